@@ -1,0 +1,45 @@
+#ifndef REFMILL_CLI_OPTION_SCANNER_H_
+#define REFMILL_CLI_OPTION_SCANNER_H_
+
+namespace refmill {
+
+// The result that ends the options: 0xFF, -1 as a signed character.
+constexpr char OPTION_END = static_cast<char>(0xFF);
+
+// The scanner's state, process-wide, for the caller to read between calls.
+
+// Index of the element in progress or read next; after OPTION_END the index
+// of the first operand (argument_count when none is left).
+extern int option_index;
+// When non-zero, rejected options are reported on standard output.
+extern int option_error_report;
+// The letter read by the latest call that read one, also when rejected.
+extern int option_letter;
+// The arguments of the latest accepted letter: views into the argument
+// vector, never copies; null where the letter takes fewer.
+extern const char* option_argument;
+extern const char* option_argument_2;
+extern const char* option_argument_3;
+// The next letter to read in the element in progress; rests on a
+// terminator when no element is in progress.
+extern const char* option_cursor;
+
+// Reads the next option letter from argument_vector, whose element 0 is the
+// program's name. option_string lists the accepted letters, each followed by
+// ':' (one argument), ';' (two) or '!' (three) when it takes arguments.
+// Options are letters grouped behind '-'; an element that begins otherwise,
+// "-" alone and "/" alone end the options and are operands; "--" (and any
+// element whose second character is '-' or '/') ends them and is consumed.
+// Returns the letter when accepted; 0 when rejected (an illegal letter, or
+// too few arguments), after one message line on standard output unless
+// option_error_report is zero; OPTION_END when the options have ended.
+char next_option(int argument_count, char* const* argument_vector,
+                 const char* option_string);
+
+// Puts the scanner back into its initial state, so that another vector can
+// be scanned (tests and fuzzers).
+void reset_option_scanner();
+
+}  // namespace refmill
+
+#endif  // REFMILL_CLI_OPTION_SCANNER_H_

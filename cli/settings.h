@@ -1,0 +1,39 @@
+#ifndef REFMILL_CLI_SETTINGS_H_
+#define REFMILL_CLI_SETTINGS_H_
+
+#include "platform/dos_text.h"
+
+namespace refmill {
+
+// The options of the run. Set by the option loop of main in command-line
+// order, read by the reader and the writers.
+struct Settings {
+  char output_format = 'B';         // 'B': BibTeX (-B); 'P': Phys. Rev. (-P).
+  bool write_address = false;       // -d: the reader keeps "Address".
+  bool write_keywords = false;      // -k: the reader keeps "KeyWords+".
+  bool write_abstract = false;      // -a: the reader keeps "Abstract".
+  bool use_abstract_label = false;  // -n: BibTeX label "abstract", not "note".
+  bool first_page_only = true;      // -p clears: pages cut at their first "-".
+  bool commas_to_and = false;       // -,: author commas become " and".
+  bool dot_initials = true;         // -. clears: dots after initials.
+  bool physrev_title = true;        // -t clears: Phys. Rev. writes the title.
+  int input_arg_index = -1;         // argv index of the input file name.
+  int output_arg_index = -1;        // argv index of the output file; -1: none.
+};
+
+extern constinit Settings settings;
+
+// The export being read: opened by main, read by the line reader.
+extern constinit TextStream input_stream;
+
+// Where the converted text goes: the output file or the console. Written by
+// the writers only; flushed and closed at termination.
+extern constinit TextStream output_stream;
+
+// Gives settings their initial values again (tests and fuzzers run many
+// conversions in one process).
+void reset_settings();
+
+}  // namespace refmill
+
+#endif  // REFMILL_CLI_SETTINGS_H_

@@ -1,0 +1,15 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+namespace refmill {
+
+constinit TextStream standard_output;
+
+void open_standard_output() { attach_text_output(standard_output, STDOUT_FILENO); }
+
+bool open_console(TextStream& stream) {
+  return open_text_output(stream, CONSOLE_DEVICE);
+}
+
+}  // namespace refmill

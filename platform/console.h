@@ -1,0 +1,26 @@
+#ifndef REFMILL_PLATFORM_CONSOLE_H_
+#define REFMILL_PLATFORM_CONSOLE_H_
+
+#include "platform/dos_text.h"
+
+namespace refmill {
+
+// The device that takes the converted text when no output file is named:
+// the user's terminal, independent of standard output, so that redirecting
+// standard output captures only the messages.
+constexpr const char CONSOLE_DEVICE[] = "/dev/tty";
+
+// Standard output as a DOS text stream: every message, option diagnostics
+// included. Goes out at once on a terminal, else at flush_text().
+extern constinit TextStream standard_output;
+
+// Attaches standard_output to descriptor 1. Call once, before any message.
+void open_standard_output();
+
+// Opens stream for writing on the console device, like an output file.
+// Returns false when there is no console (no controlling terminal).
+bool open_console(TextStream& stream);
+
+}  // namespace refmill
+
+#endif  // REFMILL_PLATFORM_CONSOLE_H_

@@ -1,0 +1,105 @@
+#ifndef REFMILL_PLATFORM_DOS_TEXT_H_
+#define REFMILL_PLATFORM_DOS_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace refmill {
+
+// Bytes a stream buffers between system calls. Large enough that a run makes
+// few calls, small enough that three streams stay far below a megabyte.
+constexpr std::size_t TEXT_BUFFER_SIZE = 64 * 1024;
+
+// Ctrl-Z: in DOS text the end of the input, wherever it stands.
+constexpr char DOS_END_OF_FILE = '\x1A';
+
+// A buffered DOS text file, for reading or for writing, never both.
+// Writing turns each '\n' into CR LF. Reading drops every CR and stops at
+// Ctrl-Z. failed is sticky: the first failing system call sets it.
+// The members are the stream's own; use the functions below.
+struct TextStream {
+  int fd = -1;
+  bool is_open = false;
+  bool writing = false;
+  bool owns_fd = false;      // Closing the stream closes fd.
+  bool at_end = false;       // Reading has met the end of the input.
+  bool failed = false;       // A read or write failed; never cleared.
+  bool flush_each = false;   // Writes go out at once (a terminal).
+  // Reading: the bytes not yet taken are data[position, size).
+  // Writing: data[0, size) waits for the next flush.
+  const char* data = nullptr;
+  std::size_t position = 0;
+  std::size_t size = 0;
+  // A memory output target instead of fd, or nullptr.
+  char* memory = nullptr;
+  std::size_t memory_capacity = 0;
+  std::size_t memory_size = 0;
+  char buffer[TEXT_BUFFER_SIZE] = {};
+};
+
+// Opens stream for reading on the file named path. Returns false, leaving
+// the stream closed, when the file cannot be opened or is a directory.
+bool open_text_input(TextStream& stream, const char* path);
+
+// Opens stream for reading on size bytes at text, which must outlive it.
+// Nothing is copied; the bytes read exactly as a file holding them would.
+void open_text_input_memory(TextStream& stream, const char* text,
+                            std::size_t size);
+
+// Opens stream for writing on the file named path, created as an ordinary
+// file when absent and emptied when present. Returns false, leaving the
+// stream closed, when that fails.
+bool open_text_output(TextStream& stream, const char* path);
+
+// Opens stream for writing into the capacity bytes at target. Output beyond
+// the capacity is dropped and sets failed; memory_size tells what was kept.
+void open_text_output_memory(TextStream& stream, char* target,
+                             std::size_t capacity);
+
+// Makes stream write to the already open descriptor fd, which it then owns
+// only for flushing: closing the stream leaves fd open. Writes go out at once
+// when fd is a terminal and wait for a flush otherwise.
+void attach_text_output(TextStream& stream, int fd);
+
+// Reads the next line of stream into line: the bytes up to the next line
+// feed, at most max_length of them, CRs dropped and not counted. A line feed
+// that ends the line is consumed and not stored; after max_length bytes the
+// read stops before whatever follows, even a line feed. Meeting the end of
+// the input (the end of the file, a Ctrl-Z, or a failing read, which also
+// sets failed) sets at_end; once at_end is set every read delivers an empty
+// line. line receives a terminating zero, so it must hold max_length + 1
+// bytes. Returns the length of the line.
+std::size_t read_text_line(TextStream& stream, char* line,
+                           std::size_t max_length);
+
+// Writes the length bytes at text, each '\n' as CR LF.
+void put_text(TextStream& stream, const char* text, std::size_t length);
+
+// Writes the zero-terminated text, each '\n' as CR LF.
+void put_text(TextStream& stream, const char* text);
+
+// Writes one character ('\n' as CR LF).
+void put_char(TextStream& stream, char c);
+
+// Writes count spaces.
+void put_spaces(TextStream& stream, std::size_t count);
+
+// Writes value in decimal digits: no sign, no leading zeros.
+void put_number(TextStream& stream, std::uint64_t value);
+
+// Hands the buffered output to the file or memory target. Returns false
+// when the stream has failed, now or earlier.
+bool flush_text(TextStream& stream);
+
+// Returns true when path names the very file that the open input stream
+// reads (the same device and inode, through whatever name or link).
+bool is_same_file(const TextStream& stream, const char* path);
+
+// Flushes an output stream and closes the file (unless it was attached).
+// Returns false when the stream has failed. Closing a closed stream does
+// nothing and returns !failed.
+bool close_text(TextStream& stream);
+
+}  // namespace refmill
+
+#endif  // REFMILL_PLATFORM_DOS_TEXT_H_

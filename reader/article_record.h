@@ -1,0 +1,45 @@
+#ifndef REFMILL_READER_ARTICLE_RECORD_H_
+#define REFMILL_READER_ARTICLE_RECORD_H_
+
+#include <cstddef>
+
+namespace refmill {
+
+// One input line of a multi-line field.
+constexpr std::size_t SLOT_WIDTH = 512;
+// Slots of authors, title, keywords and address: 9 lines and the empty slot
+// that ends the field.
+constexpr std::size_t FIELD_SLOTS = 10;
+// Slots of abstract: 73 lines and the ending empty slot.
+constexpr std::size_t ABSTRACT_SLOTS = 74;
+// source and journal: a joined source of up to 511 characters, with room.
+constexpr std::size_t SOURCE_WIDTH = 520;
+// pages, volume and year: at most 19 characters each.
+constexpr std::size_t NUMBER_WIDTH = 20;
+
+// The fields of one article in fixed-width, zero-terminated buffers. A
+// multi-line field holds one input line per slot and ends at its first empty
+// slot after the first; the reader always leaves one such slot within the
+// field, so a field of N slots holds at most N - 1 lines.
+struct ArticleRecord {
+  char authors[FIELD_SLOTS][SLOT_WIDTH];
+  char title[FIELD_SLOTS][SLOT_WIDTH];
+  char source[SOURCE_WIDTH];
+  char journal[SOURCE_WIDTH];
+  char pages[NUMBER_WIDTH];
+  char volume[NUMBER_WIDTH];
+  char year[NUMBER_WIDTH];
+  char keywords[FIELD_SLOTS][SLOT_WIDTH];
+  char document[SLOT_WIDTH];
+  char address[FIELD_SLOTS][SLOT_WIDTH];
+  char abstract[ABSTRACT_SLOTS][SLOT_WIDTH];
+};
+
+// Empties every field of record, journal, pages, volume and year included,
+// so that no field shows what an earlier article left there. Resets only
+// the first character of each buffer: text ends at its first zero.
+void clear_record(ArticleRecord& record);
+
+}  // namespace refmill
+
+#endif  // REFMILL_READER_ARTICLE_RECORD_H_
