@@ -11,7 +11,7 @@ namespace refmill {
 
 // The one record of the run, reused for every article: 60 KB that would
 // crowd a stack and must not come from the heap.
-static constinit ArticleRecord record;
+static constinit ArticleRecord record{};
 
 std::uint64_t convert_records() {
   std::uint64_t item_count = 0;
