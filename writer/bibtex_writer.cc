@@ -1,8 +1,98 @@
 #include "writer/bibtex_writer.h"
 
+#include <cstddef>
+
+#include "cli/settings.h"
+#include "platform/dos_text.h"
+#include "reader/text.h"
+#include "writer/field_writer.h"
+
 namespace refmill {
 
-void write_bibtex_entry(const ArticleRecord&) {}  // STUB
-bool is_all_digits(const char*) { return true; }
+// Writes a string literal in one call, its length known at compile time.
+template <std::size_t N>
+static void put_literal(const char (&text)[N]) {
+  put_text(output_stream, text, N - 1);
+}
+
+// BibTeX takes the entry type as one word, and skips an entry whose type is
+// empty. Runs between white space go out whole, so the usual one-word type
+// costs a single write.
+static void write_entry_type(const char* document) {
+  bool wrote_any = false;
+  const char* run = document;
+  for (const char* c = document;; ++c) {
+    if (*c != '\0' && !is_white(*c)) continue;
+    if (c != run) {
+      put_text(output_stream, run, static_cast<std::size_t>(c - run));
+      wrote_any = true;
+    }
+    if (*c == '\0') break;
+    run = c + 1;
+  }
+  if (!wrote_any) put_literal("ARTICLE");
+}
+
+// Writes opening, then value: bare only when BibTeX reads it as a number,
+// since BibTeX skips an entry with any other bare value, an empty one
+// included.
+template <std::size_t N>
+static void write_number_field(const char (&opening)[N], const char* value) {
+  put_literal(opening);
+  if (value[0] != '\0' && is_all_digits(value)) {
+    put_text(output_stream, value);
+    return;
+  }
+  put_literal("{");
+  put_text(output_stream, value);
+  put_literal("}");
+}
+
+// Writes opening, the field and its closing brace when the field has a first
+// line; a field whose first slot is empty is left out whatever follows it.
+template <std::size_t N, std::size_t SLOTS>
+static void write_optional_block(const char (&opening)[N],
+                                 const char (&slots)[SLOTS][SLOT_WIDTH],
+                                 int indent) {
+  if (slots[0][0] == '\0') return;
+  put_literal(opening);
+  write_field_lines(slots, indent);
+  put_literal("}");
+}
+
+void write_bibtex_entry(const ArticleRecord& record) {
+  // The entry opens with a line end, so consecutive entries and the end of
+  // whatever came before never share a line.
+  put_literal("\n@");
+  write_entry_type(record.document);
+  // Continuation lines start under the first character after "={".
+  put_literal("{,\n  author={");
+  write_field_lines(record.authors, 11);
+  put_literal("},\n  title={");
+  write_field_lines(record.title, 10);
+  put_literal("},\n  journal={");
+  put_text(output_stream, record.journal);
+  write_number_field("},\n  year=", record.year);
+  write_number_field(",\n  volume=", record.volume);
+  write_number_field(",\n  pages=", record.pages);
+  write_optional_block(",\n  address={", record.address, 12);
+  write_optional_block(",\n  keywords={", record.keywords, 13);
+  // Under "note" the abstract keeps the indentation of "abstract", so the
+  // label can be switched without moving the lines.
+  if (settings.use_abstract_label) {
+    write_optional_block(",\n  abstract={", record.abstract, 13);
+  } else {
+    write_optional_block(",\n  note={", record.abstract, 13);
+  }
+  // No line end after the closing brace: the next entry brings its own.
+  put_literal("\n}");
+}
+
+bool is_all_digits(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (!is_digit(*text)) return false;
+  }
+  return true;
+}
 
 }  // namespace refmill

@@ -6,11 +6,19 @@
 namespace refmill {
 
 // Writes record to output_stream as one BibTeX entry with an empty citation
-// key: a line end, "@", the document type, "{,", the fields, and "}" with no
-// line end after it. Tests and reports nothing.
+// key: a line end, "@", the entry type, "{,", then author, title, journal,
+// year, volume and pages, then address, keywords and the abstract (labelled
+// "note", or "abstract" while settings.use_abstract_label is on) when their
+// first slot is not empty, and "}" with no line end after it. The entry type
+// is document without its white space, or ARTICLE when nothing is left of
+// it. year, volume and pages stand bare when they are a non-empty run of
+// digits and in braces otherwise ("{}" when empty), since BibTeX drops an
+// entry with a bare value that is not a number. All other text is written
+// verbatim. Only reads record; tests and reports nothing.
 void write_bibtex_entry(const ArticleRecord& record);
 
 // True when every character of text is one of "0" to "9"; true for "".
+// Bytes 128 to 255 are never digits.
 bool is_all_digits(const char* text);
 
 }  // namespace refmill

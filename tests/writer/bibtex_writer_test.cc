@@ -1,1 +1,240 @@
+#include "writer/bibtex_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/settings.h"
+#include "platform/dos_text.h"
+#include "reader/article_record.h"
+#include "reader/text.h"
+
+namespace refmill {
+namespace {
+
+// Shows every byte that is not printable ASCII, CR and LF included.
+std::string escaped(const std::string& bytes) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (u < 32 || u > 126) {
+      out += "\\x";
+      out += HEX[u >> 4];
+      out += HEX[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+char output_bytes[64 * 1024];
+ArticleRecord record;
+
+// Writes record as an entry and returns the bytes that reached the stream.
+std::string written_entry() {
+  open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
+  write_bibtex_entry(record);
+  flush_text(output_stream);
+  EXPECT_FALSE(output_stream.failed);
+  return std::string(output_bytes, output_stream.memory_size);
+}
+
+// The article of the worked example, as the reader leaves it after -k -a.
+void fill_example_record() {
+  clear_record(record);
+  copy_text(record.document, "ARTICLE");
+  copy_text(record.authors[0], "K.L. Moran, P. Ostrova,");
+  copy_text(record.authors[1], "D. Falk");
+  copy_text(record.title[0], "Diffuse scattering from rough");
+  copy_text(record.title[1], "multilayer surfaces");
+  copy_text(record.journal, "JOURNAL OF SURFACE STUDIES");
+  copy_text(record.year, "1995");
+  copy_text(record.volume, "52");
+  copy_text(record.pages, "11234");
+  copy_text(record.keywords[0], "REFLECTIVITY; INTERFACES; ROUGHNESS");
+  copy_text(record.abstract[0], "We report measurements of the specular");
+  copy_text(record.abstract[1], "and diffuse signal.");
+}
+
+// The example's entry up to the pages value, and what follows pages.
+const char EXAMPLE_HEAD[] =
+    "\r\n@ARTICLE{,\r\n"
+    "  author={K.L. Moran, P. Ostrova,\r\n"
+    "          D. Falk},\r\n"
+    "  title={Diffuse scattering from rough\r\n"
+    "         multilayer surfaces},\r\n"
+    "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
+    "  year=1995,\r\n"
+    "  volume=52,\r\n"
+    "  pages=";
+const char EXAMPLE_TAIL[] =
+    ",\r\n"
+    "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+    "  note={We report measurements of the specular\r\n"
+    "            and diffuse signal.}\r\n"
+    "}";
+
+TEST(WriteBibtexEntry, WritesWorkedExample) {
+  reset_settings();
+  fill_example_record();
+  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) + "11234" + EXAMPLE_TAIL),
+            escaped(written_entry()));
+}
+
+TEST(WriteBibtexEntry, LabelsAbstractWhenAsked) {
+  reset_settings();
+  settings.use_abstract_label = true;
+  fill_example_record();
+  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) +
+                    "11234,\r\n"
+                    "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+                    "  abstract={We report measurements of the specular\r\n"
+                    "            and diffuse signal.}\r\n"
+                    "}"),
+            escaped(written_entry()));
+}
+
+TEST(WriteBibtexEntry, BracesPageRange) {
+  reset_settings();
+  settings.first_page_only = false;
+  fill_example_record();
+  copy_text(record.pages, "11234-11240");
+  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) + "{11234-11240}" + EXAMPLE_TAIL),
+            escaped(written_entry()));
+}
+
+// Each block keeps its own indentation, under "note" the one of "abstract".
+TEST(WriteBibtexEntry, WritesAllOptionalBlocksInOrder) {
+  reset_settings();
+  fill_example_record();
+  copy_text(record.address[0], "UNIV EXAMPLE, DEPT PHYS,");
+  copy_text(record.address[1], "EXAMPLE CITY");
+  copy_text(record.keywords[1], "X-RAY");
+  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) +
+                    "11234,\r\n"
+                    "  address={UNIV EXAMPLE, DEPT PHYS,\r\n"
+                    "           EXAMPLE CITY},\r\n"
+                    "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS\r\n"
+                    "            X-RAY},\r\n"
+                    "  note={We report measurements of the specular\r\n"
+                    "            and diffuse signal.}\r\n"
+                    "}"),
+            escaped(written_entry()));
+}
+
+// Only the first slot decides: text in the second is not written.
+TEST(WriteBibtexEntry, EndsWithPagesWithoutOptionalBlocks) {
+  reset_settings();
+  fill_example_record();
+  record.keywords[0][0] = '\0';
+  record.abstract[0][0] = '\0';
+  copy_text(record.address[1], "EXAMPLE CITY");
+  copy_text(record.keywords[1], "X-RAY");
+  copy_text(record.abstract[1], "and diffuse signal.");
+  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) + "11234\r\n}"),
+            escaped(written_entry()));
+}
+
+// BibTeX skips an entry with a bare value that is not a number, so only a
+// non-empty run of digits stands bare.
+TEST(WriteBibtexEntry, BracesNumbersBibtexCannotRead) {
+  static const struct {
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {"1995", "1995"},
+      {"0", "0"},
+      {"", "{}"},
+      {"L123", "{L123}"},
+      {"e1234", "{e1234}"},
+      {"12 ", "{12 }"},
+      {"-5", "{-5}"},
+      {"12\xFD", "{12\xFD}"},  // A code-page byte is never a digit.
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    clear_record(record);
+    copy_text(record.document, "ARTICLE");
+    copy_text(record.year, c.value);
+    copy_text(record.volume, c.value);
+    copy_text(record.pages, c.value);
+    std::string expected =
+        "\r\n@ARTICLE{,\r\n  author={},\r\n  title={},\r\n  journal={},\r\n";
+    expected.append("  year=").append(c.written);
+    expected.append(",\r\n  volume=").append(c.written);
+    expected.append(",\r\n  pages=").append(c.written).append("\r\n}");
+    EXPECT_EQ(escaped(expected), escaped(written_entry()))
+        << "value: \"" << escaped(c.value) << '"';
+  }
+}
+
+// BibTeX reads the entry type as one word and skips an entry without one.
+TEST(WriteBibtexEntry, WritesDocumentAsOneWordType) {
+  const std::string example_opening = "\r\n@ARTICLE{,\r\n";
+  static const struct {
+    const char* document;
+    const char* opening;
+  } cases[] = {
+      {"ARTICLE", "\r\n@ARTICLE{,\r\n"},
+      {"PROCEEDINGS PAPER", "\r\n@PROCEEDINGSPAPER{,\r\n"},
+      {"", "\r\n@ARTICLE{,\r\n"},
+      {"MEETING\tABSTRACT", "\r\n@MEETINGABSTRACT{,\r\n"},
+      {" NOTE \v\f", "\r\n@NOTE{,\r\n"},
+      {" \t ", "\r\n@ARTICLE{,\r\n"},
+      {"R\x90SUM\x90", "\r\n@R\x90SUM\x90{,\r\n"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    fill_example_record();
+    copy_text(record.document, c.document);
+    std::string example_fields =
+        std::string(EXAMPLE_HEAD).substr(example_opening.size()) + "11234" +
+        EXAMPLE_TAIL;
+    EXPECT_EQ(escaped(c.opening + example_fields), escaped(written_entry()))
+        << "document: \"" << escaped(c.document) << '"';
+  }
+}
+
+TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
+  reset_settings();
+  clear_record(record);
+  copy_text(record.document, "ARTICLE");
+  copy_text(record.authors[0], "M. M\x81ller, {\\\"O}. \x99zt\x81rk");
+  copy_text(record.title[0], "100% {\\it in situ} $\\alpha$-phase  ");
+  copy_text(record.journal, "Z PHYS } {");
+  copy_text(record.year, "1995");
+  copy_text(record.volume, "52");
+  copy_text(record.pages, "1");
+  EXPECT_EQ(escaped("\r\n@ARTICLE{,\r\n"
+                    "  author={M. M\x81ller, {\\\"O}. \x99zt\x81rk},\r\n"
+                    "  title={100% {\\it in situ} $\\alpha$-phase  },\r\n"
+                    "  journal={Z PHYS } {},\r\n"
+                    "  year=1995,\r\n  volume=52,\r\n  pages=1\r\n}"),
+            escaped(written_entry()));
+}
+
+TEST(IsAllDigits, AcceptsOnlyZeroToNine) {
+  static const struct {
+    const char* text;
+    bool expected;
+  } cases[] = {
+      {"", true},      {"0123456789", true}, {"12a", false}, {"a12", false},
+      {" 1", false},   {"1 ", false},        {"/", false},   {":", false},
+      {"\xFD", false}, {"1\xB2", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, is_all_digits(c.text))
+        << "text: \"" << escaped(c.text) << '"';
+  }
+}
+
+}  // namespace
+}  // namespace refmill

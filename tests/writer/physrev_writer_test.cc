@@ -1,1 +1,185 @@
+#include "writer/physrev_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/settings.h"
+#include "platform/dos_text.h"
+#include "reader/article_record.h"
+#include "reader/text.h"
+
+namespace refmill {
+namespace {
+
+// Shows every byte that is not printable ASCII, CR and LF included.
+std::string escaped(const std::string& bytes) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (u < 32 || u > 126) {
+      out += "\\x";
+      out += HEX[u >> 4];
+      out += HEX[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+char output_bytes[64 * 1024];
+ArticleRecord record;
+
+// Writes record as an item and returns the bytes that reached the stream.
+std::string written_item() {
+  open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
+  write_physrev_item(record);
+  flush_text(output_stream);
+  EXPECT_FALSE(output_stream.failed);
+  return std::string(output_bytes, output_stream.memory_size);
+}
+
+// The article of the worked example, as the reader leaves it after -P -a.
+void fill_example_record() {
+  clear_record(record);
+  copy_text(record.document, "ARTICLE");
+  copy_text(record.authors[0], "K.L. Moran, P. Ostrova,");
+  copy_text(record.authors[1], "D. Falk");
+  copy_text(record.title[0], "Diffuse scattering from rough");
+  copy_text(record.title[1], "multilayer surfaces");
+  copy_text(record.journal, "JOURNAL OF SURFACE STUDIES");
+  copy_text(record.year, "1995");
+  copy_text(record.volume, "52");
+  copy_text(record.pages, "11234");
+  copy_text(record.abstract[0], "We report measurements of the specular");
+  copy_text(record.abstract[1], "and diffuse signal.");
+}
+
+const char AUTHOR_LINES[] =
+    "\\item {K.L. Moran, P. Ostrova,\r\n"
+    "          D. Falk},\r\n";
+const char TITLE_LINES[] =
+    "  {\\it Diffuse scattering from rough\r\n"
+    "         multilayer surfaces},\r\n";
+const char CITATION_LINE[] =
+    "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf 52}, 11234 (1995).\r\n";
+const char ABSTRACT_LINES[] =
+    "\r\n"
+    "{\\small Abstract: We report measurements of the specular\r\n"
+    "            and diffuse signal.}\r\n";
+
+TEST(WritePhysrevItem, WritesWorkedExample) {
+  reset_settings();
+  fill_example_record();
+  EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE +
+                    ABSTRACT_LINES + "\r\n"),
+            escaped(written_item()));
+}
+
+// The BibTeX label setting and the fields only BibTeX writes change nothing.
+TEST(WritePhysrevItem, IgnoresBibtexOnlyFields) {
+  reset_settings();
+  settings.use_abstract_label = true;
+  fill_example_record();
+  copy_text(record.document, "PROCEEDINGS PAPER");
+  copy_text(record.source, "J EXAMPLE PHYS 52:1234 (1995)");
+  copy_text(record.address[0], "UNIV EXAMPLE");
+  copy_text(record.keywords[0], "REFLECTIVITY");
+  EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE +
+                    ABSTRACT_LINES + "\r\n"),
+            escaped(written_item()));
+}
+
+TEST(WritePhysrevItem, LeavesOutTitleWhenAsked) {
+  reset_settings();
+  settings.physrev_title = false;
+  fill_example_record();
+  EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + CITATION_LINE + ABSTRACT_LINES +
+                    "\r\n"),
+            escaped(written_item()));
+}
+
+// Only the first slot decides: the text left in the second is not written.
+TEST(WritePhysrevItem, EndsWithEmptyLineWithoutAbstract) {
+  reset_settings();
+  fill_example_record();
+  record.abstract[0][0] = '\0';
+  EXPECT_EQ(
+      escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE + "\r\n"),
+      escaped(written_item()));
+}
+
+// Every value is bare and unchanged: no digit test, no piece left out.
+TEST(WritePhysrevItem, WritesCitationValuesBare) {
+  static const struct {
+    const char* name;
+    const char* volume;
+    const char* pages;
+    const char* year;
+    const char* citation;
+  } cases[] = {
+      {"page range", "52", "11234-11240", "1995",
+       "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf 52}, 11234-11240 "
+       "(1995).\r\n"},
+      {"empty values", "", "", "",
+       "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf },  ().\r\n"},
+      {"letters", "B52", "L123", "19xx",
+       "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf B52}, L123 (19xx).\r\n"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    fill_example_record();
+    record.abstract[0][0] = '\0';
+    copy_text(record.volume, c.volume);
+    copy_text(record.pages, c.pages);
+    copy_text(record.year, c.year);
+    EXPECT_EQ(
+        escaped(std::string(AUTHOR_LINES) + TITLE_LINES + c.citation + "\r\n"),
+        escaped(written_item()))
+        << "case: " << c.name;
+  }
+}
+
+TEST(WritePhysrevItem, WritesEmptyTitleLine) {
+  reset_settings();
+  fill_example_record();
+  record.title[0][0] = '\0';
+  record.title[1][0] = '\0';
+  record.abstract[0][0] = '\0';
+  EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + "  {\\it },\r\n" +
+                    CITATION_LINE + "\r\n"),
+            escaped(written_item()));
+}
+
+TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
+  reset_settings();
+  clear_record(record);
+  copy_text(record.authors[0], "M. M\x81ller, {\\\"O}. \x99zt\x81rk");
+  copy_text(record.title[0], "100% {\\it in situ} $\\alpha$-phase  ");
+  copy_text(record.journal, "Z PHYS } {");
+  copy_text(record.volume, "52");
+  copy_text(record.pages, "1");
+  copy_text(record.year, "1995");
+  copy_text(record.abstract[0],
+            "\\% 5 \xF8"
+            "C");
+  EXPECT_EQ(escaped("\\item {M. M\x81ller, {\\\"O}. \x99zt\x81rk},\r\n"
+                    "  {\\it 100% {\\it in situ} $\\alpha$-phase  },\r\n"
+                    "  {\\sl Z PHYS } {} {\\bf 52}, 1 (1995).\r\n"
+                    "\r\n"
+                    "{\\small Abstract: \\% 5 \xF8"
+                    "C}\r\n"
+                    "\r\n"),
+            escaped(written_item()));
+}
+
+}  // namespace
+}  // namespace refmill
