@@ -1,21 +1,154 @@
 #include "cli/option_scanner.h"
 
+#include "platform/console.h"
+
 namespace refmill {
 
-int option_index = 1;
-int option_error_report = 1;
-int option_letter = 0;
-const char* option_argument = nullptr;
-const char* option_argument_2 = nullptr;
-const char* option_argument_3 = nullptr;
-const char* option_cursor = "";
+// The cursor rests here between elements, so that "no element in progress"
+// is the same test as "the group is used up".
+static constexpr char NO_GROUP[] = "";
+
+constinit int option_index = 1;
+constinit int option_error_report = 1;
+constinit int option_letter = 0;
+constinit const char* option_argument = nullptr;
+constinit const char* option_argument_2 = nullptr;
+constinit const char* option_argument_3 = nullptr;
+constinit const char* option_cursor = NO_GROUP;
+
+// Set by the end value. Without it a call after the end would scan the
+// operands as options once the caller has advanced option_index over them.
+static constinit bool options_ended = false;
+
+static char end_options() {
+  options_ended = true;
+  return OPTION_END;
+}
+
+// Begins element option_index. Returns false when it is no option element,
+// after consuming it when it is "--" or the like.
+static bool begin_element(int argument_count, char* const* argument_vector) {
+  if (option_index >= argument_count) return false;
+  const char* element = argument_vector[option_index];
+  // Only '-' opens a group: an element that begins with '/' is a path here.
+  if (element[0] != '-' || element[1] == '\0') return false;
+  if (element[1] == '-' || element[1] == '/') {
+    ++option_index;
+    return false;
+  }
+  option_cursor = element + 1;
+  return true;
+}
+
+static bool is_marker(char c) { return c == ':' || c == ';' || c == '!'; }
+
+// Returns the first occurrence of letter in option_string, or null.
+static const char* find_letter(const char* option_string, char letter) {
+  for (const char* p = option_string; *p != '\0'; ++p) {
+    if (*p == letter) return p;
+  }
+  return nullptr;
+}
+
+static int count_arguments(char marker) {
+  switch (marker) {
+    case ':':
+      return 1;
+    case ';':
+      return 2;
+    case '!':
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+static void report(char* const* argument_vector, const char* before,
+                   char letter, const char* after) {
+  if (option_error_report == 0) return;
+  // A program started without element 0 still gets a readable message.
+  const char* program = argument_vector[0] != nullptr ? argument_vector[0] : "";
+  put_text(standard_output, program);
+  put_text(standard_output, before);
+  put_char(standard_output, letter);
+  put_text(standard_output, after);
+}
+
+static void report_missing_arguments(char* const* argument_vector, char letter,
+                                     int needed) {
+  static constexpr const char* ENDINGS[] = {
+      " requires an argument\n",
+      " requires two arguments\n",
+      " requires three arguments\n",
+  };
+  report(argument_vector, ": option -", letter, ENDINGS[needed - 1]);
+}
+
+// The element in progress is used up once the cursor reaches its end.
+static void pass_finished_element() {
+  if (*option_cursor == '\0') ++option_index;
+}
+
+// Takes the arguments of letter, which needs count of them: the rest of the
+// group (when any) and then whole elements, whatever they begin with.
+static char take_arguments(int argument_count, char* const* argument_vector,
+                           char letter, int count) {
+  const char* slots[3] = {nullptr, nullptr, nullptr};
+  int taken = 0;
+  if (*option_cursor != '\0') slots[taken++] = option_cursor;
+  int next = option_index + 1;
+  option_cursor = NO_GROUP;
+  // The index stays within argument_count: next is at most one past the
+  // element in progress, which lies below argument_count.
+  if (next + (count - taken) > argument_count) {
+    option_index = next;
+    report_missing_arguments(argument_vector, letter, count);
+    return 0;
+  }
+  while (taken < count) slots[taken++] = argument_vector[next++];
+  option_argument = slots[0];
+  option_argument_2 = slots[1];
+  option_argument_3 = slots[2];
+  option_index = next;
+  return letter;
+}
 
 char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string) {
-  (void)argument_count; (void)argument_vector; (void)option_string;
-  return OPTION_END;  // STUB
+  if (options_ended) return OPTION_END;
+  if (*option_cursor == '\0' &&
+      !begin_element(argument_count, argument_vector)) {
+    return end_options();
+  }
+  char letter = *option_cursor++;
+  option_letter = static_cast<unsigned char>(letter);
+  const char* entry =
+      is_marker(letter) ? nullptr : find_letter(option_string, letter);
+  if (entry == nullptr) {
+    pass_finished_element();
+    report(argument_vector, ": illegal option -- ", letter, "\n");
+    return 0;
+  }
+  int count = count_arguments(entry[1]);
+  if (count > 0) {
+    return take_arguments(argument_count, argument_vector, letter, count);
+  }
+  option_argument = nullptr;
+  option_argument_2 = nullptr;
+  option_argument_3 = nullptr;
+  pass_finished_element();
+  return letter;
 }
 
-void reset_option_scanner() {}
+void reset_option_scanner() {
+  option_index = 1;
+  option_error_report = 1;
+  option_letter = 0;
+  option_argument = nullptr;
+  option_argument_2 = nullptr;
+  option_argument_3 = nullptr;
+  option_cursor = NO_GROUP;
+  options_ended = false;
+}
 
 }  // namespace refmill

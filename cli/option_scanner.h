@@ -13,10 +13,12 @@ constexpr char OPTION_END = static_cast<char>(0xFF);
 extern int option_index;
 // When non-zero, rejected options are reported on standard output.
 extern int option_error_report;
-// The letter read by the latest call that read one, also when rejected.
+// The letter read by the latest call that read one, also when rejected, as
+// its unsigned code (0 to 255).
 extern int option_letter;
 // The arguments of the latest accepted letter: views into the argument
-// vector, never copies; null where the letter takes fewer.
+// vector, never copies; null where the letter takes fewer. A rejected letter
+// leaves them as they were.
 extern const char* option_argument;
 extern const char* option_argument_2;
 extern const char* option_argument_3;
@@ -27,17 +29,23 @@ extern const char* option_cursor;
 // Reads the next option letter from argument_vector, whose element 0 is the
 // program's name. option_string lists the accepted letters, each followed by
 // ':' (one argument), ';' (two) or '!' (three) when it takes arguments.
-// Options are letters grouped behind '-'; an element that begins otherwise,
-// "-" alone and "/" alone end the options and are operands; "--" (and any
-// element whose second character is '-' or '/') ends them and is consumed.
+// Options are letters grouped behind '-'; an element that begins otherwise
+// (a path such as "/tmp/in.txt" too), "-" alone and "/" alone end the
+// options and are operands; "--" (and any element whose second character is
+// '-' or '/') ends them and is consumed. ':', ';' and '!' are never letters.
+// A letter with arguments takes the rest of its group as its first one, then
+// whole elements, whatever they begin with.
 // Returns the letter when accepted; 0 when rejected (an illegal letter, or
-// too few arguments), after one message line on standard output unless
-// option_error_report is zero; OPTION_END when the options have ended.
+// too few arguments), after one message line on standard_output unless
+// option_error_report is zero; OPTION_END when the options have ended, and
+// again, changing nothing, on every later call. Never reads an element at or
+// beyond argument_count, never moves option_index beyond it, and never
+// writes into the vector.
 char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string);
 
-// Puts the scanner back into its initial state, so that another vector can
-// be scanned (tests and fuzzers).
+// Puts the scanner back into its initial state, option_error_report
+// included, so that another vector can be scanned (tests and fuzzers).
 void reset_option_scanner();
 
 }  // namespace refmill

@@ -175,6 +175,12 @@ bool flush_text(TextStream& stream) {
 }
 
 static void append(TextStream& stream, const char* bytes, std::size_t count) {
+  // flush_text() empties only an open output stream; kept for a closed one,
+  // the bytes would soon run past the buffer.
+  if (!stream.is_open || !stream.writing) {
+    stream.failed = true;
+    return;
+  }
   while (count > 0) {
     std::size_t room = sizeof stream.buffer - stream.size;
     if (room == 0) {

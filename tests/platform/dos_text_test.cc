@@ -1,1 +1,463 @@
+#include "platform/dos_text.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace refmill {
+
+// The line length that the reader of the exports asks for.
+static constexpr std::size_t LINE_LIMIT = 510;
+
+// Shows control bytes, so that a stray CR, LF or Ctrl-Z is visible.
+static std::string escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 32 || c > 126) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Long lines shown by their length, so that a mismatch stays readable.
+static std::string describe_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (!out.empty()) out += " | ";
+    if (line.size() <= 40) {
+      out += escaped(line);
+      continue;
+    }
+    out += '<';
+    out += std::to_string(line.size());
+    out += " bytes>";
+  }
+  return out;
+}
+
+// Reads stream up to and including the read that sets at_end; then checks
+// that later reads deliver empty lines. The line buffer is allocated with
+// exactly LINE_LIMIT + 1 bytes, so that an overrun is caught by the address
+// sanitizer.
+static std::vector<std::string> read_lines(TextStream& stream) {
+  std::unique_ptr<char[]> line(new char[LINE_LIMIT + 1]);
+  std::vector<std::string> lines;
+  while (!stream.at_end && lines.size() < 100000) {
+    std::size_t length = read_text_line(stream, line.get(), LINE_LIMIT);
+    EXPECT_EQ(std::strlen(line.get()), length);
+    lines.emplace_back(line.get(), length);
+  }
+  for (int again = 0; again < 2; ++again) {
+    line[0] = 'x';
+    EXPECT_EQ(0u, read_text_line(stream, line.get(), LINE_LIMIT));
+    EXPECT_EQ('\0', line[0]);
+    EXPECT_TRUE(stream.at_end);
+  }
+  return lines;
+}
+
+// The lines that the reader must deliver for bytes, by the rules alone:
+// nothing from the first Ctrl-Z on, CRs dropped, lines cut at LF, and each
+// line delivered in pieces of LINE_LIMIT with its remainder, even an empty
+// one, last.
+static std::vector<std::string> expected_lines(const std::string& bytes) {
+  std::string text = bytes.substr(0, bytes.find(DOS_END_OF_FILE));
+  std::vector<std::string> lines;
+  std::string line;
+  auto deliver = [&] {
+    std::size_t start = 0;
+    for (; line.size() - start >= LINE_LIMIT; start += LINE_LIMIT) {
+      lines.push_back(line.substr(start, LINE_LIMIT));
+    }
+    lines.push_back(line.substr(start));
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == '\n') {
+      deliver();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  deliver();
+  return lines;
+}
+
+static std::string repeated(char c, std::size_t count) {
+  return std::string(count, c);
+}
+
+class DosTextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/refmill-dos-text-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    directory_ = pattern;
+    close_text(stream_);
+  }
+
+  void TearDown() override {
+    close_text(stream_);
+    for (const std::string& name : created_) ::unlink(name.c_str());
+    ::rmdir(directory_.c_str());
+  }
+
+  // A path in the test's directory, removed when the test ends.
+  std::string path(const char* name) {
+    std::string result = directory_ + "/" + name;
+    created_.push_back(result);
+    return result;
+  }
+
+  std::string write_file(const char* name, const std::string& bytes) {
+    std::string result = path(name);
+    std::FILE* file = std::fopen(result.c_str(), "wb");
+    EXPECT_NE(nullptr, file);
+    if (file == nullptr) return result;
+    EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    return result;
+  }
+
+  static std::string file_bytes(const std::string& name) {
+    std::string bytes;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    EXPECT_NE(nullptr, file) << name;
+    if (file == nullptr) return bytes;
+    char block[4096];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) {
+      bytes.append(block, count);
+    }
+    std::fclose(file);
+    return bytes;
+  }
+
+  // Reads bytes from a file and from memory; both must give the same lines.
+  std::vector<std::string> read_both(const std::string& bytes,
+                                     const std::string& label) {
+    std::string name = write_file("input.txt", bytes);
+    EXPECT_TRUE(open_text_input(stream_, name.c_str())) << label;
+    std::vector<std::string> from_file = read_lines(stream_);
+    EXPECT_FALSE(stream_.failed) << label;
+    EXPECT_TRUE(close_text(stream_)) << label;
+    open_text_input_memory(stream_, bytes.data(), bytes.size());
+    std::vector<std::string> from_memory = read_lines(stream_);
+    EXPECT_TRUE(from_file == from_memory)
+        << label << "\n  file:   " << describe_lines(from_file)
+        << "\n  memory: " << describe_lines(from_memory);
+    return from_memory;
+  }
+
+  std::string directory_;
+  std::vector<std::string> created_;
+  // A stream holds its 64 KiB buffer; one per test, never on the stack.
+  static TextStream stream_;
+};
+
+TextStream DosTextTest::stream_;
+
+TEST_F(DosTextTest, ReadsDosText) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF lines", "ab\r\ncd\r\n", {"ab", "cd", ""}},
+      {"LF lines", "ab\ncd\n", {"ab", "cd", ""}},
+      {"CR inside a line", "a\rb\r\r\n", {"ab", ""}},
+      {"lone CR does not end a line", "a\rb", {"ab"}},
+      {"CR line is empty", "a\n\r\n\rb\n", {"a", "", "b", ""}},
+      {"empty input", "", {""}},
+      {"last line without LF", "ab\ncd", {"ab", "cd"}},
+      {"Ctrl-Z inside a line",
+       "ab\x1A"
+       "cd\nef\n",
+       {"ab"}},
+      {"Ctrl-Z after a line", "ab\r\n\x1A\r\ncd\r\n", {"ab", ""}},
+      {"Ctrl-Z first",
+       "\x1A"
+       "ab\n",
+       {""}},
+      {"code page bytes", "\xE9t\xE9\xFF\r\n", {"\xE9t\xE9\xFF", ""}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = read_both(c.bytes, c.name);
+    EXPECT_TRUE(c.lines == lines)
+        << c.name << "\n  expected: " << describe_lines(c.lines)
+        << "\n  read:     " << describe_lines(lines);
+  }
+}
+
+TEST_F(DosTextTest, CutsLinesAfterLimit) {
+  std::string full = repeated('a', LINE_LIMIT);
+  std::string crs;
+  for (std::size_t i = 0; i < LINE_LIMIT; ++i) crs += "b\r";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"one below",
+       repeated('a', 509) + "\r\nz\r\n",
+       {repeated('a', 509), "z", ""}},
+      {"exactly the limit", full + "\r\nz\r\n", {full, "", "z", ""}},
+      {"exactly the limit, LF only", full + "\nz", {full, "", "z"}},
+      {"over the limit",
+       repeated('c', 600) + "\r\n",
+       {repeated('c', 510), repeated('c', 90), ""}},
+      {"twice the limit",
+       repeated('d', 1020) + "\n",
+       {repeated('d', 510), repeated('d', 510), "", ""}},
+      {"CRs do not count", crs + "\r\n", {repeated('b', LINE_LIMIT), "", ""}},
+      {"many CRs", repeated('\r', 2000) + "xy\r\n", {"xy", ""}},
+      {"at the limit at the end", full, {full, ""}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = read_both(c.bytes, c.name);
+    EXPECT_TRUE(c.lines == lines)
+        << c.name << "\n  expected: " << describe_lines(c.lines)
+        << "\n  read:     " << describe_lines(lines);
+  }
+}
+
+TEST_F(DosTextTest, LastLineArrivesWithEnd) {
+  static const char bytes[] = "ab\r\ncd";
+  open_text_input_memory(stream_, bytes, sizeof bytes - 1);
+  char line[LINE_LIMIT + 1];
+  EXPECT_EQ(2u, read_text_line(stream_, line, LINE_LIMIT));
+  EXPECT_FALSE(stream_.at_end);
+  EXPECT_EQ(2u, read_text_line(stream_, line, LINE_LIMIT));
+  EXPECT_STREQ("cd", line);
+  EXPECT_TRUE(stream_.at_end);
+}
+
+// A file over several read blocks: a boundary inside a line, a CR LF split
+// by a boundary, a long line across a boundary, and a Ctrl-Z in a late block.
+TEST_F(DosTextTest, BlockBoundariesChangeNothing) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < TEXT_BUFFER_SIZE - 200; ++i) {
+    bytes += "line " + std::to_string(i) + repeated('x', i % 70) + "\r\n";
+  }
+  bytes += repeated('s', TEXT_BUFFER_SIZE - 1 - bytes.size());
+  bytes += "\r\n";  // The CR closes the first block, the LF opens the next.
+  ASSERT_EQ('\r', bytes[TEXT_BUFFER_SIZE - 1]);
+  ASSERT_EQ('\n', bytes[TEXT_BUFFER_SIZE]);
+  while (bytes.size() < 2 * TEXT_BUFFER_SIZE - 300) bytes += "more\r\n";
+  bytes += repeated('L', 700) + "\r\n";  // Across the second boundary.
+  while (bytes.size() < 3 * TEXT_BUFFER_SIZE + 100) bytes += "tail\r\n";
+  std::string ended = bytes + "last" + DOS_END_OF_FILE + "lost\r\n";
+
+  std::vector<std::string> lines = read_both(bytes, "CR LF file");
+  EXPECT_TRUE(expected_lines(bytes) == lines) << describe_lines(lines);
+  EXPECT_EQ("", lines.back());
+  lines = read_both(ended, "file with Ctrl-Z");
+  EXPECT_TRUE(expected_lines(ended) == lines) << describe_lines(lines);
+  EXPECT_EQ("last", lines.back());
+}
+
+TEST_F(DosTextTest, RefusesMissingFileAndDirectory) {
+  std::string missing = directory_ + "/missing.txt";
+  EXPECT_FALSE(open_text_input(stream_, missing.c_str()));
+  EXPECT_FALSE(stream_.is_open);
+  EXPECT_FALSE(open_text_input(stream_, directory_.c_str()));
+  EXPECT_FALSE(stream_.is_open);
+  std::string nowhere = directory_ + "/missing/out.txt";
+  EXPECT_FALSE(open_text_output(stream_, nowhere.c_str()));
+  EXPECT_FALSE(stream_.is_open);
+}
+
+// Writes the same calls to a file and into memory.
+static void write_sample(TextStream& stream) {
+  put_text(stream, "a\nb\r\n\n");
+  put_text(stream, "c\nd\0e\n", 6);
+  put_char(stream, '\n');
+  put_char(stream, 'f');
+  put_spaces(stream, 0);
+  put_spaces(stream, 3);
+  put_number(stream, 0);
+  put_char(stream, ' ');
+  put_number(stream, 1234567890);
+  put_char(stream, ' ');
+  put_number(stream, UINT64_MAX);
+  put_spaces(stream, 70);
+  put_text(stream, "end");
+}
+
+static std::string sample_bytes() {
+  static constexpr char START[] =
+      "a\r\nb\r\r\n\r\nc\r\nd\0e\r\n\r\nf   0 1234567890 ";
+  return std::string(START, sizeof START - 1) + "18446744073709551615" +
+         repeated(' ', 70) + "end";
+}
+
+TEST_F(DosTextTest, WritesLineFeedsAsCrLfAndNothingMore) {
+  std::string name = path("output.txt");
+  ASSERT_TRUE(open_text_output(stream_, name.c_str()));
+  write_sample(stream_);
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ(escaped(sample_bytes()), escaped(file_bytes(name)));
+
+  static char target[256];
+  open_text_output_memory(stream_, target, sizeof target);
+  write_sample(stream_);
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ(escaped(sample_bytes()),
+            escaped(std::string(target, stream_.memory_size)));
+}
+
+TEST_F(DosTextTest, WritesMoreThanOneBuffer) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; text.size() < 3 * TEXT_BUFFER_SIZE; ++i) {
+    std::string line = std::to_string(i) + repeated('w', i % 90);
+    text += line + "\n";
+    expected += line + "\r\n";
+  }
+  std::string name = path("big.txt");
+  ASSERT_TRUE(open_text_output(stream_, name.c_str()));
+  put_text(stream_, text.data(), text.size());
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_TRUE(expected == file_bytes(name)) << "the bytes differ";
+}
+
+TEST_F(DosTextTest, OutputIsCreatedOrEmptied) {
+  std::string name = path("target.txt");
+  ASSERT_TRUE(open_text_output(stream_, name.c_str()));
+  put_text(stream_, "new\n");
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ("new\r\n", file_bytes(name));
+
+  write_file("target.txt", repeated('o', 100000));
+  ASSERT_TRUE(open_text_output(stream_, name.c_str()));
+  EXPECT_EQ("", file_bytes(name));
+  put_text(stream_, "x");
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ("x", file_bytes(name));
+  EXPECT_TRUE(close_text(stream_));  // Closing again only reports.
+}
+
+TEST_F(DosTextTest, FullDeviceFailsAndStaysFailed) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(open_text_output(stream_, "/dev/full"));
+  put_text(stream_, "lost\n");
+  EXPECT_FALSE(stream_.failed);  // Buffered, not yet written.
+  EXPECT_FALSE(flush_text(stream_));
+  EXPECT_TRUE(stream_.failed);
+  put_text(stream_, "more\n");
+  EXPECT_FALSE(flush_text(stream_));
+  EXPECT_FALSE(close_text(stream_));
+  EXPECT_FALSE(close_text(stream_));
+
+  // Failing only at close, and past one buffer without any flush.
+  ASSERT_TRUE(open_text_output(stream_, "/dev/full"));
+  EXPECT_FALSE(stream_.failed);
+  put_text(stream_, "x");
+  EXPECT_FALSE(close_text(stream_));
+  ASSERT_TRUE(open_text_output(stream_, "/dev/full"));
+  put_spaces(stream_, 3 * TEXT_BUFFER_SIZE);
+  EXPECT_TRUE(stream_.failed);
+  EXPECT_FALSE(close_text(stream_));
+}
+
+TEST_F(DosTextTest, MemoryOutputPastCapacityFails) {
+  char target[8] = "-------";
+  open_text_output_memory(stream_, target, 5);
+  put_text(stream_, "abc\n");
+  EXPECT_TRUE(flush_text(stream_));
+  EXPECT_EQ(5u, stream_.memory_size);
+  put_char(stream_, 'x');
+  EXPECT_FALSE(flush_text(stream_));
+  EXPECT_EQ(5u, stream_.memory_size);
+  EXPECT_FALSE(close_text(stream_));
+  EXPECT_EQ("abc\r\n--", std::string(target, 7));
+
+  open_text_output_memory(stream_, target, 4);
+  EXPECT_FALSE(stream_.failed);  // Opening starts afresh.
+  put_text(stream_, "AB\nC");
+  EXPECT_FALSE(close_text(stream_));
+  EXPECT_EQ(4u, stream_.memory_size);
+  EXPECT_EQ("AB\r\n\n--", std::string(target, 7));
+}
+
+TEST_F(DosTextTest, AttachedOutputWaitsForFlushAndStaysOpen) {
+  int pipe_fds[2];
+  ASSERT_EQ(0, ::pipe(pipe_fds));
+  attach_text_output(stream_, pipe_fds[1]);
+  EXPECT_FALSE(stream_.flush_each);  // A pipe is no terminal.
+  put_text(stream_, "msg\n");
+  ASSERT_EQ(0, ::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK));
+  char received[16];
+  EXPECT_EQ(-1, ::read(pipe_fds[0], received, sizeof received));
+  ASSERT_EQ(0, ::fcntl(pipe_fds[0], F_SETFL, 0));
+  EXPECT_TRUE(close_text(stream_));
+  // The descriptor is not the stream's to close.
+  EXPECT_EQ(1, ::write(pipe_fds[1], "!", 1));
+  ::close(pipe_fds[1]);
+  ssize_t count = ::read(pipe_fds[0], received, sizeof received);
+  ::close(pipe_fds[0]);
+  ASSERT_GE(count, 0);
+  EXPECT_EQ("msg\r\n!", std::string(received, static_cast<std::size_t>(count)));
+}
+
+// A stream that is not open has nowhere to put its bytes: they are dropped,
+// never kept beyond the buffer, and the stream reports the failure.
+TEST_F(DosTextTest, WritesToClosedStreamFail) {
+  std::string name = path("closed.txt");
+  ASSERT_TRUE(open_text_output(stream_, name.c_str()));
+  EXPECT_TRUE(close_text(stream_));
+  put_spaces(stream_, 3 * TEXT_BUFFER_SIZE);
+  put_text(stream_, "late\n");
+  EXPECT_FALSE(flush_text(stream_));
+  EXPECT_FALSE(close_text(stream_));
+  EXPECT_EQ("", file_bytes(name));
+
+  static TextStream never_opened;
+  put_spaces(never_opened, 3 * TEXT_BUFFER_SIZE);
+  EXPECT_TRUE(never_opened.failed);
+}
+
+TEST_F(DosTextTest, SameFileThroughAnyName) {
+  std::string name = write_file("original.txt", "same\r\n");
+  std::string copy = write_file("copy.txt", "same\r\n");
+  std::string hard = path("hard.txt");
+  std::string soft = path("soft.txt");
+  ASSERT_EQ(0, ::link(name.c_str(), hard.c_str()));
+  ASSERT_EQ(0, ::symlink(name.c_str(), soft.c_str()));
+  std::string dotted = directory_ + "/./original.txt";
+
+  ASSERT_TRUE(open_text_input(stream_, name.c_str()));
+  EXPECT_TRUE(is_same_file(stream_, name.c_str()));
+  EXPECT_TRUE(is_same_file(stream_, dotted.c_str()));
+  EXPECT_TRUE(is_same_file(stream_, hard.c_str()));
+  EXPECT_TRUE(is_same_file(stream_, soft.c_str()));
+  EXPECT_FALSE(is_same_file(stream_, copy.c_str()));
+  EXPECT_FALSE(is_same_file(stream_, directory_.c_str()));
+  std::string missing = directory_ + "/missing.txt";
+  EXPECT_FALSE(is_same_file(stream_, missing.c_str()));
+  close_text(stream_);
+
+  static const char bytes[] = "same\r\n";
+  open_text_input_memory(stream_, bytes, sizeof bytes - 1);
+  EXPECT_FALSE(is_same_file(stream_, name.c_str()));
+}
+
+}  // namespace refmill
