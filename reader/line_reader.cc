@@ -1,8 +1,17 @@
 #include "reader/line_reader.h"
 
 #include "cli/settings.h"
+#include "reader/text.h"
 
 namespace refmill {
+
+static_assert(LINE_BUFFER_SIZE > LINE_READ_LENGTH,
+              "a read stores LINE_READ_LENGTH characters and a zero");
+static_assert(LINE_READ_LENGTH > VALUE_COLUMN,
+              "a full read reaches the value column");
+
+// Column (counted from 0) of the space that ends the tag area.
+constexpr std::size_t TAG_END_COLUMN = VALUE_COLUMN - 1;
 
 char line_buffer[LINE_BUFFER_SIZE];
 const char* line_value = line_buffer;
@@ -10,12 +19,48 @@ char tag_char = 0;
 bool blank_line = false;
 bool bad_line = false;
 
-void read_line() {  // STUB
-  read_text_line(input_stream, line_buffer, LINE_READ_LENGTH);
-  blank_line = true;
+// Only the space itself frames the tag area: a tab in column 1 or 11 is as
+// wrong as a letter there.
+static bool is_framed(std::size_t length) {
+  return length >= VALUE_COLUMN && line_buffer[0] == ' ' &&
+         line_buffer[TAG_END_COLUMN] == ' ';
 }
 
-void strip_spaces(char*) {}
-void reset_line_reader() {}
+void read_line() {
+  std::size_t length =
+      read_text_line(input_stream, line_buffer, LINE_READ_LENGTH);
+  // A short line has no value column; its terminating zero serves as the
+  // empty value, so the view never reaches text an earlier line left behind.
+  line_value = line_buffer + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
+  if (length == 0) {
+    blank_line = true;
+    tag_char = 0;
+    return;
+  }
+  blank_line = false;
+  if (!is_framed(length)) {
+    bad_line = true;
+    return;
+  }
+  line_buffer[TAG_END_COLUMN] = '\0';
+  strip_spaces(line_buffer);
+  tag_char = line_buffer[0];
+}
+
+void strip_spaces(char* text) {
+  char* out = text;
+  for (const char* in = text; *in != '\0'; ++in) {
+    if (!is_white(*in)) *out++ = *in;
+  }
+  *out = '\0';
+}
+
+void reset_line_reader() {
+  line_buffer[0] = '\0';
+  line_value = line_buffer;
+  tag_char = 0;
+  blank_line = false;
+  bad_line = false;
+}
 
 }  // namespace refmill

@@ -18,8 +18,10 @@ constexpr std::size_t VALUE_COLUMN = 11;
 // with the value still in place from column 12 on. A malformed line: the
 // line as read. A blank line: empty.
 extern char line_buffer[LINE_BUFFER_SIZE];
-// Points into line_buffer at the value's first column, or at an empty string.
-// A view, not a copy: valid only until the next read_line().
+// The value: the text of line_buffer from column 12 on, unaltered (trailing
+// spaces included); empty for a blank line and for a line shorter than 12
+// characters. A view into line_buffer, not a copy: valid only until the next
+// read_line(). At most LINE_READ_LENGTH - VALUE_COLUMN characters.
 extern const char* line_value;
 // The first character of the compacted tag; 0 for a continuation line or a
 // blank line. A malformed line leaves it unchanged.
@@ -29,18 +31,24 @@ extern bool blank_line;
 // Set by every malformed line; read_line() never clears it, its users do.
 extern bool bad_line;
 
-// Reads the next line of input_stream and classifies it as blank, malformed
-// (shorter than 11 characters, or no space in column 1 or column 11), tagged
-// or continuation. Never fails and never prints: a malformed line sets
-// bad_line; the end of input shows on input_stream.at_end, and every read
-// after it delivers a blank line.
+// Reads the next line of input_stream, at most LINE_READ_LENGTH characters
+// of it (a longer line arrives in pieces, each classified on its own), and
+// classifies it: blank (empty), malformed (shorter than 11 characters, or no
+// space character in column 1 or column 11), tagged (a tag in columns 2 to
+// 10, white space dropped from it) or continuation (only white space there).
+// Never fails and never prints: a malformed line sets bad_line. The read
+// that meets the end of the input (or a Ctrl-Z) sets input_stream.at_end and
+// still delivers what it found, such as a last line without a line feed;
+// every read after it delivers a blank line.
 void read_line();
 
-// Removes every white-space character of text in place; the other
-// characters close up in their order.
+// Removes every white-space character (tab, line feed, vertical tab, form
+// feed, carriage return, space) of text in place; the other characters,
+// code-page letters included, close up in their order.
 void strip_spaces(char* text);
 
-// Empties the reader state (tests and fuzzers).
+// Gives the reader state its initial values again: an empty line, no tag,
+// both flags clear (tests and fuzzers run many inputs in one process).
 void reset_line_reader();
 
 }  // namespace refmill

@@ -1,16 +1,134 @@
 #include "reader/record_reader.h"
 
+#include <cstring>
+
 #include "cli/settings.h"
 #include "reader/line_reader.h"
+#include "reader/source_parser.h"
+#include "reader/text.h"
+#include "writer/author_rewrite.h"
 
 namespace refmill {
 
-void read_record(ArticleRecord&) {  // STUB
-  read_line();
-  bad_line = true;
+static_assert(LINE_READ_LENGTH - VALUE_COLUMN < SLOT_WIDTH,
+              "every line value fits a slot and the document field");
+static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
+              "the first line of a source is never cut");
+
+// Compares the whole of line_buffer, so that a malformed line, which holds
+// the line as read, matches only when it is the bare tag.
+static bool has_tag(const char* tag) {
+  return std::strcmp(line_buffer, tag) == 0;
 }
 
-void read_field_lines(char (*)[SLOT_WIDTH], std::size_t) {}
-void uppercase_in_place(char*) {}
+// Reads up to the next well-formed "Author" line. Returns false, with
+// bad_line set, when the input ends first; a last line without a line feed
+// arrives together with the end and is not looked at.
+static bool find_author_line() {
+  for (;;) {
+    bad_line = false;
+    read_line();
+    if (input_stream.at_end) {
+      bad_line = true;
+      return false;
+    }
+    if (!bad_line && has_tag("Author")) return true;
+  }
+}
+
+static void read_pages(ArticleRecord& record) {
+  copy_text(record.pages, line_value);
+  read_line();
+  if (!settings.first_page_only) return;
+  char* dash = std::strchr(record.pages, '-');
+  if (dash != nullptr) *dash = '\0';
+}
+
+// The continuation lines of a source are pieces of one text, split wherever
+// the export's line width ran out: they are joined with nothing between.
+// What goes beyond MAX_SOURCE_LENGTH is dropped.
+static void read_source(ArticleRecord& record) {
+  std::size_t length = 0;
+  const char* piece = line_value;
+  for (;;) {
+    for (; *piece != '\0' && length < MAX_SOURCE_LENGTH; ++piece) {
+      record.source[length++] = *piece;
+    }
+    read_line();
+    if (tag_char != 0 || blank_line) break;
+    piece = line_value;
+  }
+  record.source[length] = '\0';
+  split_source(record);
+}
+
+static void read_document(ArticleRecord& record) {
+  copy_text(record.document, line_value);
+  uppercase_in_place(record.document);
+  read_line();
+}
+
+// Takes the current line by the first tag that matches and leaves the reader
+// on the line after what it took. A field the settings do not ask for is
+// passed over line by line, its continuation lines with it.
+static void take_field(ArticleRecord& record) {
+  // Most lines that get here continue a field that is passed over; their
+  // empty tag matches none, so they skip the comparisons.
+  if (line_buffer[0] == '\0') {
+    read_line();
+  } else if (has_tag("Page(s)")) {
+    read_pages(record);
+  } else if (has_tag("Source")) {
+    read_source(record);
+  } else if (has_tag("KeyWords+") && settings.write_keywords) {
+    read_field_lines(record.keywords);
+  } else if (has_tag("Document")) {
+    read_document(record);
+  } else if (has_tag("Title")) {
+    read_field_lines(record.title);
+  } else if (has_tag("Abstract") && settings.write_abstract) {
+    read_field_lines(record.abstract);
+  } else if (has_tag("Address") && settings.write_address) {
+    read_field_lines(record.address);
+  } else {
+    read_line();
+  }
+}
+
+void read_record(ArticleRecord& record) {
+  if (!find_author_line()) return;
+  read_field_lines(record.authors);
+  rewrite_authors(record.authors);
+  if (blank_line) return;
+  // The end of the input is tested only after a field has been taken: a last
+  // line without a line feed is kept when it continues that field, and not
+  // looked at when it would start a new one.
+  for (;;) {
+    take_field(record);
+    if (input_stream.at_end || blank_line) return;
+  }
+}
+
+void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
+  std::size_t stored = 0;
+  for (;;) {
+    // Lines past the field's capacity still belong to it, so the field ends
+    // where it would with room to spare; they are only not kept.
+    if (stored + 1 < slot_count) copy_text(slots[stored++], line_value);
+    read_line();
+    // A malformed line keeps the tag_char of the line before it: after the
+    // tagged line it ends the field, after a continuation line it is taken.
+    if (tag_char != 0 || line_value[0] == '\0') break;
+  }
+  // A field met twice in a record must not show lines of the first time.
+  slots[stored][0] = '\0';
+}
+
+void uppercase_in_place(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text >= 'a' && *text <= 'z')
+      *text = static_cast<char>(*text - 'a' + 'A');
+  }
+}
 
 }  // namespace refmill

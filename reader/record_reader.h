@@ -8,22 +8,34 @@
 namespace refmill {
 
 // Reads the next record of input_stream into record, which clear_record()
-// has just emptied: skips to the next "Author" line, captures the author
-// lines and rewrites them, then takes the fields the settings ask for up to
-// the blank line that ends the record. On return bad_line is clear when a
-// record was read; set when the input ended before an "Author" line or a
-// line after it was malformed (the record has been read to its end and is to
-// be dropped). Prints nothing.
+// has just emptied: skips to the next well-formed "Author" line (the lines
+// before it are lost), captures the author lines and rewrites them, then
+// takes the record's lines up to the blank line that ends it or the end of
+// the input: "Page(s)" (cut at its first "-" while settings.first_page_only
+// is on, and to 19 characters), "Source" (its continuation lines joined with
+// nothing between, at most MAX_SOURCE_LENGTH characters kept, then split by
+// split_source()), "Document" (upper-cased), "Title", and "KeyWords+",
+// "Abstract" and "Address" while settings.write_keywords, write_abstract and
+// write_address are on. Every other line is passed over. The end of the
+// input is tested after each field taken: a last line without a line feed is
+// kept when it continues that field and not looked at when it starts one.
+// On return bad_line is clear when a record was read; set when the input
+// ended before an "Author" line or a line after it was malformed (the record
+// has been read to its end and is to be dropped). Prints nothing.
 void read_record(ArticleRecord& record);
 
 // Stores the current line's value and those of the continuation lines after
 // it in slots, one line a slot, and leaves the reader on the line that ended
-// the field (a tagged line, or one without a value). Lines beyond
-// slot_count - 1 are read as part of the field but not stored; the slot
-// after the last line stored is emptied, so the field always ends within its
-// slots.
+// the field (a tagged line, or one without a value: a blank line, the end of
+// the input, 11 spaces). A malformed line keeps the tag of the line before,
+// so it ends the field after the tagged line and is stored after a
+// continuation line. Lines beyond slot_count - 1 are read as part of the
+// field but not stored; the slot after the last line stored is emptied, so
+// the field always ends within its slots and shows nothing of an earlier
+// occurrence.
 void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count);
 
+// The same for a whole field of the record, such as record.title.
 template <std::size_t N>
 void read_field_lines(char (&slots)[N][SLOT_WIDTH]) {
   read_field_lines(slots, N);

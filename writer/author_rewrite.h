@@ -8,13 +8,17 @@
 namespace refmill {
 
 // Rewrites the author lines in place, from the first slot up to the first
-// empty one (at most slot_count slots): while settings.dot_initials is on a
-// dot follows each character of every author's initials ('KL Moran' becomes
-// 'K.L. Moran'); then, while settings.commas_to_and is on, every comma
-// becomes " and". A slot that would grow past SLOT_WIDTH - 1 characters is
-// cut there.
+// empty one (at most slot_count slots; an empty first slot stops it at
+// once): while settings.dot_initials is on a dot follows each character of
+// the first word of every slot and of the first word after each comma that
+// ends an author ('KL Moran, P Ostrova' becomes 'K.L. Moran, P. Ostrova';
+// only a space after a dotted character ends the initials, so 'K,P' becomes
+// 'K.,.P.'); then, while settings.commas_to_and is on, every comma becomes
+// " and". A slot that would grow past SLOT_WIDTH - 1 characters is cut there.
+// Reads nothing else of the record and writes to no stream.
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count);
 
+// The same for the whole field, record.authors.
 template <std::size_t N>
 void rewrite_authors(char (&authors)[N][SLOT_WIDTH]) {
   rewrite_authors(authors, N);

@@ -1,1 +1,223 @@
+#include "reader/line_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/settings.h"
+#include "platform/dos_text.h"
+#include "reader/text.h"
+
+namespace refmill {
+
+// The stream reads the text in place, so it lives as long as the test.
+static std::string input_text;
+
+static void open_input(const std::string& text) {
+  reset_settings();
+  reset_line_reader();
+  input_text = text;
+  open_text_input_memory(input_stream, input_text.data(), input_text.size());
+}
+
+static bool value_is_in_line_buffer() {
+  return line_value >= line_buffer &&
+         line_value < line_buffer + LINE_BUFFER_SIZE;
+}
+
+// Marks a tag_char that read_line() must leave as it found it.
+constexpr char UNCHANGED = '?';
+
+TEST(ReadLine, ClassifiesEachKindOfLine) {
+  static const struct {
+    const char* line;
+    bool blank;
+    bool bad;
+    const char* buffer;
+    char tag;
+    const char* value;
+  } cases[] = {
+      {"", true, false, "", 0, ""},
+      {" Author    KL Moran, P Ostrova", false, false, "Author", 'A',
+       "KL Moran, P Ostrova"},
+      {"           D Falk", false, false, "", 0, "D Falk"},
+      {" Page(s)   1234-1240", false, false, "Page(s)", 'P', "1234-1240"},
+      {" KeyWords+ REFLECTIVITY", false, false, "KeyWords+", 'K',
+       "REFLECTIVITY"},
+      {" Au thor   KL Moran", false, false, "Author", 'A', "KL Moran"},
+      {" Abstract  ", false, false, "Abstract", 'A', ""},
+      {"Author     KL Moran", false, true, "Author     KL Moran", UNCHANGED,
+       "KL Moran"},
+      {" Title", false, true, " Title", UNCHANGED, ""},
+      {"   ", false, true, "   ", UNCHANGED, ""},
+      // Spaces only: a continuation line from 11 characters on.
+      {"           ", false, false, "", 0, ""},
+      {"              ", false, false, "", 0, "   "},
+      {"          ", false, true, "          ", UNCHANGED, ""},
+      // White space of every kind leaves the tag, but only a space frames it.
+      {" Au\tthor\v\f KL Moran", false, false, "Author", 'A', "KL Moran"},
+      {" \t\t\t\t\t\t\t\t\t D Falk", false, false, "", 0, "D Falk"},
+      {"\tAuthor    KL Moran", false, true, "\tAuthor    KL Moran", UNCHANGED,
+       "KL Moran"},
+      {" Author   \tKL Moran", false, true, " Author   \tKL Moran", UNCHANGED,
+       "KL Moran"},
+      // Code-page letters are never white space; the value is taken as is.
+      {" \x90t\x82       \x82t\x82  ", false, false, "\x90t\x82", '\x90',
+       "\x82t\x82  "},
+      // A carriage return is dropped wherever it stands.
+      {" Author    KL\r Moran", false, false, "Author", 'A', "KL Moran"},
+      {"\r", true, false, "", 0, ""},
+  };
+  for (const char* line_end : {"\n", "\r\n"}) {
+    for (bool bad_before : {false, true}) {
+      for (const auto& c : cases) {
+        open_input(std::string(c.line) + line_end);
+        tag_char = UNCHANGED;
+        bad_line = bad_before;
+        read_line();
+        std::string name = std::string("line \"") + c.line + "\", line end " +
+                           (line_end[1] ? "CR LF" : "LF") +
+                           (bad_before ? ", bad_line set before" : "");
+        EXPECT_EQ(c.blank, blank_line) << name;
+        EXPECT_EQ(c.bad || bad_before, bad_line) << name;
+        EXPECT_STREQ(c.buffer, line_buffer) << name;
+        EXPECT_EQ(c.tag, tag_char) << name;
+        EXPECT_STREQ(c.value, line_value) << name;
+        EXPECT_TRUE(value_is_in_line_buffer()) << name;
+        EXPECT_FALSE(input_stream.at_end) << name;
+      }
+    }
+  }
+}
+
+TEST(ReadLine, MalformedLineKeepsTheTagCharOfTheLineBefore) {
+  open_input(
+      " Title     Diffuse\n"
+      "Bad\n"
+      "           multilayer\n"
+      "Bad\n");
+  read_line();
+  read_line();
+  EXPECT_TRUE(bad_line);
+  EXPECT_EQ('T', tag_char);
+  read_line();
+  read_line();
+  EXPECT_EQ(0, tag_char);
+}
+
+TEST(ReadLine, ShortLineAfterLongOneHasAnEmptyValue) {
+  open_input(" Title     Diffuse scattering\n Title\n");
+  read_line();
+  read_line();
+  EXPECT_TRUE(bad_line);
+  EXPECT_STREQ(" Title", line_buffer);
+  EXPECT_STREQ("", line_value);
+  EXPECT_TRUE(value_is_in_line_buffer());
+}
+
+TEST(ReadLine, LineOfExactly510CharactersIsFollowedByABlankLine) {
+  const std::string value(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
+  open_input(" Abstract  " + value + "\r\n           next\r\n");
+  read_line();
+  EXPECT_STREQ("Abstract", line_buffer);
+  EXPECT_EQ(value, line_value);
+  read_line();
+  EXPECT_TRUE(blank_line);
+  EXPECT_STREQ("", line_value);
+  read_line();
+  EXPECT_FALSE(blank_line);
+  EXPECT_STREQ("next", line_value);
+  EXPECT_FALSE(input_stream.at_end);
+}
+
+// The rest of the line is classified like any line: here once as a tagged
+// line and once as a malformed one.
+TEST(ReadLine, LineOf600CharactersArrivesAs510And90) {
+  const std::string first(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
+  static const struct {
+    const char* tag_area;
+    bool bad;
+    const char* buffer;  // nullptr: the rest as read.
+  } cases[] = {
+      {" Title     ", false, "Title"},
+      {"tail of it ", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string rest = c.tag_area + std::string(79, 'y');
+    open_input(" Abstract  " + first + rest + "\r\n");
+    read_line();
+    EXPECT_STREQ("Abstract", line_buffer) << c.tag_area;
+    EXPECT_EQ(first, line_value) << c.tag_area;
+    EXPECT_FALSE(bad_line) << c.tag_area;
+    read_line();
+    EXPECT_FALSE(blank_line) << c.tag_area;
+    EXPECT_EQ(c.bad, bad_line) << c.tag_area;
+    EXPECT_EQ(c.buffer ? c.buffer : rest, line_buffer) << c.tag_area;
+    EXPECT_EQ(std::string(79, 'y'), line_value) << c.tag_area;
+    read_line();
+    EXPECT_TRUE(blank_line) << c.tag_area;
+    EXPECT_TRUE(input_stream.at_end) << c.tag_area;
+  }
+}
+
+// Shows where the input ends: after the last line that a line feed ends, on
+// the last line without one, or at a Ctrl-Z. Every read after the end
+// delivers a blank line.
+TEST(ReadLine, EndOfInput) {
+  static const struct {
+    const char* name;
+    const char* text;
+    const char* last_value;  // The value delivered with at_end set.
+    bool last_blank;
+  } cases[] = {
+      {"final line feed", " Author    KL Moran\r\n", "", true},
+      {"no final line feed", " Author    KL Moran\r\n Title     Diffuse",
+       "Diffuse", false},
+      {"Ctrl-Z on its own line",
+       " Author    KL Moran\r\n\x1A Title     Diffuse\r\n", "", true},
+      {"Ctrl-Z within a line",
+       " Author    KL Moran\r\n Title     Dif\x1A"
+       "fuse\r\n",
+       "Dif", false},
+  };
+  for (const auto& c : cases) {
+    open_input(c.text);
+    read_line();
+    EXPECT_STREQ("KL Moran", line_value) << c.name;
+    EXPECT_FALSE(input_stream.at_end) << c.name;
+    read_line();
+    EXPECT_TRUE(input_stream.at_end) << c.name;
+    EXPECT_EQ(c.last_blank, blank_line) << c.name;
+    EXPECT_STREQ(c.last_value, line_value) << c.name;
+    for (int i = 0; i < 2; ++i) {
+      read_line();
+      EXPECT_TRUE(blank_line) << c.name;
+      EXPECT_STREQ("", line_buffer) << c.name;
+      EXPECT_STREQ("", line_value) << c.name;
+      EXPECT_EQ(0, tag_char) << c.name;
+      EXPECT_FALSE(bad_line) << c.name;
+    }
+  }
+}
+
+TEST(StripSpaces, RemovesWhiteSpaceOnly) {
+  static const struct {
+    const char* input;
+    const char* expected;
+  } cases[] = {
+      {" Jour nal ", "Journal"},
+      {"\tVol\v\f", "Vol"},
+      {"\n\r \t\v\f", ""},
+      {"", ""},
+      {"Page(s)", "Page(s)"},
+      {"\xE9t\xE9\xFF", "\xE9t\xE9\xFF"},  // Code-page letters stay.
+  };
+  for (const auto& c : cases) {
+    char text[64];
+    copy_text(text, c.input);
+    strip_spaces(text);
+    EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
+  }
+}
+
+}  // namespace refmill

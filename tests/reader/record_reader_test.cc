@@ -1,1 +1,466 @@
+#include "reader/record_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/settings.h"
+#include "platform/dos_text.h"
+#include "reader/article_record.h"
+#include "reader/line_reader.h"
+#include "reader/source_parser.h"
+#include "reader/text.h"
+
+namespace refmill {
+
+// 60 KB: static, not on the stack.
+static ArticleRecord record;
+// The stream reads the text in place, so it lives as long as the test.
+static std::string input_text;
+
+static void open_input(const std::string& text) {
+  reset_line_reader();
+  input_text = text;
+  open_text_input_memory(input_stream, input_text.data(), input_text.size());
+}
+
+// One pass of the driver's loop.
+static void read_next_record() {
+  bad_line = false;
+  clear_record(record);
+  read_record(record);
+}
+
+// A multi-line field as its readers see it: the first slot, then every slot
+// up to the first empty one, each line in brackets. "" for a field with no
+// lines. Fails the test when the field has no ending empty slot.
+template <std::size_t N>
+static std::string field_lines(const char (&slots)[N][SLOT_WIDTH]) {
+  if (slots[0][0] == '\0' && slots[1][0] == '\0') return "";
+  std::string lines = std::string("[") + slots[0] + "]";
+  std::size_t i = 1;
+  for (; i < N && slots[i][0] != '\0'; ++i) {
+    lines += std::string("[") + slots[i] + "]";
+  }
+  EXPECT_LT(i, N) << "field without its ending empty slot: " << lines;
+  return lines;
+}
+
+static void describe_field(std::string& out, const char* name,
+                           const std::string& value) {
+  if (!value.empty()) out += std::string(name) + " " + value + "\n";
+}
+
+// Every field that is not empty, one a line, and the outcome.
+static std::string describe_record() {
+  std::string out;
+  describe_field(out, "authors", field_lines(record.authors));
+  describe_field(out, "title", field_lines(record.title));
+  describe_field(out, "source", record.source);
+  describe_field(out, "journal", record.journal);
+  describe_field(out, "pages", record.pages);
+  describe_field(out, "volume", record.volume);
+  describe_field(out, "year", record.year);
+  describe_field(out, "keywords", field_lines(record.keywords));
+  describe_field(out, "document", record.document);
+  describe_field(out, "address", field_lines(record.address));
+  describe_field(out, "abstract", field_lines(record.abstract));
+  if (bad_line) out += "bad\n";
+  return out;
+}
+
+static const char WORKED_EXAMPLE[] =
+    " Author    KL Moran, P Ostrova,\r\n"
+    "           D Falk\r\n"
+    " Title     Diffuse scattering from rough\r\n"
+    "           multilayer surfaces\r\n"
+    " Source    J EXAMPLE PHYS 52:1234 (1995)\r\n"
+    " Page(s)   1234-1240\r\n"
+    " Document  Article\r\n"
+    " KeyWords+ REFLECTIVITY; INTERFACES\r\n"
+    " Abstract  We report measurements of the specular\r\n"
+    "           and diffuse signal.\r\n"
+    "\r\n";
+
+static const char WORKED_EXAMPLE_COMMON[] =
+    "authors [K.L. Moran, P. Ostrova,][D. Falk]\n"
+    "title [Diffuse scattering from rough][multilayer surfaces]\n"
+    "source J EXAMPLE PHYS 52:1234 (1995)\n"
+    "journal J EXAMPLE PHYS\n";
+
+TEST(ReadRecord, WorkedExampleUnderEachOption) {
+  static const struct {
+    const char* options;
+    void (*apply)();
+    const char* rest;  // What follows WORKED_EXAMPLE_COMMON.
+  } cases[] = {
+      {"defaults", [] {},
+       "pages 1234\nvolume 52\nyear 1995\ndocument ARTICLE\n"},
+      {"-k", [] { settings.write_keywords = true; },
+       "pages 1234\nvolume 52\nyear 1995\nkeywords [REFLECTIVITY; "
+       "INTERFACES]\ndocument ARTICLE\n"},
+      {"-a", [] { settings.write_abstract = true; },
+       "pages 1234\nvolume 52\nyear 1995\ndocument ARTICLE\n"
+       "abstract [We report measurements of the specular][and diffuse "
+       "signal.]\n"},
+      {"-p", [] { settings.first_page_only = false; },
+       "pages 1234-1240\nvolume 52\nyear 1995\ndocument ARTICLE\n"},
+      {"-d", [] { settings.write_address = true; },
+       "pages 1234\nvolume 52\nyear 1995\ndocument ARTICLE\n"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    c.apply();
+    open_input(WORKED_EXAMPLE);
+    read_next_record();
+    EXPECT_EQ(std::string(WORKED_EXAMPLE_COMMON) + c.rest, describe_record())
+        << "options " << c.options;
+    EXPECT_TRUE(blank_line) << "options " << c.options;
+    EXPECT_FALSE(input_stream.at_end) << "options " << c.options;
+    read_next_record();
+    EXPECT_TRUE(bad_line) << "options " << c.options;
+    EXPECT_TRUE(input_stream.at_end) << "options " << c.options;
+  }
+}
+
+struct RecordCase {
+  const char* name;
+  std::string input;
+  std::string expected;  // describe_record() after one read_record().
+};
+
+// All optional fields are captured, so that the cases show how lines are
+// framed rather than what the options select.
+static void expect_records(const RecordCase* cases, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const RecordCase& c = cases[i];
+    reset_settings();
+    settings.write_keywords = true;
+    settings.write_abstract = true;
+    settings.write_address = true;
+    open_input(c.input);
+    read_next_record();
+    EXPECT_EQ(c.expected, describe_record()) << c.name;
+  }
+}
+
+TEST(ReadRecord, FramesFieldsAndRecords) {
+  const std::string long_value(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
+  const RecordCase cases[] = {
+      {"LF line ends",
+       " Author    KL Moran\n Title     Diffuse\n           scattering\n"
+       " Document  Review\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse][scattering]\ndocument REVIEW\n"},
+      {"a line of a lone CR ends the record",
+       " Author    KL Moran\r\n\r\n Title     Diffuse\r\n\r\n",
+       "authors [K.L. Moran]\n"},
+      {"fields in any order, in a record with no source",
+       " Author    KL Moran\n Address   Example Univ\n"
+       " Abstract  We report\n KeyWords+ REFLECTIVITY\n Title     Diffuse\n"
+       " Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse]\npages 12\n"
+       "keywords [REFLECTIVITY]\naddress [Example Univ]\n"
+       "abstract [We report]\n"},
+      {"fields before the Author line are lost",
+       " Title     Lost\n Page(s)   99\n Author    KL Moran\n"
+       " Page(s)   12\n\n",
+       "authors [K.L. Moran]\npages 12\n"},
+      {"a record without an Author line is passed over",
+       " Title     Lost\n Source    J LOST 1:2 (1990)\n\n"
+       " Author    KL Moran\n Title     Found\n\n",
+       "authors [K.L. Moran]\ntitle [Found]\n"},
+      {"no Author line at all", " Title     Lost\n\n Page(s)   12\n\n",
+       "bad\n"},
+      {"a blank line right after the author lines ends the record",
+       " Author    KL Moran\n\n Title     Next\n\n", "authors [K.L. Moran]\n"},
+      {"a two-line source is joined with nothing between",
+       " Author    KL Moran\n Source    J EXAMPLE PHYS 52:\n"
+       "           1234 (1995)\n Page(s)   1234\n\n",
+       "authors [K.L. Moran]\nsource J EXAMPLE PHYS 52:1234 (1995)\n"
+       "journal J EXAMPLE PHYS\npages 1234\nvolume 52\nyear 1995\n"},
+      {"a source as the record's last line",
+       " Author    KL Moran\n Source    J EX 5:1 (1999)\n\n",
+       "authors [K.L. Moran]\nsource J EX 5:1 (1999)\njournal J EX\n"
+       "volume 5\nyear 1999\n"},
+      {"an empty continuation line does not end a source",
+       " Author    KL Moran\n Source    J EX 5:\n           \n"
+       "           1 (1999)\n\n",
+       "authors [K.L. Moran]\nsource J EX 5:1 (1999)\njournal J EX\n"
+       "volume 5\nyear 1999\n"},
+      {"a continuation line of exactly 11 spaces ends a field",
+       " Author    KL Moran\n Title     Diffuse\n           \n"
+       "           passed over\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse]\npages 12\n"},
+      {"a tagged line with an empty value",
+       " Author    \n           KL Moran\n Title     \n           Diffuse\n"
+       "           scattering\n\n",
+       "authors [][KL Moran]\ntitle [][Diffuse][scattering]\n"},
+      {"continuation lines after Page(s) and Document are passed over",
+       " Author    KL Moran\n Page(s)   12-\n           14\n"
+       " Document  Article\n           Letter\n\n",
+       "authors [K.L. Moran]\npages 12\ndocument ARTICLE\n"},
+      {"a second Author line is passed over",
+       " Author    KL Moran\n Author    P Ostrova\n           D Falk\n\n",
+       "authors [K.L. Moran]\n"},
+      {"a value is taken as is, trailing spaces included",
+       " Author    KL Moran  \n Document  r\x82sum\x82 \n\n",
+       "authors [K.L. Moran  ]\ndocument R\x82SUM\x82 \n"},
+      {"a malformed line after the Author line marks the record",
+       " Author    KL Moran\nTitle      Diffuse\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\npages 12\nbad\n"},
+      {"a tab in column 1 makes a line malformed",
+       " Author    KL Moran\n\tPage(s)   12\n\n",
+       "authors [K.L. Moran]\nbad\n"},
+      {"a tab in column 11 makes a line malformed",
+       " Author    KL Moran\n Page(s)  \t12\n\n",
+       "authors [K.L. Moran]\nbad\n"},
+      {"a tab in the tag area is dropped from the tag",
+       " Author    KL Moran\n Page(s)\t\t 12\n\n",
+       "authors [K.L. Moran]\npages 12\n"},
+      {"a malformed line within a field is taken as a continuation",
+       " Author    KL Moran\n Title     Diffuse\n           scattering\n"
+       "Bad line   from\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse][scattering][from]\nbad\n"},
+      {"a malformed line before the Author line is passed over",
+       "Bad\n Author    KL Moran\n\n", "authors [K.L. Moran]\n"},
+      {"a malformed line of the bare tag does not start a record",
+       "Author\n Title     Lost\n\n Author    KL Moran\n\n",
+       "authors [K.L. Moran]\n"},
+      {"a line of exactly 510 characters ends the record after it",
+       " Author    KL Moran\n Title     " + long_value + "\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [" + long_value + "]\n"},
+      {"a line of 600 characters with a malformed rest",
+       " Author    KL Moran\n Title     " + long_value + std::string(90, 'y') +
+           "\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [" + long_value + "]\npages 12\nbad\n"},
+      {"a line of 600 characters whose rest continues the field",
+       " Author    KL Moran\n Title     " + long_value + std::string(11, ' ') +
+           std::string(79, 'y') + "\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [" + long_value + "][" +
+           std::string(79, 'y') + "]\npages 12\n"},
+  };
+  expect_records(cases, std::size(cases));
+}
+
+// The end-of-file test follows each field taken: a last line without a line
+// feed that continues the field is kept, one that starts a field is not
+// looked at.
+TEST(ReadRecord, EndOfInput) {
+  const RecordCase cases[] = {
+      {"a last line that continues a field",
+       " Author    KL Moran\n Title     Diffuse\n           scattering",
+       "authors [K.L. Moran]\ntitle [Diffuse][scattering]\n"},
+      {"a last line that continues the source",
+       " Author    KL Moran\n Source    J EX 5:\n           1 (1999)",
+       "authors [K.L. Moran]\nsource J EX 5:1 (1999)\njournal J EX\n"
+       "volume 5\nyear 1999\n"},
+      {"a last line that continues the authors",
+       " Author    KL Moran\n           P Ostrova",
+       "authors [K.L. Moran][P. Ostrova]\n"},
+      {"a last line that would start a field",
+       " Author    KL Moran\n Title     Diffuse\n Page(s)   12",
+       "authors [K.L. Moran]\ntitle [Diffuse]\n"},
+      // The field loop has not begun: the line that ended the authors is
+      // dispatched before the end is tested.
+      {"a last line right after the author lines",
+       " Author    KL Moran\n Page(s)   12",
+       "authors [K.L. Moran]\npages 12\n"},
+      {"a last Author line", " Title     Lost\n Author    KL Moran", "bad\n"},
+      {"no blank line after the last record",
+       " Author    KL Moran\n Title     Diffuse\n",
+       "authors [K.L. Moran]\ntitle [Diffuse]\n"},
+      {"a Ctrl-Z between two lines",
+       " Author    KL Moran\n Title     Diffuse\n\x1A Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse]\n"},
+      {"a Ctrl-Z within a line",
+       " Author    KL Moran\n Title     Diffuse\n           scat\x1A"
+       "tering\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse][scat]\n"},
+  };
+  expect_records(cases, std::size(cases));
+  for (const auto& c : cases) {
+    open_input(c.input);
+    read_next_record();
+    EXPECT_TRUE(input_stream.at_end) << c.name;
+  }
+}
+
+static std::string lines_of(const std::string& prefix, int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) {
+    lines += (i == 1 ? " " + prefix : std::string(11, ' ')) + "line " +
+             std::to_string(i) + "\n";
+  }
+  return lines;
+}
+
+static std::string slots_of(int count, const char* word = "line") {
+  std::string slots;
+  for (int i = 1; i <= count; ++i) {
+    slots += std::string("[") + word + " " + std::to_string(i) + "]";
+  }
+  return slots;
+}
+
+// Lines beyond a field's capacity are read as part of it but not kept; the
+// field and the record go on as with room to spare.
+TEST(ReadRecord, KeepsFieldsWithinTheirCapacity) {
+  const RecordCase cases[] = {
+      {"9 title lines",
+       " Author    KL Moran\n" + lines_of("Title     ", 9) +
+           " Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle " + slots_of(9) + "\npages 12\n"},
+      {"10 title lines",
+       " Author    KL Moran\n" + lines_of("Title     ", 10) +
+           " Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle " + slots_of(9) + "\npages 12\n"},
+      {"10 author lines", lines_of("Author    ", 10) + " Page(s)   12\n\n",
+       "authors " + slots_of(9, "l.i.n.e.") + "\npages 12\n"},
+      {"73 abstract lines",
+       " Author    KL Moran\n" + lines_of("Abstract  ", 73) +
+           " Page(s)   12\n\n",
+       "authors [K.L. Moran]\npages 12\nabstract " + slots_of(73) + "\n"},
+      {"74 abstract lines",
+       " Author    KL Moran\n" + lines_of("Abstract  ", 74) +
+           " Page(s)   12\n\n",
+       "authors [K.L. Moran]\npages 12\nabstract " + slots_of(73) + "\n"},
+      {"10 keyword lines",
+       " Author    KL Moran\n" + lines_of("KeyWords+ ", 10) + "\n",
+       "authors [K.L. Moran]\nkeywords " + slots_of(9) + "\n"},
+      {"10 address lines",
+       " Author    KL Moran\n" + lines_of("Address   ", 10) + "\n",
+       "authors [K.L. Moran]\naddress " + slots_of(9) + "\n"},
+      {"pages of 19 characters",
+       " Author    KL Moran\n Page(s)   1234567890123456789\n\n",
+       "authors [K.L. Moran]\npages 1234567890123456789\n"},
+      {"pages of 20 characters",
+       " Author    KL Moran\n Page(s)   12345678901234567890\n\n",
+       "authors [K.L. Moran]\npages 1234567890123456789\n"},
+      {"pages of 20 characters cut at a later dash",
+       " Author    KL Moran\n Page(s)   12345678901234567890-1\n\n",
+       "authors [K.L. Moran]\npages 1234567890123456789\n"},
+  };
+  expect_records(cases, std::size(cases));
+}
+
+TEST(ReadRecord, KeepsAJoinedSourceWithin511Characters) {
+  const std::string first = "J EX 5:1 (1999)" + std::string(285, ' ');
+  for (std::size_t length : {MAX_SOURCE_LENGTH, MAX_SOURCE_LENGTH + 1}) {
+    const std::string second(length - first.size(), 'z');
+    RecordCase c = {"a joined source",
+                    " Author    KL Moran\n Source    " + first +
+                        "\n           " + second + "\n\n",
+                    "authors [K.L. Moran]\nsource " +
+                        (first + second).substr(0, MAX_SOURCE_LENGTH) +
+                        "\njournal J EX\nvolume 5\nyear 1999\n"};
+    expect_records(&c, 1);
+  }
+}
+
+// A later occurrence replaces the earlier one whole, even when it is shorter.
+TEST(ReadRecord, MultiLineFieldMetTwiceHoldsItsLaterOccurrence) {
+  const RecordCase cases[] = {
+      {"shorter",
+       " Author    KL Moran\n Title     One\n           two\n           three\n"
+       " Title     Later\n\n",
+       "authors [K.L. Moran]\ntitle [Later]\n"},
+      {"with an empty first line",
+       " Author    KL Moran\n Title     One\n           two\n           three\n"
+       " Title     \n           later\n\n",
+       "authors [K.L. Moran]\ntitle [][later]\n"},
+  };
+  expect_records(cases, std::size(cases));
+}
+
+// Runs the driver's loop over the input: every record, kept or dropped, and
+// the final search that meets the end.
+static std::string describe_all_records(const std::string& input) {
+  reset_settings();
+  open_input(input);
+  std::string all;
+  while (!input_stream.at_end) {
+    read_next_record();
+    all += describe_record() + "--\n";
+  }
+  return all;
+}
+
+TEST(ReadRecord, ReadsRecordAfterRecord) {
+  const std::string long_value(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
+  const RecordCase cases[] = {
+      {"a record of authors only, then the next record",
+       " Author    KL Moran\n\n Author    P Ostrova\n Title     Next\n\n",
+       "authors [K.L. Moran]\n--\nauthors [P. Ostrova]\ntitle [Next]\n--\n"
+       "bad\n--\n"},
+      {"a dropped record, then the next record",
+       " Author    KL Moran\nBad\n Title     Lost\n\n Author    P Ostrova\n\n",
+       "authors [K.L. Moran]\ntitle [Lost]\nbad\n--\nauthors [P. Ostrova]\n--\n"
+       "bad\n--\n"},
+      {"the lines after a 510-character line are passed over",
+       " Author    KL Moran\n Title     " + long_value +
+           "\n Page(s)   12\n\n Author    P Ostrova\n\n",
+       "authors [K.L. Moran]\ntitle [" + long_value +
+           "]\n--\nauthors [P. Ostrova]\n--\nbad\n--\n"},
+      {"nothing of one record shows in the next",
+       " Author    KL Moran\n Title     One\n           two\n"
+       " Source    J EX 5:1 (1999)\n Page(s)   12\n Document  Article\n\n"
+       " Author    P Ostrova\n\n",
+       "authors [K.L. Moran]\ntitle [One][two]\nsource J EX 5:1 (1999)\n"
+       "journal J EX\npages 12\nvolume 5\nyear 1999\ndocument ARTICLE\n--\n"
+       "authors [P. Ostrova]\n--\nbad\n--\n"},
+      {"the last record ends with the input",
+       " Author    KL Moran\n\n Author    P Ostrova",
+       "authors [K.L. Moran]\n--\n"
+       "bad\n--\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.expected, describe_all_records(c.input)) << c.name;
+  }
+}
+
+TEST(UppercaseInPlace, ChangesOnlyAToZ) {
+  static const struct {
+    const char* input;
+    const char* expected;
+  } cases[] = {
+      {"Article", "ARTICLE"},
+      {"Review 2", "REVIEW 2"},
+      {"`az{@AZ[", "`AZ{@AZ["},
+      {"r\x82sum\x82 \x81\xA4\xFF", "R\x82SUM\x82 \x81\xA4\xFF"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char text[32];
+    copy_text(text, c.input);
+    uppercase_in_place(text);
+    EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
+  }
+}
+
+// Counts records the way the driver does; also returns the authors of each
+// record kept, one a line.
+static int count_records(const char* path, std::string* authors = nullptr) {
+  reset_settings();
+  reset_line_reader();
+  EXPECT_TRUE(open_text_input(input_stream, path)) << path;
+  int count = 0;
+  while (input_stream.is_open && !input_stream.at_end) {
+    read_next_record();
+    if (bad_line) continue;
+    ++count;
+    if (authors != nullptr) *authors += field_lines(record.authors) + "\n";
+  }
+  close_text(input_stream);
+  return count;
+}
+
+TEST(ReadRecord, CountsTheRecordsOfWholeFiles) {
+  EXPECT_EQ(50, count_records(REFMILL_EXAMPLES "/sample.ccod"));
+  EXPECT_EQ(2000, count_records(REFMILL_EXAMPLES "/medium.ccod"));
+  std::string authors;
+  EXPECT_EQ(2, count_records(REFMILL_TEST_DATA "/reader/three_records.ccod",
+                             &authors));
+  EXPECT_EQ("[K.L. Moran, P. Ostrova]\n[P. Ostrova, D. Falk]\n", authors);
+}
+
+}  // namespace refmill
