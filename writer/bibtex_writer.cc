@@ -48,13 +48,14 @@ static void write_number_field(const char (&opening)[N], const char* value) {
   put_literal("}");
 }
 
-// Writes opening, the field and its closing brace when the field has a first
-// line; a field whose first slot is empty is left out whatever follows it.
+// Writes opening, the field and its closing brace when the field holds a
+// line. A tagged line without a value is no empty field: exports put whole
+// addresses and abstracts on the continuation lines after such a line.
 template <std::size_t N, std::size_t SLOTS>
 static void write_optional_block(const char (&opening)[N],
                                  const char (&slots)[SLOTS][SLOT_WIDTH],
                                  int indent) {
-  if (slots[0][0] == '\0') return;
+  if (!has_lines(slots)) return;
   put_literal(opening);
   write_field_lines(slots, indent);
   put_literal("}");

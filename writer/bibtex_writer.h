@@ -8,8 +8,8 @@ namespace refmill {
 // Writes record to output_stream as one BibTeX entry with an empty citation
 // key: a line end, "@", the entry type, "{,", then author, title, journal,
 // year, volume and pages, then address, keywords and the abstract (labelled
-// "note", or "abstract" while settings.use_abstract_label is on) when their
-// first slot is not empty, and "}" with no line end after it. The entry type
+// "note", or "abstract" while settings.use_abstract_label is on) when they
+// hold a line (has_lines), and "}" with no line end after it. The entry type
 // is document without its white space, or ARTICLE when nothing is left of
 // it. year, volume and pages stand bare when they are a non-empty run of
 // digits and in braces otherwise ("{}" when empty), since BibTeX drops an

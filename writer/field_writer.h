@@ -25,6 +25,13 @@ void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
   write_field_lines(slots, N, indent);
 }
 
+// True when the field holds a line: its first slot, or, for a tagged line
+// without a value, the continuation line in its second slot.
+template <std::size_t N>
+bool has_lines(const char (&slots)[N][SLOT_WIDTH]) {
+  return slots[0][0] != '\0' || (N > 1 && slots[1][0] != '\0');
+}
+
 }  // namespace refmill
 
 #endif  // REFMILL_WRITER_FIELD_WRITER_H_

@@ -34,7 +34,7 @@ void write_physrev_item(const ArticleRecord& record) {
   put_text(output_stream, record.year);
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
-  if (record.abstract[0][0] == '\0') {
+  if (!has_lines(record.abstract)) {
     put_literal(").\n\n");
     return;
   }

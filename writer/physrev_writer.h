@@ -8,8 +8,8 @@ namespace refmill {
 // Writes record to output_stream as one LaTeX \item in Phys. Rev. style:
 // "\item {authors},", the title in italics while settings.physrev_title is
 // on (even an empty one), the citation line "{\sl journal} {\bf volume},
-// pages (year).", the abstract as a paragraph of its own when its first slot
-// is not empty, and an empty line, so every item ends with one. Every value
+// pages (year).", the abstract as a paragraph of its own when it holds a line
+// (has_lines), and an empty line, so every item ends with one. Every value
 // is written verbatim and bare; document, address, keywords and source are
 // never written. Only reads record; tests and reports nothing.
 void write_physrev_item(const ArticleRecord& record);

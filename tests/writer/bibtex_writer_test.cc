@@ -130,16 +130,34 @@ TEST(WriteBibtexEntry, WritesAllOptionalBlocksInOrder) {
             escaped(written_entry()));
 }
 
-// Only the first slot decides: text in the second is not written.
 TEST(WriteBibtexEntry, EndsWithPagesWithoutOptionalBlocks) {
   reset_settings();
   fill_example_record();
   record.keywords[0][0] = '\0';
   record.abstract[0][0] = '\0';
-  copy_text(record.address[1], "EXAMPLE CITY");
-  copy_text(record.keywords[1], "X-RAY");
-  copy_text(record.abstract[1], "and diffuse signal.");
+  record.abstract[1][0] = '\0';
   EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) + "11234\r\n}"),
+            escaped(written_entry()));
+}
+
+// A tagged line without a value holds its field on the continuation lines:
+// the block is written, its text starting on the line after the label.
+TEST(WriteBibtexEntry, WritesFieldWhoseTaggedLineIsEmpty) {
+  reset_settings();
+  settings.use_abstract_label = true;
+  fill_example_record();
+  record.keywords[0][0] = '\0';
+  record.abstract[0][0] = '\0';
+  copy_text(record.address[1], "EXAMPLE CITY");
+  copy_text(record.abstract[2], "and more.");
+  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) +
+                    "11234,\r\n"
+                    "  address={\r\n"
+                    "           EXAMPLE CITY},\r\n"
+                    "  abstract={\r\n"
+                    "            and diffuse signal.\r\n"
+                    "            and more.}\r\n"
+                    "}"),
             escaped(written_entry()));
 }
 

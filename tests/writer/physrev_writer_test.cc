@@ -107,14 +107,25 @@ TEST(WritePhysrevItem, LeavesOutTitleWhenAsked) {
             escaped(written_item()));
 }
 
-// Only the first slot decides: the text left in the second is not written.
 TEST(WritePhysrevItem, EndsWithEmptyLineWithoutAbstract) {
   reset_settings();
   fill_example_record();
   record.abstract[0][0] = '\0';
+  record.abstract[1][0] = '\0';
   EXPECT_EQ(
       escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE + "\r\n"),
       escaped(written_item()));
+}
+
+// An abstract that starts on the line after its tag is still written.
+TEST(WritePhysrevItem, WritesAbstractWhoseTaggedLineIsEmpty) {
+  reset_settings();
+  fill_example_record();
+  record.abstract[0][0] = '\0';
+  EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE +
+                    "\r\n{\\small Abstract: \r\n"
+                    "            and diffuse signal.}\r\n\r\n"),
+            escaped(written_item()));
 }
 
 // Every value is bare and unchanged: no digit test, no piece left out.
@@ -138,6 +149,7 @@ TEST(WritePhysrevItem, WritesCitationValuesBare) {
     reset_settings();
     fill_example_record();
     record.abstract[0][0] = '\0';
+  record.abstract[1][0] = '\0';
     copy_text(record.volume, c.volume);
     copy_text(record.pages, c.pages);
     copy_text(record.year, c.year);
@@ -154,6 +166,7 @@ TEST(WritePhysrevItem, WritesEmptyTitleLine) {
   record.title[0][0] = '\0';
   record.title[1][0] = '\0';
   record.abstract[0][0] = '\0';
+  record.abstract[1][0] = '\0';
   EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + "  {\\it },\r\n" +
                     CITATION_LINE + "\r\n"),
             escaped(written_item()));
