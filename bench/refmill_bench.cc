@@ -1,0 +1,290 @@
+// refmill_bench: Google Benchmark figures for the hot paths of a run, all in
+// memory, so that a slower line reader, author rewrite or writer shows as a
+// smaller MB/s figure without a disk in the way.
+//
+// The export read is examples/medium.ccod, or the file that the variable
+// REFMILL_BENCH_EXPORT names (an export of bench/run's generator, say).
+// Option sets, the benchmarks' argument: 0 the default BibTeX run,
+// 1 "-k -a -d -n -p -,", 2 "-P -a".
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/convert.h"
+#include "cli/settings.h"
+#include "platform/dos_text.h"
+#include "reader/article_record.h"
+#include "reader/line_reader.h"
+#include "reader/record_reader.h"
+#include "writer/author_rewrite.h"
+#include "writer/bibtex_writer.h"
+#include "writer/physrev_writer.h"
+
+namespace refmill {
+
+// Records the writer benchmarks write per iteration: enough to mix short
+// and long ones, few enough (60 KB each) to stay in memory easily.
+static constexpr std::size_t WRITER_RECORDS = 256;
+
+static const std::string& export_text() {
+  static const std::string text = [] {
+    const char* path = std::getenv("REFMILL_BENCH_EXPORT");
+    std::string name = path != nullptr && *path != '\0' ? path
+                                                        : REFMILL_EXAMPLES
+                           "/medium.ccod";
+    std::string bytes;
+    if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
+      char chunk[65536];
+      std::size_t count;
+      while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.append(chunk, count);
+      }
+      std::fclose(file);
+    }
+    if (bytes.empty()) {
+      std::fprintf(stderr, "refmill_bench: cannot read %s\n", name.c_str());
+      std::exit(1);
+    }
+    return bytes;
+  }();
+  return text;
+}
+
+static void apply_option_set(std::int64_t option_set) {
+  reset_settings();
+  if (option_set == 1) {
+    settings.write_keywords = true;
+    settings.write_abstract = true;
+    settings.write_address = true;
+    settings.use_abstract_label = true;
+    settings.first_page_only = false;
+    settings.commas_to_and = true;
+  } else if (option_set == 2) {
+    settings.output_format = 'P';
+    settings.write_abstract = true;
+  }
+}
+
+static void open_export() {
+  const std::string& text = export_text();
+  open_text_input_memory(input_stream, text.data(), text.size());
+  reset_line_reader();
+}
+
+// The output of one pass over the export: far more than any option set
+// writes of it, so that nothing is dropped.
+static char* output_target(std::size_t& capacity) {
+  static std::vector<char> target(4 * export_text().size() + (1 << 20));
+  capacity = target.size();
+  return target.data();
+}
+
+static void open_sink() {
+  std::size_t capacity;
+  char* target = output_target(capacity);
+  open_text_output_memory(output_stream, target, capacity);
+}
+
+// The records of the export as the reader leaves them for a run with the
+// given option set, or with the author rewrite off when raw_authors is set.
+static std::unique_ptr<ArticleRecord[]> read_records(std::int64_t option_set,
+                                                     bool raw_authors,
+                                                     std::size_t& count) {
+  apply_option_set(option_set);
+  if (raw_authors) {
+    settings.dot_initials = false;
+    settings.commas_to_and = false;
+  }
+  std::unique_ptr<ArticleRecord[]> records(new ArticleRecord[WRITER_RECORDS]);
+  open_export();
+  count = 0;
+  while (count < WRITER_RECORDS && !input_stream.at_end) {
+    bad_line = false;
+    clear_record(records[count]);
+    read_record(records[count]);
+    if (!bad_line) ++count;
+  }
+  return records;
+}
+
+// The bytes the records' text fields hold, for a figure in MB/s.
+static std::size_t record_bytes(const ArticleRecord* records,
+                                std::size_t count) {
+  std::size_t bytes = 0;
+  auto add_field = [&](const char(*slots)[SLOT_WIDTH], std::size_t n) {
+    for (std::size_t i = 0; i < n && (i == 0 || slots[i][0] != '\0'); ++i) {
+      bytes += std::strlen(slots[i]);
+    }
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const ArticleRecord& r = records[i];
+    add_field(r.authors, FIELD_SLOTS);
+    add_field(r.title, FIELD_SLOTS);
+    add_field(r.keywords, FIELD_SLOTS);
+    add_field(r.address, FIELD_SLOTS);
+    add_field(r.abstract, ABSTRACT_SLOTS);
+    bytes += std::strlen(r.journal) + std::strlen(r.volume) +
+             std::strlen(r.pages) + std::strlen(r.year) +
+             std::strlen(r.document);
+  }
+  return bytes;
+}
+
+// The reference: copying the export, the least any one-pass filter does.
+static void BM_CopyExport(benchmark::State& state) {
+  const std::string& text = export_text();
+  std::size_t capacity;
+  char* target = output_target(capacity);
+  for (auto _ : state) {
+    std::memcpy(target, text.data(), text.size());
+    benchmark::DoNotOptimize(target);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_CopyExport);
+
+// Splitting the export into lines: block reads, CR dropping, Ctrl-Z checks.
+static void BM_ReadTextLine(benchmark::State& state) {
+  const std::string& text = export_text();
+  char line[LINE_BUFFER_SIZE];
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    open_text_input_memory(input_stream, text.data(), text.size());
+    while (!input_stream.at_end) {
+      benchmark::DoNotOptimize(
+          read_text_line(input_stream, line, LINE_READ_LENGTH));
+      ++lines;
+    }
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines),
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadTextLine);
+
+// The same lines classified by the tagged line reader.
+static void BM_ReadLine(benchmark::State& state) {
+  const std::string& text = export_text();
+  for (auto _ : state) {
+    open_export();
+    while (!input_stream.at_end) read_line();
+    benchmark::DoNotOptimize(line_buffer);
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadLine);
+
+// Framing records and capturing their fields, without writing them.
+static void BM_ReadRecords(benchmark::State& state) {
+  const std::string& text = export_text();
+  static ArticleRecord record;
+  for (auto _ : state) {
+    apply_option_set(state.range(0));
+    open_export();
+    while (!input_stream.at_end) {
+      bad_line = false;
+      clear_record(record);
+      read_record(record);
+    }
+    benchmark::DoNotOptimize(&record);
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadRecords)->Arg(0)->Arg(1)->Arg(2);
+
+// Dots after initials (every option set), and " and" for commas (set 1).
+static void BM_RewriteAuthors(benchmark::State& state) {
+  std::size_t count;
+  std::unique_ptr<ArticleRecord[]> records = read_records(0, true, count);
+  static char authors[FIELD_SLOTS][SLOT_WIDTH];
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t s = 0; s < FIELD_SLOTS; ++s) {
+      bytes += std::strlen(records[i].authors[s]);
+    }
+  }
+  apply_option_set(state.range(0));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < count; ++i) {
+      // Only the slots in use, so that the copy costs little beside the
+      // rewrite.
+      std::size_t s = 0;
+      for (; s + 1 < FIELD_SLOTS && records[i].authors[s][0] != '\0'; ++s) {
+        std::strcpy(authors[s], records[i].authors[s]);
+      }
+      authors[s][0] = '\0';
+      rewrite_authors(authors);
+      benchmark::DoNotOptimize(authors);
+    }
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_RewriteAuthors)->Arg(0)->Arg(1);
+
+// BibTeX entries of records read for option set 0 or 1, into memory.
+static void BM_WriteBibtex(benchmark::State& state) {
+  std::size_t count;
+  std::unique_ptr<ArticleRecord[]> records =
+      read_records(state.range(0), false, count);
+  for (auto _ : state) {
+    open_sink();
+    for (std::size_t i = 0; i < count; ++i) write_bibtex_entry(records[i]);
+    flush_text(output_stream);
+    benchmark::DoNotOptimize(output_stream.memory_size);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(
+      state.iterations() * record_bytes(records.get(), count)));
+}
+BENCHMARK(BM_WriteBibtex)->Arg(0)->Arg(1);
+
+// Phys. Rev. items of records read for option set 2, into memory.
+static void BM_WritePhysRev(benchmark::State& state) {
+  std::size_t count;
+  std::unique_ptr<ArticleRecord[]> records = read_records(2, false, count);
+  for (auto _ : state) {
+    open_sink();
+    for (std::size_t i = 0; i < count; ++i) write_physrev_item(records[i]);
+    flush_text(output_stream);
+    benchmark::DoNotOptimize(output_stream.memory_size);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(
+      state.iterations() * record_bytes(records.get(), count)));
+}
+BENCHMARK(BM_WritePhysRev);
+
+// The whole record loop of a run over the export in memory: the figure to
+// compare with BM_CopyExport.
+static void BM_ConvertRecords(benchmark::State& state) {
+  const std::string& text = export_text();
+  std::uint64_t items = 0;
+  for (auto _ : state) {
+    apply_option_set(state.range(0));
+    open_export();
+    open_sink();
+    items = convert_records();
+    flush_text(output_stream);
+    benchmark::DoNotOptimize(items);
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["output_bytes"] =
+      static_cast<double>(output_stream.memory_size);
+}
+BENCHMARK(BM_ConvertRecords)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace refmill
+
+BENCHMARK_MAIN();
