@@ -139,7 +139,9 @@ static void check_streams(char** argv) {
     fatal("Cannot read input file ", argv[settings.input_arg_index]);
   }
   close_text(input_stream);
-  if (!flush_text(output_stream)) {
+  // Closed here, not only at exit: a file system may report a lost write
+  // only when the file is closed.
+  if (!close_text(output_stream)) {
     fatal("Cannot write output file ", output_name(argv));
   }
 }
