@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Show that bibtex, with the standard style plain, reads the BibTeX entries
+# refmill writes once the user has filled in the citation keys as the hint
+# says: every entry whose own field text has balanced braces is read without
+# an error, the run reports nothing that the records themselves do not
+# explain, the .bbl holds every article with its author list taken apart into
+# names, and a handful of articles carry the authors, titles, journals and
+# years of the export.
+#
+# Usage: bibtex_test.sh REFMILL INPUT [OPTION...]
+#   REFMILL    the built program
+#   INPUT      a CCoD export
+#   OPTION     refmill's options; -, belongs among them, since bibtex wants
+#              its names separated by "and"
+# Exits 77 (skipped) without bibtex.
+set -u
+export LC_ALL=C
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 REFMILL INPUT [OPTION...]" >&2
+  exit 2
+fi
+tools=$(cd "$(dirname "$0")" && pwd) || exit 2
+. "$tools/lib.sh"
+refmill=$(absolute "$1")
+input=$(absolute "$2")
+shift 2
+
+require_tool bibtex texlive-binaries
+require_tool kpsewhich texlive-binaries
+if ! kpsewhich plain.bst >/dev/null; then
+  echo "SKIP: the style plain.bst not found (Debian package texlive-base)"
+  exit 77
+fi
+enter_work_dir
+
+convert refs.bib "$@" "$input"
+add_citation_keys refs.bib
+printf '\\citation{*}\n\\bibstyle{plain}\n\\bibdata{refs}\n' >refs.aux
+
+bibtex refs >bibtex.out 2>&1
+status=$?
+echo "bibtex ended with status $status"
+# 1 and 2 are bibtex's warnings and errors, which the checks below hold
+# against the records; 3 and more mean that bibtex gave up.
+if [ "$status" -gt 2 ]; then
+  problem "bibtex gave up:"
+  sed 's/^/  /' bibtex.out
+  finish
+fi
+
+tr -d '\r' <refs.bib | awk -f "$tools/bib_fields.awk" >fields.tsv
+tr -d '\r' <"$input" | awk -f "$tools/ccod_records.awk" >records.tsv
+awk -f "$tools/bbl_items.awk" refs.bbl >bbl.tsv
+
+crlf=0
+if grep -q $'\r' refs.bib; then crlf=1; fi
+# The checks quote the records, which are code page 850.
+show() { iconv -f CP850 -t UTF-8 "$1" 2>/dev/null || cat "$1"; }
+
+awk -F'\t' -v crlf=$crlf -f "$tools/bibtex_log_check.awk" fields.tsv \
+  bibtex.out >log_check.txt
+status=$?
+show log_check.txt
+[ "$status" -eq 0 ] || problem "bibtex reported what the records do not explain"
+
+awk -F'\t' -f "$tools/bibtex_bbl_check.awk" fields.tsv bbl.tsv records.tsv \
+  >bbl_check.txt
+status=$?
+show bbl_check.txt
+[ "$status" -eq 0 ] || problem "the .bbl does not hold what the export holds"
+finish

@@ -1,0 +1,64 @@
+# Helpers of the tests that read refmill's output with outside tools
+# (bibtex, bibtool, pdflatex, groff). Sourced by the test scripts, which run
+# under "set -u".
+#
+# A test whose tool is missing exits with 77, which CTest reports as skipped:
+# a developer without TeX still gets an honest "not run", never a pass.
+
+absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s' "$PWD/$1" ;; esac; }
+
+# require_tool COMMAND PACKAGE: skip the test when COMMAND is not installed.
+require_tool() {
+  command -v "$1" >/dev/null 2>&1 && return
+  echo "SKIP: $1 not found (Debian package $2)"
+  exit 77
+}
+
+# Makes $work, a fresh directory removed when the script ends, and goes there.
+enter_work_dir() {
+  work=$(mktemp -d) || exit 2
+  trap 'cd / && rm -rf "$work"' EXIT
+  cd "$work" || exit 2
+}
+
+problems=0
+
+# problem TEXT...: reports one failed check; the script goes on, so that one
+# run shows every fault.
+problem() {
+  echo "FAIL: $*"
+  problems=$((problems + 1))
+}
+
+# Ends the script: status 1 after any problem, 0 otherwise.
+finish() {
+  if [ "$problems" -gt 0 ]; then
+    echo "$problems check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+# convert OUTPUT OPTION... INPUT: runs "$refmill OPTION... INPUT OUTPUT" as a
+# user does, leaving refmill's messages in OUTPUT.log, and stops the test when
+# the run does not complete.
+convert() {
+  local output=$1 status
+  shift
+  "$refmill" "$@" "$output" >"$output.log" 2>&1
+  status=$?
+  if [ "$status" -ne 0 ] || ! grep -q '^Items proceeded: ' "$output.log"; then
+    echo "FAIL: refmill $* $output ended with status $status:"
+    sed 's/^/  /' "$output.log"
+    exit 1
+  fi
+}
+
+# add_citation_keys BIB_FILE: fills in the empty citation keys the way the
+# closing hint tells the user to, with one line of awk: ref1, ref2, ... after
+# every entry opening ("@ARTICLE{", "@REVIEW{", ...).
+add_citation_keys() {
+  awk '/^@[^{]*\{,/ { sub(/\{,/, "{ref" ++n ",") } { print }' "$1" >"$1.keyed" &&
+    mv "$1.keyed" "$1"
+}
