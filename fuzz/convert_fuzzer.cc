@@ -1,0 +1,178 @@
+// Runs the whole conversion, in process, over arbitrary bytes: the loop that
+// users run (convert_records), with the settings taken from the first two
+// bytes and the rest as the export. The sanitizers watch every buffer; the
+// checks below watch what the program promises about its output.
+//
+// Input layout:
+//   byte 0, bit 0  -P (else BibTeX)     byte 1, bit 0  -t
+//           bit 1  -d                           bit 1  output sink of only
+//           bit 2  -k                                  (byte 1 >> 2) bytes,
+//           bit 3  -a                                  so that writes are
+//           bit 4  -n                                  dropped
+//           bit 5  -p
+//           bit 6  -,
+//           bit 7  -.
+//   bytes 2 onwards: the export, read exactly as a file holding them.
+// A missing settings byte counts as 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/convert.h"
+#include "cli/option_scanner.h"
+#include "cli/settings.h"
+#include "platform/console.h"
+#include "platform/dos_text.h"
+#include "reader/line_reader.h"
+
+namespace {
+
+using namespace refmill;
+
+// Room for the output of any input libFuzzer is likely to make; a run that
+// needs more is still checked for faults, only not for its output's form.
+constexpr std::size_t SINK_SIZE = 16 << 20;
+// Every record takes at least an " Author    " line and its line feed: a
+// last line without one is never looked at.
+constexpr std::size_t MIN_RECORD_BYTES = 12;
+// The longest output line: a Phys. Rev. citation line with a journal of 511
+// characters and three 19-character numbers is below 600.
+constexpr std::size_t MAX_OUTPUT_LINE = 1024;
+
+char first_output[SINK_SIZE];
+char second_output[SINK_SIZE];
+char message_sink[4096];
+
+struct Run {
+  std::uint64_t item_count = 0;
+  std::size_t size = 0;
+  bool complete = false;  // The sink held everything written.
+};
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "convert_fuzzer: %s\n", what);
+  std::abort();
+}
+
+void check(bool holds, const char* what) {
+  if (!holds) fail(what);
+}
+
+void apply_settings(std::uint8_t flags, std::uint8_t more_flags) {
+  reset_settings();
+  settings.output_format = (flags & 0x01) != 0 ? 'P' : 'B';
+  settings.write_address = (flags & 0x02) != 0;
+  settings.write_keywords = (flags & 0x04) != 0;
+  settings.write_abstract = (flags & 0x08) != 0;
+  settings.use_abstract_label = (flags & 0x10) != 0;
+  settings.first_page_only = (flags & 0x20) == 0;
+  settings.commas_to_and = (flags & 0x40) != 0;
+  settings.dot_initials = (flags & 0x80) == 0;
+  settings.physrev_title = (more_flags & 0x01) == 0;
+}
+
+// One conversion as main runs it, from a fresh reader onwards.
+Run convert(const char* text, std::size_t size, char* sink,
+            std::size_t capacity) {
+  reset_option_scanner();
+  reset_line_reader();
+  open_text_output_memory(standard_output, message_sink, sizeof message_sink);
+  open_text_input_memory(input_stream, text, size);
+  open_text_output_memory(output_stream, sink, capacity);
+  Run run;
+  run.item_count = convert_records();
+  check(input_stream.at_end, "the loop ended before the end of the input");
+  check(!input_stream.failed, "reading memory failed");
+  close_text(input_stream);
+  run.complete = close_text(output_stream);
+  run.size = output_stream.memory_size;
+  check(run.size <= capacity, "the sink was overrun");
+  flush_text(standard_output);
+  check(standard_output.memory_size == 0,
+        "the conversion wrote to standard output");
+  return run;
+}
+
+bool starts_with(const char* text, std::size_t size, const char* prefix) {
+  std::size_t length = std::strlen(prefix);
+  return size >= length && std::memcmp(text, prefix, length) == 0;
+}
+
+// Line ends are CR LF and nothing else; input CRs are dropped, input NULs
+// end a value and Ctrl-Z ends the input, so none of them reaches the output.
+// Returns the number of lines that begin with prefix.
+std::size_t check_lines(const char* out, std::size_t size,
+                        const char* prefix) {
+  std::size_t matches = 0;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    char c = out[i];
+    check(c != '\0', "a NUL byte in the output");
+    check(c != '\x1A', "a Ctrl-Z in the output");
+    if (c == '\r') {
+      check(i + 1 < size && out[i + 1] == '\n', "a CR without its LF");
+      check(i - line_start <= MAX_OUTPUT_LINE, "an output line too long");
+      if (starts_with(out + line_start, i - line_start, prefix)) ++matches;
+      line_start = i + 2;
+      ++i;
+      continue;
+    }
+    check(c != '\n', "an LF without its CR");
+  }
+  check(size - line_start <= MAX_OUTPUT_LINE, "an output line too long");
+  if (starts_with(out + line_start, size - line_start, prefix)) ++matches;
+  return matches;
+}
+
+// Every record written shows as exactly one entry opening: values never
+// start an output line, since continuation lines are indented.
+void check_form(const Run& run, const char* out) {
+  if (settings.output_format == 'B') {
+    std::size_t openings = check_lines(out, run.size, "@");
+    check(openings == run.item_count, "entries written != records counted");
+    if (run.item_count == 0) return;
+    check(starts_with(out, run.size, "\r\n@"), "output opens wrongly");
+    check(out[run.size - 1] == '}', "an entry does not end with '}'");
+    return;
+  }
+  std::size_t items = check_lines(out, run.size, "\\item {");
+  check(items == run.item_count, "items written != records counted");
+  if (run.item_count == 0) return;
+  check(starts_with(out, run.size, "\\item {"), "output opens wrongly");
+  check(run.size >= 4 && std::memcmp(out + run.size - 4, "\r\n\r\n", 4) == 0,
+        "an item does not end with an empty line");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::uint8_t flags = size > 0 ? data[0] : 0;
+  std::uint8_t more_flags = size > 1 ? data[1] : 0;
+  std::size_t skip = size < 2 ? size : 2;
+  const char* text = reinterpret_cast<const char*>(data) + skip;
+  std::size_t text_size = size - skip;
+  std::size_t capacity = (more_flags & 0x02) != 0 ? more_flags >> 2 : SINK_SIZE;
+
+  apply_settings(flags, more_flags);
+  Run first = convert(text, text_size, first_output, capacity);
+  check(first.item_count <= text_size / MIN_RECORD_BYTES,
+        "more records than the input can hold");
+  if (first.complete) {
+    check(first.size == 0 || first.item_count > 0, "output without a record");
+    check_form(first, first_output);
+  }
+
+  // The same bytes again, after a run that left its traces in every static
+  // buffer: anything read from an earlier line, record or run shows here.
+  apply_settings(flags, more_flags);
+  Run second = convert(text, text_size, second_output, capacity);
+  check(second.item_count == first.item_count, "the count changed on rerun");
+  check(second.size == first.size &&
+            std::memcmp(first_output, second_output, first.size) == 0,
+        "the output changed on rerun");
+  return 0;
+}
