@@ -8,7 +8,7 @@ namespace refmill {
 
 // Bytes a stream buffers between system calls. Large enough that a run makes
 // few calls, small enough that three streams stay far below a megabyte.
-constexpr std::size_t TEXT_BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.
 constexpr char DOS_END_OF_FILE = '\x1A';

@@ -69,14 +69,10 @@ static void read_document(ArticleRecord& record) {
 }
 
 // Takes the current line by the first tag that matches and leaves the reader
-// on the line after what it took. A field the settings do not ask for is
-// passed over line by line, its continuation lines with it.
-static void take_field(ArticleRecord& record) {
-  // Most lines that get here continue a field that is passed over; their
-  // empty tag matches none, so they skip the comparisons.
-  if (line_buffer[0] == '\0') {
-    read_line();
-  } else if (has_tag("Page(s)")) {
+// on the line after what it took. Returns false, having read nothing, when
+// no tag of a field to capture matches.
+static bool take_tagged_field(ArticleRecord& record) {
+  if (has_tag("Page(s)")) {
     read_pages(record);
   } else if (has_tag("Source")) {
     read_source(record);
@@ -91,8 +87,17 @@ static void take_field(ArticleRecord& record) {
   } else if (has_tag("Address") && settings.write_address) {
     read_field_lines(record.address);
   } else {
-    read_line();
+    return false;
   }
+  return true;
+}
+
+// A field the settings do not ask for is passed over line by line, its
+// continuation lines with it. Most lines that get here continue such a
+// field; their empty tag matches none, so they skip the comparisons.
+static void take_field(ArticleRecord& record) {
+  if (line_buffer[0] != '\0' && take_tagged_field(record)) return;
+  read_line();
 }
 
 void read_record(ArticleRecord& record) {
