@@ -312,6 +312,14 @@ AUTHORS=('K.L. Moran') TITLE=()
 bibtex_entry ARTICLE 'J EXAMPLE PHYS' 1995 52 '' >"$work/cut-in-new-field.expected"
 check cut-in-new-field 0 "$(bibtex_summary 1)"
 
+# A last tagged line straight after the author lines is taken all the same:
+# the end of the input is looked at only after a field.
+{ tagged Author 'KL Moran'; printf ' Title     Diffuse scat'; } \
+  >"$work/cut-after-authors.ccod"
+AUTHORS=('K.L. Moran') TITLE=('Diffuse scat')
+bibtex_entry ARTICLE '' '' '' '' >"$work/cut-after-authors.expected"
+check cut-after-authors 0 "$(bibtex_summary 1)"
+
 # A record cut off in the tag area ends in a line too short to be well formed:
 # the record is dropped.
 { good_record; tagged Author 'KL Moran'; printf ' Tit'; } >"$work/cut-in-tag.ccod"
