@@ -1,25 +1,34 @@
 // Runs the whole conversion, in process, over arbitrary bytes: the loop that
-// users run (convert_records), with the settings taken from the first two
-// bytes and the rest as the export. The sanitizers watch every buffer; the
-// checks below watch what the program promises about its output.
+// users run (convert_records), with the settings taken from the first bytes
+// and the rest as the export. The sanitizers watch every buffer; the checks
+// below watch what the program promises about its output.
 //
 // Input layout:
 //   byte 0, bit 0  -P (else BibTeX)     byte 1, bit 0  -t
-//           bit 1  -d                           bit 1  output sink of only
-//           bit 2  -k                                  (byte 1 >> 2) bytes,
-//           bit 3  -a                                  so that writes are
-//           bit 4  -n                                  dropped
-//           bit 5  -p
-//           bit 6  -,
-//           bit 7  -.
-//   bytes 2 onwards: the export, read exactly as a file holding them.
+//           bit 1  -d                           bit 1  an output sink of only
+//           bit 2  -k                                  byte 2 bytes, so that
+//           bit 3  -a                                  writes are dropped
+//           bit 4  -n                           bit 2  read the export again
+//           bit 5  -p                                  from a file, with the
+//           bit 6  -,                                  stream's first refill
+//           bit 7  -.                                  at export byte
+//                                                      byte 2 * 32 +
+//                                                      (byte 1 >> 3)
+//   bytes 3 onwards: the export, read exactly as a file holding them.
 // A missing settings byte counts as 0.
+//
+// Every input is converted twice, and the second run must write what the
+// first wrote: from memory both times, or, with byte 1 bit 2, from a file the
+// second time, through the stream's refills, which memory input never needs.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "cli/convert.h"
 #include "cli/option_scanner.h"
@@ -38,6 +47,8 @@ constexpr std::size_t SINK_SIZE = 16 << 20;
 // Every record takes at least an " Author    " line and its line feed: a
 // last line without one is never looked at.
 constexpr std::size_t MIN_RECORD_BYTES = 12;
+// Settings bytes before the export.
+constexpr std::size_t HEADER_SIZE = 3;
 // The longest output line: a Phys. Rev. citation line with a journal of 511
 // characters and three 19-character numbers is below 600.
 constexpr std::size_t MAX_OUTPUT_LINE = 1024;
@@ -74,18 +85,56 @@ void apply_settings(std::uint8_t flags, std::uint8_t more_flags) {
   settings.physrev_title = (more_flags & 0x01) == 0;
 }
 
-// One conversion as main runs it, from a fresh reader onwards.
-Run convert(const char* text, std::size_t size, char* sink,
+// A file that exists only in memory, made once, refilled for every input
+// that asks for file reading.
+int input_file = -1;
+char input_path[64];
+
+// Writes the export to the input file behind padding that puts the stream's
+// first refill at export byte boundary: lines of spaces, which hold no record
+// (no tag), each ended by a line feed, so the export still starts a line.
+void write_input_file(const char* text, std::size_t size,
+                      std::size_t boundary) {
+  static char padding[TEXT_BUFFER_SIZE];
+  if (input_file < 0) {
+    input_file = memfd_create("convert_fuzzer", 0);
+    check(input_file >= 0, "memfd_create failed");
+    std::snprintf(input_path, sizeof input_path, "/proc/self/fd/%d",
+                  input_file);
+  }
+  std::size_t pad = TEXT_BUFFER_SIZE - boundary;
+  std::memset(padding, ' ', pad);
+  for (std::size_t i = 509; i < pad; i += 510) padding[i] = '\n';
+  padding[pad - 1] = '\n';
+  check(ftruncate(input_file, 0) == 0, "ftruncate failed");
+  check(pwrite(input_file, padding, pad, 0) == static_cast<ssize_t>(pad),
+        "writing the padding failed");
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t written = pwrite(input_file, text + done, size - done,
+                             static_cast<off_t>(pad + done));
+    check(written > 0, "writing the export failed");
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// One conversion as main runs it, from a fresh reader onwards; from the
+// input file when from_file is set, else from memory.
+Run convert(const char* text, std::size_t size, bool from_file, char* sink,
             std::size_t capacity) {
   reset_option_scanner();
   reset_line_reader();
   open_text_output_memory(standard_output, message_sink, sizeof message_sink);
-  open_text_input_memory(input_stream, text, size);
+  if (from_file) {
+    check(open_text_input(input_stream, input_path), "cannot open the file");
+  } else {
+    open_text_input_memory(input_stream, text, size);
+  }
   open_text_output_memory(output_stream, sink, capacity);
   Run run;
   run.item_count = convert_records();
   check(input_stream.at_end, "the loop ended before the end of the input");
-  check(!input_stream.failed, "reading memory failed");
+  check(!input_stream.failed, "reading the input failed");
   close_text(input_stream);
   run.complete = close_text(output_stream);
   run.size = output_stream.memory_size;
@@ -150,15 +199,17 @@ void check_form(const Run& run, const char* out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  std::uint8_t flags = size > 0 ? data[0] : 0;
-  std::uint8_t more_flags = size > 1 ? data[1] : 0;
-  std::size_t skip = size < 2 ? size : 2;
+  std::uint8_t header[HEADER_SIZE] = {};
+  std::size_t skip = size < HEADER_SIZE ? size : HEADER_SIZE;
+  std::memcpy(header, data, skip);
   const char* text = reinterpret_cast<const char*>(data) + skip;
   std::size_t text_size = size - skip;
-  std::size_t capacity = (more_flags & 0x02) != 0 ? more_flags >> 2 : SINK_SIZE;
+  std::size_t capacity = (header[1] & 0x02) != 0 ? header[2] : SINK_SIZE;
+  bool from_file = (header[1] & 0x04) != 0;
+  std::size_t boundary = header[2] * std::size_t{32} + (header[1] >> 3);
 
-  apply_settings(flags, more_flags);
-  Run first = convert(text, text_size, first_output, capacity);
+  apply_settings(header[0], header[1]);
+  Run first = convert(text, text_size, false, first_output, capacity);
   check(first.item_count <= text_size / MIN_RECORD_BYTES,
         "more records than the input can hold");
   if (first.complete) {
@@ -166,10 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check_form(first, first_output);
   }
 
-  // The same bytes again, after a run that left its traces in every static
+  // The same export again, after a run that left its traces in every static
   // buffer: anything read from an earlier line, record or run shows here.
-  apply_settings(flags, more_flags);
-  Run second = convert(text, text_size, second_output, capacity);
+  if (from_file) write_input_file(text, text_size, boundary);
+  apply_settings(header[0], header[1]);
+  Run second = convert(text, text_size, from_file, second_output, capacity);
   check(second.item_count == first.item_count, "the count changed on rerun");
   check(second.size == first.size &&
             std::memcmp(first_output, second_output, first.size) == 0,
