@@ -21,14 +21,14 @@
 // first wrote: from memory both times, or, with byte 1 bit 2, from a file the
 // second time, through the stream's refills, which memory input never needs.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "cli/convert.h"
 #include "cli/option_scanner.h"
@@ -153,8 +153,7 @@ bool starts_with(const char* text, std::size_t size, const char* prefix) {
 // Line ends are CR LF and nothing else; input CRs are dropped, input NULs
 // end a value and Ctrl-Z ends the input, so none of them reaches the output.
 // Returns the number of lines that begin with prefix.
-std::size_t check_lines(const char* out, std::size_t size,
-                        const char* prefix) {
+std::size_t check_lines(const char* out, std::size_t size, const char* prefix) {
   std::size_t matches = 0;
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < size; ++i) {

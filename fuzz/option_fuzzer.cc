@@ -115,8 +115,7 @@ void append_stored(std::vector<char>& out, const char* text) {
 
 // The message line for the rejected letter, which takes count arguments
 // (-1: an illegal letter), as stored.
-std::vector<char> expected_message(const Text& name, char letter,
-                                   int count) {
+std::vector<char> expected_message(const Text& name, char letter, int count) {
   static constexpr const char* ENDINGS[] = {
       " requires an argument\n",
       " requires two arguments\n",

@@ -7,16 +7,19 @@
 #
 # Big inputs are made here at run time, in a scratch directory that is
 # removed at the end. Prints "N passed, N failed"; exits 1 on any failure.
+
+# AUTHORS and TITLE are read through a name reference (field_lines).
+# shellcheck disable=SC2034
 set -u
 export LC_ALL=C
 
 refmill=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 data_dir=$2
 examples_dir=$3
-[ -d "$data_dir" ] && [ -d "$examples_dir" ] || {
+if [ ! -d "$data_dir" ] || [ ! -d "$examples_dir" ]; then
   echo "usage: $0 REFMILL DATA_DIR EXAMPLES_DIR" >&2
   exit 2
-}
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -129,7 +132,7 @@ check() {
   local status=0 problems=()
   (cd "$work" && "$refmill" "$@" "$input" "$output") >"$work/$name.stdout" \
     2>"$work/$name.stderr" || status=$?
-  printf "$want_message" >"$work/$name.message"
+  printf '%b' "$want_message" >"$work/$name.message"
   tail -n +2 "$work/$name.stdout" >"$work/$name.after_banner"
 
   [ "$status" -eq "$want_status" ] ||
@@ -259,7 +262,8 @@ check author-lines-1000 0 "$(bibtex_summary 1)"
 for i in $(seq 1000); do tagged Author "A$i Name$i"; blank; done \
   >"$work/records-1000.ccod"
 for i in $(seq 1000); do
-  AUTHORS=("A.$(echo "$i" | sed 's/./&./g') Name$i") TITLE=()
+  # shellcheck disable=SC2001
+  AUTHORS=("A.$(sed 's/./&./g' <<<"$i") Name$i") TITLE=()
   bibtex_entry ARTICLE '' '' '' ''
 done >"$work/records-1000.expected"
 check records-1000 0 "$(bibtex_summary 1000)"
