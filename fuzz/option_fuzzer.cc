@@ -181,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (std::size_t i = 0; i < args.size(); ++i) argv[i] = args[i].bytes.get();
   argv[args.size()] = nullptr;
   std::vector<Text> before;
+  before.reserve(args.size());
   for (const Text& arg : args) {
     before.push_back(make_text(arg.bytes.get(), arg.length));
   }
