@@ -5,7 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace refmill {
 
@@ -92,50 +98,156 @@ static bool fill(TextStream& stream) {
   }
 }
 
-// Removes the CRs from the length bytes at text; returns the new length.
-static std::size_t drop_carriage_returns(char* text, std::size_t length) {
-  char* cr = static_cast<char*>(std::memchr(text, '\r', length));
-  if (cr == nullptr) return length;
-  char* out = cr;
-  for (const char* in = cr; in != text + length; ++in) {
-    if (*in != '\r') *out++ = *in;
+// Text is scanned several bytes at a time for the few bytes that need more
+// than a copy: on reading line feed, CR and Ctrl-Z, all three below a
+// space, which ordinary text never holds; on writing the line feed.
+// A 64-bit word tests 8 bytes in a few instructions on any machine; SSE2,
+// which every x86-64 has, tests blocks of 16.
+constexpr std::size_t WORD_SIZE = 8;
+constexpr std::uint64_t LOW_BITS = 0x0101010101010101u;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080u;
+
+// The 8 bytes at bytes as a word whose lowest byte is the first in memory,
+// whatever the machine's byte order, so that the lowest mark below is the
+// first byte found.
+static std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, WORD_SIZE);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (std::size_t i = 0; i < WORD_SIZE; ++i) {
+      swapped = swapped << 8 | (word >> (8 * i) & 0xFF);
+    }
+    word = swapped;
   }
-  return static_cast<std::size_t>(out - text);
+  return word;
 }
+
+static void store_word(char* bytes, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t i = 0; i < WORD_SIZE; ++i) {
+      bytes[i] = static_cast<char>(word >> (8 * i));
+    }
+    return;
+  }
+  std::memcpy(bytes, &word, WORD_SIZE);
+}
+
+// Marks the high bit of each byte of word below limit (at most 0x80). A
+// borrow may mark a byte above a marked one too, never one below it, so the
+// lowest mark is exact.
+static std::uint64_t bytes_below(std::uint64_t word, std::uint64_t limit) {
+  return (word - LOW_BITS * limit) & ~word & HIGH_BITS;
+}
+
+// The index of the first line feed of word, or WORD_SIZE.
+static std::size_t first_line_feed(std::uint64_t word) {
+  return static_cast<std::size_t>(
+             std::countr_zero(bytes_below(word ^ LOW_BITS * '\n', 1))) /
+         8;
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t BLOCK_SIZE = 16;
+
+static __m128i load_block(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// The index of the first byte below 0x20 of the block at bytes, or
+// BLOCK_SIZE.
+static std::size_t first_control_byte(const char* bytes) {
+  __m128i block = load_block(bytes);
+  __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+  auto mask = static_cast<unsigned>(_mm_movemask_epi8(low));
+  return static_cast<std::size_t>(std::countr_zero(mask | 1u << BLOCK_SIZE));
+}
+
+// The index of the first line feed of the block at bytes, or BLOCK_SIZE.
+static std::size_t first_line_feed(const char* bytes) {
+  __m128i feeds = _mm_cmpeq_epi8(load_block(bytes), _mm_set1_epi8('\n'));
+  auto mask = static_cast<unsigned>(_mm_movemask_epi8(feeds));
+  return static_cast<std::size_t>(std::countr_zero(mask | 1u << BLOCK_SIZE));
+}
+#else
+constexpr std::size_t BLOCK_SIZE = WORD_SIZE;
+
+// The index of the first byte of word below 0x20, or WORD_SIZE.
+static std::size_t first_control_byte(std::uint64_t word) {
+  return static_cast<std::size_t>(std::countr_zero(bytes_below(word, 0x20))) /
+         8;
+}
+
+static std::size_t first_control_byte(const char* bytes) {
+  return first_control_byte(load_word(bytes));
+}
+
+static std::size_t first_line_feed(const char* bytes) {
+  return first_line_feed(load_word(bytes));
+}
+#endif
 
 std::size_t read_text_line(TextStream& stream, char* line,
                            std::size_t max_length) {
   std::size_t length = 0;
-  while (length < max_length && !stream.at_end) {
-    if (stream.position == stream.size && !fill(stream)) {
+  if (stream.at_end) {
+    line[0] = '\0';
+    return 0;
+  }
+  const char* in = stream.data + stream.position;
+  const char* end = stream.data + stream.size;
+  while (length < max_length) {
+    if (in == end) {
+      if (!fill(stream)) {
+        stream.at_end = true;
+        in = end = stream.data + stream.size;
+        break;
+      }
+      in = stream.data;
+      end = in + stream.size;
+    }
+    // Whole blocks as long as one fits both the input buffered and the room
+    // left in line. A block is stored whole; its bytes past a control byte
+    // are overwritten by what follows or cut off by the terminating zero.
+    std::size_t room = max_length - length;
+    std::size_t span = static_cast<std::size_t>(end - in);
+    if (span > room) span = room;
+    const char* blocks_end = in + (span & ~(BLOCK_SIZE - 1));
+    bool control = false;
+    while (in != blocks_end) {
+      std::size_t plain = first_control_byte(in);
+      std::memcpy(line + length, in, BLOCK_SIZE);
+      in += plain;
+      length += plain;
+      if (plain != BLOCK_SIZE) {
+        control = true;
+        break;
+      }
+    }
+    if (!control && (in == end || length == max_length)) continue;
+    // One byte at a time: a control byte, or the last bytes before the end
+    // of the buffer or of the room.
+    char c = *in;
+    if (c == '\n') {
+      ++in;
+      break;
+    }
+    if (c == DOS_END_OF_FILE) {
       stream.at_end = true;
       break;
     }
-    const char* start = stream.data + stream.position;
-    // Taking no more bytes than there is room for cannot overflow the line:
-    // CRs only make the stored part shorter than the part taken.
-    std::size_t window = stream.size - stream.position;
-    if (window > max_length - length) window = max_length - length;
-    const char* line_feed =
-        static_cast<const char*>(std::memchr(start, '\n', window));
-    std::size_t taken =
-        line_feed != nullptr ? static_cast<std::size_t>(line_feed - start)
-                             : window;
-    const char* ctrl_z =
-        static_cast<const char*>(std::memchr(start, DOS_END_OF_FILE, taken));
-    if (ctrl_z != nullptr) taken = static_cast<std::size_t>(ctrl_z - start);
-    std::memcpy(line + length, start, taken);
-    length += drop_carriage_returns(line + length, taken);
-    stream.position += taken;
-    if (ctrl_z != nullptr) {
-      stream.at_end = true;
-      break;
+    ++in;
+    if (c != '\r') {
+      line[length++] = c;
+      continue;
     }
-    if (line_feed != nullptr) {
-      ++stream.position;
+    // The usual line end, CR LF, in one step.
+    if (in != end && *in == '\n') {
+      ++in;
       break;
     }
   }
+  stream.position = static_cast<std::size_t>(in - stream.data);
   line[length] = '\0';
   return length;
 }
@@ -199,7 +311,65 @@ static void finish_put(TextStream& stream) {
   if (stream.flush_each) flush_text(stream);
 }
 
+// Copies the length bytes at text to out, each line feed as CR LF, and
+// returns the end of what it wrote. out must have room for 2 * length +
+// BLOCK_SIZE bytes: blocks and words are stored whole.
+static char* expand_line_feeds(char* out, const char* text,
+                               std::size_t length) {
+  const char* end = text + length;
+  auto put_line_end = [&] {
+    out[0] = '\r';
+    out[1] = '\n';
+    out += 2;
+    ++text;
+  };
+  while (static_cast<std::size_t>(end - text) >= BLOCK_SIZE) {
+    std::size_t plain = first_line_feed(text);
+    std::memcpy(out, text, BLOCK_SIZE);
+    out += plain;
+    text += plain;
+    if (plain != BLOCK_SIZE) put_line_end();
+  }
+  while (static_cast<std::size_t>(end - text) >= WORD_SIZE) {
+    std::uint64_t word = load_word(text);
+    std::size_t plain = first_line_feed(word);
+    store_word(out, word);
+    out += plain;
+    text += plain;
+    if (plain != WORD_SIZE) put_line_end();
+  }
+  // The last few bytes: when the last word of the text holds no line feed,
+  // its bytes before these went out unchanged just before out, so storing
+  // the whole word again ends the copy in one step.
+  auto rest = static_cast<std::size_t>(end - text);
+  if (rest == 0) return out;
+  if (length >= WORD_SIZE) {
+    std::uint64_t last = load_word(end - WORD_SIZE);
+    if (first_line_feed(last) == WORD_SIZE) {
+      store_word(out + rest - WORD_SIZE, last);
+      return out + rest;
+    }
+  }
+  for (; text != end; ++text) {
+    if (*text == '\n') *out++ = '\r';
+    *out++ = *text;
+  }
+  return out;
+}
+
 void put_text(TextStream& stream, const char* text, std::size_t length) {
+  // Nearly always the text fits the buffer even if it were all line feeds:
+  // then it goes in with one pass. Otherwise it goes in piece by piece,
+  // flushing as the buffer fills.
+  std::size_t free_bytes = sizeof stream.buffer - stream.size;
+  if (stream.is_open && stream.writing && free_bytes >= BLOCK_SIZE &&
+      length <= (free_bytes - BLOCK_SIZE) / 2) {
+    char* out = stream.buffer + stream.size;
+    stream.size +=
+        static_cast<std::size_t>(expand_line_feeds(out, text, length) - out);
+    finish_put(stream);
+    return;
+  }
   const char* end = text + length;
   while (text != end) {
     const char* line_feed = static_cast<const char*>(

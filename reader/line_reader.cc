@@ -1,5 +1,7 @@
 #include "reader/line_reader.h"
 
+#include <cstring>
+
 #include "cli/settings.h"
 #include "reader/text.h"
 
@@ -26,6 +28,36 @@ static bool is_framed(std::size_t length) {
          line_buffer[TAG_END_COLUMN] == ' ';
 }
 
+// Characters of the tag area: columns 2 to 10, after the framing space.
+constexpr std::size_t TAG_WIDTH = TAG_END_COLUMN - 1;
+static constexpr char TAG_SPACES[] = "         ";
+static_assert(sizeof TAG_SPACES - 1 == TAG_WIDTH, "one space a column");
+
+// Compacts the tag area of a framed line the quick way when it holds what
+// nearly every line holds: nothing but spaces (a continuation line), or one
+// run of characters above the space followed by spaces only. Moving the
+// whole area one column left and ending the run leaves line_buffer exactly
+// as strip_spaces() would. Returns false, touching nothing, for any other
+// tag area.
+static bool compact_plain_tag() {
+  const char* tag = line_buffer + 1;
+  if (std::memcmp(tag, TAG_SPACES, TAG_WIDTH) == 0) {
+    line_buffer[0] = '\0';
+    return true;
+  }
+  std::size_t run = 0;
+  while (run<TAG_WIDTH&& static_cast<unsigned char>(tag[run])> ' ') ++run;
+  for (std::size_t i = run; i < TAG_WIDTH; ++i) {
+    if (tag[i] != ' ') return false;
+  }
+  // A copy of fixed size through a temporary compiles to a few moves.
+  char moved[TAG_WIDTH];
+  std::memcpy(moved, tag, TAG_WIDTH);
+  std::memcpy(line_buffer, moved, TAG_WIDTH);
+  line_buffer[run] = '\0';
+  return true;
+}
+
 void read_line() {
   std::size_t length =
       read_text_line(input_stream, line_buffer, LINE_READ_LENGTH);
@@ -43,7 +75,7 @@ void read_line() {
     return;
   }
   line_buffer[TAG_END_COLUMN] = '\0';
-  strip_spaces(line_buffer);
+  if (!compact_plain_tag()) strip_spaces(line_buffer);
   tag_char = line_buffer[0];
 }
 

@@ -2,6 +2,7 @@
 #define REFMILL_READER_TEXT_H_
 
 #include <cstddef>
+#include <cstring>
 
 namespace refmill {
 
@@ -19,10 +20,13 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Returns false when src had to be cut.
 template <std::size_t N>
 bool copy_text(char (&dst)[N], const char* src) {
-  std::size_t i = 0;
-  for (; i + 1 < N && src[i] != '\0'; ++i) dst[i] = src[i];
-  dst[i] = '\0';
-  return src[i] == '\0';
+  // One library scan and one block copy beat a loop over the characters
+  // for all but the shortest texts.
+  std::size_t length = std::strlen(src);
+  std::size_t kept = length < N - 1 ? length : N - 1;
+  std::memmove(dst, src, kept);
+  dst[kept] = '\0';
+  return kept == length;
 }
 
 // Appends src to the text in dst, cut to fit; dst always ends with a zero.
