@@ -187,8 +187,10 @@ static std::size_t first_line_feed(const char* bytes) {
 }
 #endif
 
-std::size_t read_text_line(TextStream& stream, char* line,
-                           std::size_t max_length) {
+// read_text_line() for every case: lines across buffer refills, lines cut
+// at max_length, lone CRs, Ctrl-Z and other control bytes.
+[[gnu::noinline]] static std::size_t read_line_in_steps(
+    TextStream& stream, char* line, std::size_t max_length) {
   std::size_t length = 0;
   if (stream.at_end) {
     line[0] = '\0';
@@ -311,6 +313,45 @@ static void finish_put(TextStream& stream) {
   if (stream.flush_each) flush_text(stream);
 }
 
+// The usual line: it ends with CR LF or a line feed within the bytes
+// buffered and within max_length, and holds no other byte below a space.
+// Returns false, having consumed nothing, for any other line; line may hold
+// some of its bytes then.
+static bool read_plain_line(TextStream& stream, char* line,
+                            std::size_t max_length, std::size_t& length) {
+  const char* in = stream.data + stream.position;
+  std::size_t available = stream.size - stream.position;
+  std::size_t window = available < max_length ? available : max_length;
+  for (std::size_t i = 0; i + BLOCK_SIZE <= window; i += BLOCK_SIZE) {
+    std::size_t plain = first_control_byte(in + i);
+    std::memcpy(line + i, in + i, BLOCK_SIZE);
+    if (plain == BLOCK_SIZE) continue;
+    std::size_t end = i + plain;
+    std::size_t taken;
+    if (in[end] == '\n') {
+      taken = end + 1;
+    } else if (in[end] == '\r' && end + 1 < available && in[end + 1] == '\n') {
+      taken = end + 2;
+    } else {
+      return false;
+    }
+    line[end] = '\0';
+    stream.position += taken;
+    length = end;
+    return true;
+  }
+  return false;
+}
+
+std::size_t read_text_line(TextStream& stream, char* line,
+                           std::size_t max_length) {
+  std::size_t length;
+  if (!stream.at_end && read_plain_line(stream, line, max_length, length)) {
+    return length;
+  }
+  return read_line_in_steps(stream, line, max_length);
+}
+
 // Copies the length bytes at text to out, each line feed as CR LF, and
 // returns the end of what it wrote. out must have room for 2 * length +
 // BLOCK_SIZE bytes: blocks and words are stored whole.
@@ -357,19 +398,11 @@ static char* expand_line_feeds(char* out, const char* text,
   return out;
 }
 
-void put_text(TextStream& stream, const char* text, std::size_t length) {
-  // Nearly always the text fits the buffer even if it were all line feeds:
-  // then it goes in with one pass. Otherwise it goes in piece by piece,
-  // flushing as the buffer fills.
-  std::size_t free_bytes = sizeof stream.buffer - stream.size;
-  if (stream.is_open && stream.writing && free_bytes >= BLOCK_SIZE &&
-      length <= (free_bytes - BLOCK_SIZE) / 2) {
-    char* out = stream.buffer + stream.size;
-    stream.size +=
-        static_cast<std::size_t>(expand_line_feeds(out, text, length) - out);
-    finish_put(stream);
-    return;
-  }
+// The text in pieces between its line feeds, flushing as the buffer fills.
+// Kept out of put_text(), so that the usual case there stays small.
+[[gnu::noinline]] static void put_in_pieces(TextStream& stream,
+                                            const char* text,
+                                            std::size_t length) {
   const char* end = text + length;
   while (text != end) {
     const char* line_feed = static_cast<const char*>(
@@ -381,6 +414,21 @@ void put_text(TextStream& stream, const char* text, std::size_t length) {
     append(stream, text, static_cast<std::size_t>(line_feed - text));
     append(stream, "\r\n", 2);
     text = line_feed + 1;
+  }
+}
+
+void put_text(TextStream& stream, const char* text, std::size_t length) {
+  // Nearly always the text fits the buffer even if it were all line feeds:
+  // then it goes in with one pass. (No text in memory is long enough for
+  // the doubling to overflow.)
+  std::size_t free_bytes = sizeof stream.buffer - stream.size;
+  if (2 * length + BLOCK_SIZE <= free_bytes && stream.is_open &&
+      stream.writing) {
+    char* out = stream.buffer + stream.size;
+    stream.size +=
+        static_cast<std::size_t>(expand_line_feeds(out, text, length) - out);
+  } else {
+    put_in_pieces(stream, text, length);
   }
   finish_put(stream);
 }
