@@ -9,28 +9,22 @@
 
 namespace refmill {
 
-// Writes a string literal in one call, its length known at compile time.
-template <std::size_t N>
-static void put_literal(const char (&text)[N]) {
-  put_text(output_stream, text, N - 1);
-}
-
 // BibTeX takes the entry type as one word, and skips an entry whose type is
 // empty. Runs between white space go out whole, so the usual one-word type
-// costs a single write.
+// costs a single copy.
 static void write_entry_type(const char* document) {
   bool wrote_any = false;
   const char* run = document;
   for (const char* c = document;; ++c) {
     if (*c != '\0' && !is_white(*c)) continue;
     if (c != run) {
-      put_text(output_stream, run, static_cast<std::size_t>(c - run));
+      gather_text(run, static_cast<std::size_t>(c - run));
       wrote_any = true;
     }
     if (*c == '\0') break;
     run = c + 1;
   }
-  if (!wrote_any) put_literal("ARTICLE");
+  if (!wrote_any) gather_literal("ARTICLE");
 }
 
 // Writes opening, then value: bare only when BibTeX reads it as a number,
@@ -38,14 +32,14 @@ static void write_entry_type(const char* document) {
 // included.
 template <std::size_t N>
 static void write_number_field(const char (&opening)[N], const char* value) {
-  put_literal(opening);
+  gather_literal(opening);
   if (value[0] != '\0' && is_all_digits(value)) {
-    put_text(output_stream, value);
+    gather_text(value);
     return;
   }
-  put_literal("{");
-  put_text(output_stream, value);
-  put_literal("}");
+  gather_literal("{");
+  gather_text(value);
+  gather_literal("}");
 }
 
 // Writes opening, the field and its closing brace when the field holds a
@@ -56,23 +50,23 @@ static void write_optional_block(const char (&opening)[N],
                                  const char (&slots)[SLOTS][SLOT_WIDTH],
                                  int indent) {
   if (!has_lines(slots)) return;
-  put_literal(opening);
-  write_field_lines(slots, indent);
-  put_literal("}");
+  gather_literal(opening);
+  gather_field_lines(slots, indent);
+  gather_literal("}");
 }
 
 void write_bibtex_entry(const ArticleRecord& record) {
   // The entry opens with a line end, so consecutive entries and the end of
   // whatever came before never share a line.
-  put_literal("\n@");
+  gather_literal("\n@");
   write_entry_type(record.document);
   // Continuation lines start under the first character after "={".
-  put_literal("{,\n  author={");
-  write_field_lines(record.authors, 11);
-  put_literal("},\n  title={");
-  write_field_lines(record.title, 10);
-  put_literal("},\n  journal={");
-  put_text(output_stream, record.journal);
+  gather_literal("{,\n  author={");
+  gather_field_lines(record.authors, 11);
+  gather_literal("},\n  title={");
+  gather_field_lines(record.title, 10);
+  gather_literal("},\n  journal={");
+  gather_text(record.journal);
   write_number_field("},\n  year=", record.year);
   write_number_field(",\n  volume=", record.volume);
   write_number_field(",\n  pages=", record.pages);
@@ -86,7 +80,8 @@ void write_bibtex_entry(const ArticleRecord& record) {
     write_optional_block(",\n  note={", record.abstract, 13);
   }
   // No line end after the closing brace: the next entry brings its own.
-  put_literal("\n}");
+  gather_literal("\n}");
+  put_gathered_text();
 }
 
 bool is_all_digits(const char* text) {

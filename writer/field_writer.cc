@@ -6,31 +6,56 @@
 namespace refmill {
 
 // A line end and the spaces of every indentation the writers use, so that a
-// continuation line opens with a single write.
+// continuation line opens with a single copy.
 static constexpr char LINE_START[] = "\n                                ";
 static constexpr std::size_t LINE_START_SPACES = sizeof LINE_START - 2;
 static_assert(LINE_START_SPACES >= 12, "the widest indentation in use is 12");
 
+constinit GatheredText gathered_text;
+
+void put_gathered_text() {
+  put_text(output_stream, gathered_text.text, gathered_text.length);
+  gathered_text.length = 0;
+}
+
+void gather_text_slowly(const char* text, std::size_t length) {
+  put_gathered_text();
+  if (length > GATHER_SIZE) {
+    put_text(output_stream, text, length);
+    return;
+  }
+  gather_text(text, length);
+}
+
 static void start_continuation_line(int indent) {
   std::size_t spaces = indent > 1 ? static_cast<std::size_t>(indent - 1) : 0;
   if (spaces <= LINE_START_SPACES) {
-    put_text(output_stream, LINE_START, spaces + 1);
+    gather_text(LINE_START, spaces + 1);
     return;
   }
-  put_text(output_stream, LINE_START, 1);
-  put_spaces(output_stream, spaces);
+  gather_text(LINE_START, 1);
+  for (; spaces > LINE_START_SPACES; spaces -= LINE_START_SPACES) {
+    gather_text(LINE_START + 1, LINE_START_SPACES);
+  }
+  gather_text(LINE_START + 1, spaces);
 }
 
-void write_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
-                       int indent) {
+void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
+                        int indent) {
   if (slot_count == 0) return;
-  put_text(output_stream, slots[0]);
+  gather_text(slots[0]);
   // The first slot may be empty while later ones hold text; only an empty
   // slot after the first ends the field.
   for (std::size_t i = 1; i < slot_count && slots[i][0] != '\0'; ++i) {
     start_continuation_line(indent);
-    put_text(output_stream, slots[i]);
+    gather_text(slots[i]);
   }
+}
+
+void write_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
+                       int indent) {
+  gather_field_lines(slots, slot_count, indent);
+  put_gathered_text();
 }
 
 }  // namespace refmill

@@ -2,6 +2,7 @@
 #define REFMILL_WRITER_FIELD_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
 
 #include "reader/article_record.h"
 
@@ -23,6 +24,61 @@ void write_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
 template <std::size_t N>
 void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
   write_field_lines(slots, N, indent);
+}
+
+// Bytes the writers gather before they must hand them on: far more than a
+// usual entry takes (a few hundred), so nearly every entry goes out whole.
+constexpr std::size_t GATHER_SIZE = 16 * 1024;
+
+// The writers gather the many small pieces of an entry or item here and hand
+// them to output_stream with put_gathered_text(): one put_text() call, which
+// turns every '\n' into CR LF in bulk, instead of one call per piece. A
+// piece that would not fit hands on what is gathered first, so only the
+// number of calls changes, never the bytes written. Empty between entries.
+struct GatheredText {
+  char text[GATHER_SIZE] = {};
+  std::size_t length = 0;
+};
+
+extern constinit GatheredText gathered_text;
+
+// Writes the gathered text to output_stream and empties it.
+void put_gathered_text();
+
+// gather_text() for a text that does not fit: hands on what is gathered,
+// then gathers the text, or writes it at once when it is larger than all
+// the room there is. Out of line, since it is rare.
+void gather_text_slowly(const char* text, std::size_t length);
+
+// Appends the length bytes at text to the gathered text, verbatim.
+inline void gather_text(const char* text, std::size_t length) {
+  if (length > GATHER_SIZE - gathered_text.length) {
+    gather_text_slowly(text, length);
+    return;
+  }
+  std::memcpy(gathered_text.text + gathered_text.length, text, length);
+  gathered_text.length += length;
+}
+
+// Appends the zero-terminated text.
+inline void gather_text(const char* text) {
+  gather_text(text, std::strlen(text));
+}
+
+// Appends a string literal; its length is known at compile time, so the
+// copy is a few moves.
+template <std::size_t N>
+void gather_literal(const char (&text)[N]) {
+  gather_text(text, N - 1);
+}
+
+// Appends a multi-line field as write_field_lines() writes it.
+void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
+                        int indent);
+
+template <std::size_t N>
+void gather_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
+  gather_field_lines(slots, N, indent);
 }
 
 // True when the field holds a line: its first slot, or, for a tagged line
