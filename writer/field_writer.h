@@ -28,7 +28,7 @@ void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
 
 // Bytes the writers gather before they must hand them on: far more than a
 // usual entry takes (a few hundred), so nearly every entry goes out whole.
-constexpr std::size_t GATHER_SIZE = 16 * 1024;
+constexpr std::size_t GATHER_SIZE = std::size_t{16} * 1024;
 
 // The writers gather the many small pieces of an entry or item here and hand
 // them to output_stream with put_gathered_text(): one put_text() call, which
