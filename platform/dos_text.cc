@@ -163,6 +163,22 @@ static std::size_t first_control_byte(const char* bytes) {
   return static_cast<std::size_t>(std::countr_zero(mask | 1u << BLOCK_SIZE));
 }
 
+// Four blocks: bit i is set when byte i of the 64 at bytes is below 0x20.
+constexpr std::size_t SPAN_SIZE = 4 * BLOCK_SIZE;
+
+static std::uint64_t control_bytes_of_span(const char* bytes) {
+  std::uint64_t marks = 0;
+  for (std::size_t i = 0; i < SPAN_SIZE / BLOCK_SIZE; ++i) {
+    __m128i block = load_block(bytes + i * BLOCK_SIZE);
+    __m128i low =
+        _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+    marks |= static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(low)))
+             << (i * BLOCK_SIZE);
+  }
+  return marks;
+}
+
 // The index of the first line feed of the block at bytes, or BLOCK_SIZE.
 static std::size_t first_line_feed(const char* bytes) {
   __m128i feeds = _mm_cmpeq_epi8(load_block(bytes), _mm_set1_epi8('\n'));
@@ -322,11 +338,8 @@ static bool read_plain_line(TextStream& stream, char* line,
   const char* in = stream.data + stream.position;
   std::size_t available = stream.size - stream.position;
   std::size_t window = available < max_length ? available : max_length;
-  for (std::size_t i = 0; i + BLOCK_SIZE <= window; i += BLOCK_SIZE) {
-    std::size_t plain = first_control_byte(in + i);
-    std::memcpy(line + i, in + i, BLOCK_SIZE);
-    if (plain == BLOCK_SIZE) continue;
-    std::size_t end = i + plain;
+  // The line is taken when its first control byte ends it.
+  auto end_line = [&](std::size_t end) {
     std::size_t taken;
     if (in[end] == '\n') {
       taken = end + 1;
@@ -339,6 +352,24 @@ static bool read_plain_line(TextStream& stream, char* line,
     stream.position += taken;
     length = end;
     return true;
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Nearly every line of an export fits the first span, so its end is found
+  // without a loop whose exit would depend on the line's length.
+  if (window >= SPAN_SIZE) {
+    std::uint64_t marks = control_bytes_of_span(in);
+    std::memcpy(line, in, SPAN_SIZE);
+    if (marks != 0) {
+      return end_line(static_cast<std::size_t>(std::countr_zero(marks)));
+    }
+    i = SPAN_SIZE;
+  }
+#endif
+  for (; i + BLOCK_SIZE <= window; i += BLOCK_SIZE) {
+    std::size_t plain = first_control_byte(in + i);
+    std::memcpy(line + i, in + i, BLOCK_SIZE);
+    if (plain != BLOCK_SIZE) return end_line(i + plain);
   }
   return false;
 }

@@ -1,5 +1,7 @@
 #include "reader/line_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "cli/settings.h"
@@ -30,25 +32,31 @@ static bool is_framed(std::size_t length) {
 
 // Characters of the tag area: columns 2 to 10, after the framing space.
 constexpr std::size_t TAG_WIDTH = TAG_END_COLUMN - 1;
-static constexpr char TAG_SPACES[] = "         ";
-static_assert(sizeof TAG_SPACES - 1 == TAG_WIDTH, "one space a column");
+static_assert(TAG_WIDTH == 9, "a word and one more character");
 
 // Compacts the tag area of a framed line the quick way when it holds what
 // nearly every line holds: nothing but spaces (a continuation line), or one
 // run of characters above the space followed by spaces only. Moving the
 // whole area one column left and ending the run leaves line_buffer exactly
 // as strip_spaces() would. Returns false, touching nothing, for any other
-// tag area.
+// tag area. Word arithmetic in place of a loop over the characters keeps
+// the tag's length, which changes from line to line, out of the branches.
 static bool compact_plain_tag() {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
   const char* tag = line_buffer + 1;
-  if (std::memcmp(tag, TAG_SPACES, TAG_WIDTH) == 0) {
-    line_buffer[0] = '\0';
-    return true;
-  }
-  std::size_t run = 0;
-  while (run<TAG_WIDTH&& static_cast<unsigned char>(tag[run])> ' ') ++run;
-  for (std::size_t i = run; i < TAG_WIDTH; ++i) {
-    if (tag[i] != ' ') return false;
+  std::uint64_t word;  // Columns 2 to 9; column 10 is tag[8].
+  std::memcpy(&word, tag, sizeof word);
+  // The lowest byte not above a space is exact: borrows only run upwards.
+  std::uint64_t low = (word - ONES * 0x21) & ~word & HIGHS;
+  auto run = static_cast<std::size_t>(std::countr_zero(low)) / 8;
+  std::uint64_t after_run = run < 8 ? ~std::uint64_t{0} << (8 * run) : 0;
+  if (((word ^ ONES * ' ') & after_run) != 0) return false;
+  char last = tag[TAG_WIDTH - 1];
+  if (last != ' ') {
+    if (run < 8 || static_cast<unsigned char>(last) <= ' ') return false;
+    run = TAG_WIDTH;
   }
   // A copy of fixed size through a temporary compiles to a few moves.
   char moved[TAG_WIDTH];
