@@ -2,16 +2,28 @@
 
 namespace refmill {
 
-void clear_record(ArticleRecord& record) {
-  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
-    record.authors[i][0] = '\0';
-    record.title[i][0] = '\0';
-    record.keywords[i][0] = '\0';
-    record.address[i][0] = '\0';
+// Empties a multi-line field: its first slot, then each slot up to the empty
+// one that ends the field. Slots past that end are no part of the field,
+// since it ends there for every reader. Leaving them alone spares a cache
+// line a slot: slots lie 512 bytes apart, so the heads of all the record's
+// slots fall into a few sets of the data cache and evict each other, and a
+// clear of every slot missed the cache on nearly each one.
+template <std::size_t N>
+static void clear_field(char (&slots)[N][SLOT_WIDTH]) {
+  slots[0][0] = '\0';
+  for (std::size_t i = 1; i < N && slots[i][0] != '\0'; ++i) {
+    slots[i][0] = '\0';
   }
+}
+
+void clear_record(ArticleRecord& record) {
+  clear_field(record.authors);
+  clear_field(record.title);
+  clear_field(record.keywords);
+  clear_field(record.address);
+  clear_field(record.abstract);
   record.source[0] = '\0';
   record.document[0] = '\0';
-  for (auto& slot : record.abstract) slot[0] = '\0';
   // A record without a "Source" or "Page(s)" line must not show the last
   // record's journal, volume, year or pages.
   record.journal[0] = '\0';

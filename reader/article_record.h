@@ -37,7 +37,10 @@ struct ArticleRecord {
 
 // Empties every field of record, journal, pages, volume and year included,
 // so that no field shows what an earlier article left there. Resets only
-// the first character of each buffer: text ends at its first zero.
+// the first character of each buffer: text ends at its first zero. In a
+// multi-line field that is the first slot and every slot up to the empty
+// one that ends the field; slots past that end, which no reader of the field
+// looks at, may keep older text.
 void clear_record(ArticleRecord& record);
 
 }  // namespace refmill
