@@ -6,16 +6,15 @@
 
 namespace refmill {
 
-// A pass builds each slot anew in a work buffer. Text that would outgrow a
-// slot is dropped, so the result is the rewrite cut at SLOT_WIDTH - 1
-// characters.
-static void put(char (&work)[SLOT_WIDTH], std::size_t& length, char c) {
-  if (length + 1 < SLOT_WIDTH) work[length++] = c;
-}
-
-static void store(char* slot, char (&work)[SLOT_WIDTH], std::size_t length) {
-  work[length] = '\0';
-  std::memcpy(slot, work, length + 1);
+// A pass builds each slot anew in a work buffer with room for the whole
+// rewrite of a slot's SLOT_WIDTH - 1 characters, a dot after every one or
+// " and" for every one, and then keeps its first SLOT_WIDTH - 1
+// characters: the text that dropping whatever would outgrow the slot
+// leaves, without a test of the room for each character.
+static void store(char* slot, const char* work, std::size_t length) {
+  if (length > SLOT_WIDTH - 1) length = SLOT_WIDTH - 1;
+  std::memcpy(slot, work, length);
+  slot[length] = '\0';
 }
 
 // Every character of an author's first word gets a dot, and the first word
@@ -23,36 +22,33 @@ static void store(char* slot, char (&work)[SLOT_WIDTH], std::size_t length) {
 // after a dotted character ends the initials, so a comma inside them is
 // dotted too and starts no new author.
 static void dot_initials(char* slot) {
-  char work[SLOT_WIDTH];
-  std::size_t length = 0;
+  char work[2 * SLOT_WIDTH];
+  char* out = work;
   bool in_initials = true;
   for (const char* c = slot; *c != '\0'; ++c) {
+    *out++ = *c;
     if (in_initials && *c != ' ') {
-      put(work, length, *c);
-      put(work, length, '.');
+      *out++ = '.';
       in_initials = c[1] != ' ';
-    } else {
-      put(work, length, *c);
-      if (*c == ',') in_initials = true;
+    } else if (*c == ',') {
+      in_initials = true;
     }
   }
-  store(slot, work, length);
+  store(slot, work, static_cast<std::size_t>(out - work));
 }
 
 static void commas_to_and(char* slot) {
-  char work[SLOT_WIDTH];
-  std::size_t length = 0;
+  char work[4 * SLOT_WIDTH];
+  char* out = work;
   for (const char* c = slot; *c != '\0'; ++c) {
     if (*c != ',') {
-      put(work, length, *c);
+      *out++ = *c;
       continue;
     }
-    put(work, length, ' ');
-    put(work, length, 'a');
-    put(work, length, 'n');
-    put(work, length, 'd');
+    std::memcpy(out, " and", 4);
+    out += 4;
   }
-  store(slot, work, length);
+  store(slot, work, static_cast<std::size_t>(out - work));
 }
 
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count) {
