@@ -114,12 +114,23 @@ void read_record(ArticleRecord& record) {
   }
 }
 
+// Copies the current line's value into slot. line_value lies within the
+// first 12 bytes of line_buffer, so a short copy's span stays inside it.
+static void store_value(char (&slot)[SLOT_WIDTH]) {
+  static_assert(VALUE_COLUMN + SHORT_TEXT_SPAN <= LINE_BUFFER_SIZE &&
+                    SHORT_TEXT_SPAN <= SLOT_WIDTH,
+                "a short copy stays inside line_buffer and the slot");
+  if (copy_short_text(slot, line_value) == SHORT_TEXT_SPAN) {
+    copy_text(slot, line_value);
+  }
+}
+
 void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
   std::size_t stored = 0;
   for (;;) {
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
-    if (stored + 1 < slot_count) copy_text(slots[stored++], line_value);
+    if (stored + 1 < slot_count) store_value(slots[stored++]);
     read_line();
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.

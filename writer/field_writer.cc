@@ -2,6 +2,7 @@
 
 #include "cli/settings.h"
 #include "platform/dos_text.h"
+#include "reader/text.h"
 
 namespace refmill {
 
@@ -27,6 +28,20 @@ void gather_text_slowly(const char* text, std::size_t length) {
   gather_text(text, length);
 }
 
+// gather_text() for a whole slot: a short text moves in one fixed-size copy.
+static void gather_slot(const char (&slot)[SLOT_WIDTH]) {
+  static_assert(SHORT_TEXT_SPAN <= SLOT_WIDTH, "a short copy stays in a slot");
+  if (GATHER_SIZE - gathered_text.length >= SHORT_TEXT_SPAN) {
+    std::size_t length =
+        copy_short_text(gathered_text.text + gathered_text.length, slot);
+    if (length != SHORT_TEXT_SPAN) {
+      gathered_text.length += length;
+      return;
+    }
+  }
+  gather_text(slot);
+}
+
 static void start_continuation_line(int indent) {
   std::size_t spaces = indent > 1 ? static_cast<std::size_t>(indent - 1) : 0;
   if (spaces <= LINE_START_SPACES) {
@@ -43,12 +58,12 @@ static void start_continuation_line(int indent) {
 void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
                         int indent) {
   if (slot_count == 0) return;
-  gather_text(slots[0]);
+  gather_slot(slots[0]);
   // The first slot may be empty while later ones hold text; only an empty
   // slot after the first ends the field.
   for (std::size_t i = 1; i < slot_count && slots[i][0] != '\0'; ++i) {
     start_continuation_line(indent);
-    gather_text(slots[i]);
+    gather_slot(slots[i]);
   }
 }
 
