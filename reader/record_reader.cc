@@ -51,9 +51,11 @@ static void read_source(ArticleRecord& record) {
   std::size_t length = 0;
   const char* piece = line_value;
   for (;;) {
-    for (; *piece != '\0' && length < MAX_SOURCE_LENGTH; ++piece) {
-      record.source[length++] = *piece;
-    }
+    std::size_t piece_length = std::strlen(piece);
+    std::size_t room = MAX_SOURCE_LENGTH - length;
+    std::size_t taken = piece_length < room ? piece_length : room;
+    std::memcpy(record.source + length, piece, taken);
+    length += taken;
     read_line();
     if (tag_char != 0 || blank_line) break;
     piece = line_value;
@@ -71,25 +73,43 @@ static void read_document(ArticleRecord& record) {
 // Takes the current line by the first tag that matches and leaves the reader
 // on the line after what it took. Returns false, having read nothing, when
 // no tag of a field to capture matches.
+// The tags differ in their first letter but for "Abstract" and "Address",
+// so one jump on it leaves at most two comparisons.
 static bool take_tagged_field(ArticleRecord& record) {
-  if (has_tag("Page(s)")) {
-    read_pages(record);
-  } else if (has_tag("Source")) {
-    read_source(record);
-  } else if (has_tag("KeyWords+") && settings.write_keywords) {
-    read_field_lines(record.keywords);
-  } else if (has_tag("Document")) {
-    read_document(record);
-  } else if (has_tag("Title")) {
-    read_field_lines(record.title);
-  } else if (has_tag("Abstract") && settings.write_abstract) {
-    read_field_lines(record.abstract);
-  } else if (has_tag("Address") && settings.write_address) {
-    read_field_lines(record.address);
-  } else {
-    return false;
+  switch (line_buffer[0]) {
+    case 'A':
+      if (has_tag("Abstract") && settings.write_abstract) {
+        read_field_lines(record.abstract);
+        return true;
+      }
+      if (has_tag("Address") && settings.write_address) {
+        read_field_lines(record.address);
+        return true;
+      }
+      return false;
+    case 'D':
+      if (!has_tag("Document")) return false;
+      read_document(record);
+      return true;
+    case 'K':
+      if (!has_tag("KeyWords+") || !settings.write_keywords) return false;
+      read_field_lines(record.keywords);
+      return true;
+    case 'P':
+      if (!has_tag("Page(s)")) return false;
+      read_pages(record);
+      return true;
+    case 'S':
+      if (!has_tag("Source")) return false;
+      read_source(record);
+      return true;
+    case 'T':
+      if (!has_tag("Title")) return false;
+      read_field_lines(record.title);
+      return true;
+    default:
+      return false;
   }
-  return true;
 }
 
 // A field the settings do not ask for is passed over line by line, its
@@ -141,9 +161,12 @@ void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
 }
 
 void uppercase_in_place(char* text) {
+  // A subtraction chosen by a comparison, not a branch: the letters of a
+  // word alternate between cases unpredictably.
   for (; *text != '\0'; ++text) {
-    if (*text >= 'a' && *text <= 'z')
-      *text = static_cast<char>(*text - 'a' + 'A');
+    auto c = static_cast<unsigned char>(*text);
+    bool lower = static_cast<unsigned char>(c - 'a') <= 'z' - 'a';
+    *text = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
   }
 }
 
