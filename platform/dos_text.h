@@ -7,8 +7,9 @@
 namespace refmill {
 
 // Bytes a stream buffers between system calls. Large enough that a run makes
-// few calls, small enough that three streams stay far below a megabyte.
-constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
+// few calls (writes of 256 KiB cost the kernel less per byte than writes of
+// 64 KiB), small enough that three streams stay below a megabyte.
+constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{256} * 1024;
 
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.
 constexpr char DOS_END_OF_FILE = '\x1A';
