@@ -44,6 +44,17 @@ static void gather_slot(const char (&slot)[SLOT_WIDTH]) {
 
 static void start_continuation_line(int indent) {
   std::size_t spaces = indent > 1 ? static_cast<std::size_t>(indent - 1) : 0;
+  // The usual indentation: one fixed-size copy of the line end and more
+  // spaces than needed; the surplus lies past the gathered length.
+  constexpr std::size_t SHORT_START = 16;
+  static_assert(SHORT_START <= sizeof LINE_START, "the copy stays inside");
+  if (spaces < SHORT_START &&
+      GATHER_SIZE - gathered_text.length >= SHORT_START) {
+    std::memcpy(gathered_text.text + gathered_text.length, LINE_START,
+                SHORT_START);
+    gathered_text.length += spaces + 1;
+    return;
+  }
   if (spaces <= LINE_START_SPACES) {
     gather_text(LINE_START, spaces + 1);
     return;
