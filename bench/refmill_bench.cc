@@ -101,7 +101,7 @@ static std::unique_ptr<ArticleRecord[]> read_records(std::int64_t option_set,
     settings.dot_initials = false;
     settings.commas_to_and = false;
   }
-  std::unique_ptr<ArticleRecord[]> records(new ArticleRecord[WRITER_RECORDS]);
+  std::unique_ptr<ArticleRecord[]> records(new ArticleRecord[WRITER_RECORDS]());
   open_export();
   count = 0;
   while (count < WRITER_RECORDS && !input_stream.at_end) {

@@ -464,6 +464,11 @@ void put_text(TextStream& stream, const char* text, std::size_t length) {
   finish_put(stream);
 }
 
+void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
+  if (length != 0) append(stream, text, length);
+  finish_put(stream);
+}
+
 void put_text(TextStream& stream, const char* text) {
   put_text(stream, text, std::strlen(text));
 }

@@ -79,6 +79,24 @@ void put_text(TextStream& stream, const char* text, std::size_t length);
 // Writes the zero-terminated text, each '\n' as CR LF.
 void put_text(TextStream& stream, const char* text);
 
+// Copies the length bytes at text to out, each '\n' as CR LF, and returns
+// the end of what it wrote; out needs room for 2 * length bytes. For text
+// gathered in memory and then written by put_dos_text(). Inline and
+// constexpr, so that the compiler can work out the copy of a string literal.
+constexpr char* copy_as_dos_text(char* out, const char* text,
+                                 std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n') *out++ = '\r';
+    *out++ = text[i];
+  }
+  return out;
+}
+
+// Writes the length bytes at text as they stand: text already in DOS form,
+// as copy_as_dos_text() leaves it. Writes exactly what put_text() writes
+// for the text before that copy.
+void put_dos_text(TextStream& stream, const char* text, std::size_t length);
+
 // Writes one character ('\n' as CR LF).
 void put_char(TextStream& stream, char c);
 

@@ -51,30 +51,40 @@ bool append_text(char (&dst)[N], const char* src) {
 constexpr std::size_t SHORT_TEXT_SPAN = 64;
 
 // Copies the zero-terminated text at src, its zero included, to dst with one
-// move of SHORT_TEXT_SPAN bytes when the text is shorter than that, so that
-// neither a library call nor a loop whose exit depends on the text's length
-// is needed. src and dst must each have SHORT_TEXT_SPAN bytes of room, all
-// of src's set (as in static buffers). Returns the text's length, or
-// SHORT_TEXT_SPAN when there is no zero in the span; dst then holds the span
-// but no whole copy, and the caller copies the long way.
+// move of SHORT_TEXT_SPAN bytes when the text is shorter than that and holds
+// no line feed, so that neither a library call nor a loop whose exit depends
+// on the text's length is needed. src and dst must each have SHORT_TEXT_SPAN
+// bytes of room, all of src's set (as in static buffers). Returns the text's
+// length, or SHORT_TEXT_SPAN when the span holds no zero or a line feed
+// comes first; dst then holds the span but no whole copy, and the caller
+// copies the long way.
 inline std::size_t copy_short_text(char* dst, const char* src) {
   std::memcpy(dst, src, SHORT_TEXT_SPAN);
 #if defined(__SSE2__)
   std::uint64_t zeros = 0;
+  std::uint64_t line_feeds = 0;
   for (std::size_t i = 0; i < SHORT_TEXT_SPAN / 16; ++i) {
     __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
-    auto mask = static_cast<unsigned>(
+    auto zero_mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-    zeros |= static_cast<std::uint64_t>(mask) << (16 * i);
+    auto feed_mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+    zeros |= static_cast<std::uint64_t>(zero_mask) << (16 * i);
+    line_feeds |= static_cast<std::uint64_t>(feed_mask) << (16 * i);
   }
-  return zeros != 0 ? static_cast<std::size_t>(std::countr_zero(zeros))
-                    : SHORT_TEXT_SPAN;
+  // A line feed at or after the zero is no part of the text.
+  if (zeros == 0 || (line_feeds & ((zeros & -zeros) - 1)) != 0) {
+    return SHORT_TEXT_SPAN;
+  }
+  return static_cast<std::size_t>(std::countr_zero(zeros));
 #else
   const void* zero = std::memchr(src, '\0', SHORT_TEXT_SPAN);
-  return zero != nullptr
-             ? static_cast<std::size_t>(static_cast<const char*>(zero) - src)
-             : SHORT_TEXT_SPAN;
+  if (zero == nullptr) return SHORT_TEXT_SPAN;
+  auto length =
+      static_cast<std::size_t>(static_cast<const char*>(zero) - src);
+  if (std::memchr(src, '\n', length) != nullptr) return SHORT_TEXT_SPAN;
+  return length;
 #endif
 }
 

@@ -66,7 +66,7 @@ void write_bibtex_entry(const ArticleRecord& record) {
   gather_literal("},\n  title={");
   gather_field_lines(record.title, 10);
   gather_literal("},\n  journal={");
-  gather_text(record.journal);
+  gather_buffer(record.journal);
   write_number_field("},\n  year=", record.year);
   write_number_field(",\n  volume=", record.volume);
   write_number_field(",\n  pages=", record.pages);

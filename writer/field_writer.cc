@@ -12,47 +12,56 @@ static constexpr char LINE_START[] = "\n                                ";
 static constexpr std::size_t LINE_START_SPACES = sizeof LINE_START - 2;
 static_assert(LINE_START_SPACES >= 12, "the widest indentation in use is 12");
 
+// LINE_START in DOS form, made when compiling.
+struct DosLineStart {
+  char text[sizeof LINE_START + 1];
+};
+static constexpr DosLineStart DOS_LINE_START = [] {
+  DosLineStart start{};
+  copy_as_dos_text(start.text, LINE_START, sizeof LINE_START - 1);
+  return start;
+}();
+
 constinit GatheredText gathered_text;
 
 void put_gathered_text() {
-  put_text(output_stream, gathered_text.text, gathered_text.length);
+  put_dos_text(output_stream, gathered_text.text, gathered_text.length);
   gathered_text.length = 0;
 }
 
 void gather_text_slowly(const char* text, std::size_t length) {
   put_gathered_text();
-  if (length > GATHER_SIZE) {
+  if (length > GATHER_SIZE / 2) {
     put_text(output_stream, text, length);
     return;
   }
   gather_text(text, length);
 }
 
-// gather_text() for a whole slot: a short text moves in one fixed-size copy.
-static void gather_slot(const char (&slot)[SLOT_WIDTH]) {
-  static_assert(SHORT_TEXT_SPAN <= SLOT_WIDTH, "a short copy stays in a slot");
+void gather_buffer_text(const char* buffer) {
   if (GATHER_SIZE - gathered_text.length >= SHORT_TEXT_SPAN) {
     std::size_t length =
-        copy_short_text(gathered_text.text + gathered_text.length, slot);
+        copy_short_text(gathered_text.text + gathered_text.length, buffer);
     if (length != SHORT_TEXT_SPAN) {
       gathered_text.length += length;
       return;
     }
   }
-  gather_text(slot);
+  gather_text(buffer);
 }
 
 static void start_continuation_line(int indent) {
   std::size_t spaces = indent > 1 ? static_cast<std::size_t>(indent - 1) : 0;
-  // The usual indentation: one fixed-size copy of the line end and more
-  // spaces than needed; the surplus lies past the gathered length.
+  // The usual indentation: one fixed-size copy of the line end, CR LF, and
+  // more spaces than needed; the surplus lies past the gathered length.
   constexpr std::size_t SHORT_START = 16;
-  static_assert(SHORT_START <= sizeof LINE_START, "the copy stays inside");
-  if (spaces < SHORT_START &&
+  static_assert(SHORT_START <= sizeof DOS_LINE_START.text,
+                "the copy stays inside");
+  if (spaces + 2 <= SHORT_START &&
       GATHER_SIZE - gathered_text.length >= SHORT_START) {
-    std::memcpy(gathered_text.text + gathered_text.length, LINE_START,
+    std::memcpy(gathered_text.text + gathered_text.length, DOS_LINE_START.text,
                 SHORT_START);
-    gathered_text.length += spaces + 1;
+    gathered_text.length += spaces + 2;
     return;
   }
   if (spaces <= LINE_START_SPACES) {
@@ -69,12 +78,12 @@ static void start_continuation_line(int indent) {
 void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
                         int indent) {
   if (slot_count == 0) return;
-  gather_slot(slots[0]);
+  gather_buffer(slots[0]);
   // The first slot may be empty while later ones hold text; only an empty
   // slot after the first ends the field.
   for (std::size_t i = 1; i < slot_count && slots[i][0] != '\0'; ++i) {
     start_continuation_line(indent);
-    gather_slot(slots[i]);
+    gather_buffer(slots[i]);
   }
 }
 

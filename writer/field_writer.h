@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/dos_text.h"
 #include "reader/article_record.h"
+#include "reader/text.h"
 
 namespace refmill {
 
@@ -30,11 +32,12 @@ void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
 // usual entry takes (a few hundred), so nearly every entry goes out whole.
 constexpr std::size_t GATHER_SIZE = std::size_t{16} * 1024;
 
-// The writers gather the many small pieces of an entry or item here and hand
-// them to output_stream with put_gathered_text(): one put_text() call, which
-// turns every '\n' into CR LF in bulk, instead of one call per piece. A
-// piece that would not fit hands on what is gathered first, so only the
-// number of calls changes, never the bytes written. Empty between entries.
+// The writers gather the many small pieces of an entry or item here, in
+// DOS form (each '\n' already CR LF, by copy_as_dos_text()), and hand them to
+// output_stream with put_gathered_text(): one write instead of one per
+// piece, and the line ends of literals worked out when compiling. A piece
+// that would not fit hands on what is gathered first, so only the number of
+// calls changes, never the bytes written. Empty between entries.
 struct GatheredText {
   char text[GATHER_SIZE] = {};
   std::size_t length = 0;
@@ -45,19 +48,20 @@ extern constinit GatheredText gathered_text;
 // Writes the gathered text to output_stream and empties it.
 void put_gathered_text();
 
-// gather_text() for a text that does not fit: hands on what is gathered,
+// gather_text() for a text that may not fit: hands on what is gathered,
 // then gathers the text, or writes it at once when it is larger than all
 // the room there is. Out of line, since it is rare.
 void gather_text_slowly(const char* text, std::size_t length);
 
-// Appends the length bytes at text to the gathered text, verbatim.
+// Appends the length bytes at text to the gathered text, each '\n' as CR LF.
 inline void gather_text(const char* text, std::size_t length) {
-  if (length > GATHER_SIZE - gathered_text.length) {
+  if (length > (GATHER_SIZE - gathered_text.length) / 2) {
     gather_text_slowly(text, length);
     return;
   }
-  std::memcpy(gathered_text.text + gathered_text.length, text, length);
-  gathered_text.length += length;
+  char* end =
+      copy_as_dos_text(gathered_text.text + gathered_text.length, text, length);
+  gathered_text.length = static_cast<std::size_t>(end - gathered_text.text);
 }
 
 // Appends the zero-terminated text.
@@ -65,11 +69,24 @@ inline void gather_text(const char* text) {
   gather_text(text, std::strlen(text));
 }
 
-// Appends a string literal; its length is known at compile time, so the
-// copy is a few moves.
+// Appends a string literal. Its length and its bytes are known when
+// compiling, so the copy, line ends and all, comes down to a few moves.
 template <std::size_t N>
 void gather_literal(const char (&text)[N]) {
   gather_text(text, N - 1);
+}
+
+// gather_buffer() for any size: the text of buffer, whose SHORT_TEXT_SPAN
+// bytes are all set.
+void gather_buffer_text(const char* buffer);
+
+// Appends the zero-terminated text held in buffer. A short text, the usual
+// line of a field, moves in one fixed-size copy; so buffer must be of at
+// least SHORT_TEXT_SPAN bytes, all set, as the record's are.
+template <std::size_t N>
+void gather_buffer(const char (&buffer)[N]) {
+  static_assert(N >= SHORT_TEXT_SPAN, "a short copy stays inside buffer");
+  gather_buffer_text(buffer);
 }
 
 // Appends a multi-line field as write_field_lines() writes it.

@@ -20,7 +20,7 @@ void write_physrev_item(const ArticleRecord& record) {
     gather_field_lines(record.title, 10);
   }
   gather_literal("},\n  {\\sl ");
-  gather_text(record.journal);
+  gather_buffer(record.journal);
   gather_literal("} {\\bf ");
   gather_text(record.volume);
   gather_literal("}, ");
