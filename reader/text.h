@@ -88,6 +88,50 @@ inline std::size_t copy_short_text(char* dst, const char* src) {
 #endif
 }
 
+// The bytes look_at_short_text() reads: enough for pages, volume and year.
+constexpr std::size_t SHORT_LOOK_SPAN = 16;
+
+// What the first SHORT_LOOK_SPAN bytes of a zero-terminated text tell of it.
+struct ShortTextLook {
+  std::size_t length;  // The text's, or SHORT_LOOK_SPAN when its zero is
+                       // not among those bytes (and the rest is unknown).
+  bool all_digits;     // The characters before the zero are "0" to "9".
+  bool line_feed;      // A line feed comes before the zero.
+};
+
+// Looks at the first SHORT_LOOK_SPAN bytes of text, all of which must be
+// set, in one pass without a loop whose exit depends on the text.
+inline ShortTextLook look_at_short_text(const char* text) {
+#if defined(__SSE2__)
+  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  auto zeros = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  auto feeds = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+  // Bytes from '0' to '9': subtracting '0' with unsigned saturation leaves
+  // at most 9 for them and for the bytes below '0'; '0' less the byte, also
+  // saturated, is 0 only for bytes from '0' up.
+  __m128i above = _mm_subs_epu8(block, _mm_set1_epi8('0'));
+  __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(9)), above);
+  __m128i from_zero = _mm_cmpeq_epi8(
+      _mm_subs_epu8(_mm_set1_epi8('0'), block), _mm_setzero_si128());
+  auto digits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(small, from_zero)));
+  auto length = static_cast<std::size_t>(
+      std::countr_zero(zeros | 1u << SHORT_LOOK_SPAN));
+  unsigned before = (1u << length) - 1;
+  return {length, (digits & before) == before, (feeds & before) != 0};
+#else
+  ShortTextLook look{0, true, false};
+  for (; look.length < SHORT_LOOK_SPAN && text[look.length] != '\0';
+       ++look.length) {
+    look.all_digits = look.all_digits && is_digit(text[look.length]);
+    look.line_feed = look.line_feed || text[look.length] == '\n';
+  }
+  return look;
+#endif
+}
+
 }  // namespace refmill
 
 #endif  // REFMILL_READER_TEXT_H_

@@ -31,14 +31,20 @@ static void write_entry_type(const char* document) {
 // since BibTeX skips an entry with any other bare value, an empty one
 // included.
 template <std::size_t N>
-static void write_number_field(const char (&opening)[N], const char* value) {
+static void write_number_field(const char (&opening)[N],
+                               const char (&value)[NUMBER_WIDTH]) {
+  static_assert(NUMBER_WIDTH >= SHORT_LOOK_SPAN, "the look stays inside");
+  ShortTextLook look = look_at_short_text(value);
+  bool bare = look.length < SHORT_LOOK_SPAN
+                  ? look.length != 0 && look.all_digits
+                  : is_all_digits(value);
   gather_literal(opening);
-  if (value[0] != '\0' && is_all_digits(value)) {
-    gather_text(value);
+  if (bare) {
+    gather_looked_text(value, look);
     return;
   }
   gather_literal("{");
-  gather_text(value);
+  gather_looked_text(value, look);
   gather_literal("}");
 }
 

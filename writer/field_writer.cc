@@ -50,6 +50,17 @@ void gather_buffer_text(const char* buffer) {
   gather_text(buffer);
 }
 
+void gather_looked_text(const char* text, const ShortTextLook& look) {
+  if (look.length < SHORT_LOOK_SPAN && !look.line_feed &&
+      GATHER_SIZE - gathered_text.length >= SHORT_LOOK_SPAN) {
+    std::memcpy(gathered_text.text + gathered_text.length, text,
+                SHORT_LOOK_SPAN);
+    gathered_text.length += look.length;
+    return;
+  }
+  gather_text(text);
+}
+
 static void start_continuation_line(int indent) {
   std::size_t spaces = indent > 1 ? static_cast<std::size_t>(indent - 1) : 0;
   // The usual indentation: one fixed-size copy of the line end, CR LF, and

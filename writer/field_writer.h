@@ -89,6 +89,12 @@ void gather_buffer(const char (&buffer)[N]) {
   gather_buffer_text(buffer);
 }
 
+// Appends text, of which look_at_short_text() gave look: a text shorter
+// than SHORT_LOOK_SPAN and free of line feeds moves in one fixed-size copy,
+// so text must have SHORT_LOOK_SPAN bytes, all set, as the record's
+// pages, volume and year do.
+void gather_looked_text(const char* text, const ShortTextLook& look);
+
 // Appends a multi-line field as write_field_lines() writes it.
 void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
                         int indent);

@@ -22,11 +22,11 @@ void write_physrev_item(const ArticleRecord& record) {
   gather_literal("},\n  {\\sl ");
   gather_buffer(record.journal);
   gather_literal("} {\\bf ");
-  gather_text(record.volume);
+  gather_looked_text(record.volume, look_at_short_text(record.volume));
   gather_literal("}, ");
-  gather_text(record.pages);
+  gather_looked_text(record.pages, look_at_short_text(record.pages));
   gather_literal(" (");
-  gather_text(record.year);
+  gather_looked_text(record.year, look_at_short_text(record.year));
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
   if (!has_lines(record.abstract)) {
