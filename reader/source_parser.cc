@@ -1,5 +1,6 @@
 #include "reader/source_parser.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "reader/text.h"
@@ -11,52 +12,79 @@ static_assert(MAX_SOURCE_LENGTH < SOURCE_WIDTH,
 
 // Characters of the year: those just before the closing parenthesis, so that
 // 'DEC 1995' gives '1995'.
-constexpr std::ptrdiff_t YEAR_LENGTH = 4;
+constexpr std::size_t YEAR_LENGTH = 4;
 
-// The pieces are cut out of a copy by writing zeros into it: each piece ends
-// at a cut, and a year that reaches back over the volume's cuts ends there.
+// Stores the length characters at text in piece, cut to fit.
+template <std::size_t N>
+static void store_piece(char (&piece)[N], const char* text,
+                        std::size_t length) {
+  if (length > N - 1) length = N - 1;
+  std::memcpy(piece, text, length);
+  piece[length] = '\0';
+}
+
+// The position of the last c among the length characters at text, or
+// length when there is none.
+static std::size_t last_of(const char* text, std::size_t length, char c) {
+  for (std::size_t i = length; i-- > 0;) {
+    if (text[i] == c) return i;
+  }
+  return length;
+}
+
+// The pieces are told by positions in source, not cut out of a copy: the
+// volume ends at cut, the journal one character before the volume, and a
+// year that reaches back over either of those two positions ends there, as
+// if zeros had been written at both.
 void split_source(ArticleRecord& record) {
-  char work[MAX_SOURCE_LENGTH + 1];
-  copy_text(work, record.source);
-  // Found before any cut: a cut would hide the text after it.
-  char* close_paren = std::strrchr(work, ')');
+  const char* source = record.source;
+  std::size_t length = std::strlen(source);
+  if (length > MAX_SOURCE_LENGTH) length = MAX_SOURCE_LENGTH;
+  constexpr std::size_t NONE = SIZE_MAX;
+  std::size_t close_paren = last_of(source, length, ')');
 
-  char* cut = std::strchr(work, ':');
-  if (cut == nullptr) {
-    char* open_paren = std::strrchr(work, '(');
-    if (open_paren == nullptr) {
-      copy_text(record.journal, work);
+  const void* colon = std::memchr(source, ':', length);
+  std::size_t cut = NONE;
+  if (colon != nullptr) {
+    cut = static_cast<std::size_t>(static_cast<const char*>(colon) - source);
+  } else {
+    std::size_t open_paren = last_of(source, length, '(');
+    if (open_paren == length) {
+      store_piece(record.journal, source, length);
       record.volume[0] = '\0';
-    } else if (open_paren == work) {
+    } else if (open_paren == 0) {
       record.journal[0] = '\0';
       record.volume[0] = '\0';
     } else {
       cut = open_paren - 1;
     }
   }
-  if (cut != nullptr) {
-    *cut = '\0';
-    char* digits = cut;
-    while (digits != work && is_digit(digits[-1])) --digits;
-    if (digits == work) {
+  std::size_t before_volume = NONE;
+  if (cut != NONE) {
+    std::size_t digits = cut;
+    while (digits != 0 && is_digit(source[digits - 1])) --digits;
+    if (digits == 0) {
       record.journal[0] = '\0';
     } else {
       // The character before the volume, as a rule a space, belongs to
       // neither piece.
-      digits[-1] = '\0';
-      copy_text(record.journal, work);
+      before_volume = digits - 1;
+      store_piece(record.journal, source, before_volume);
     }
-    copy_text(record.volume, digits);
+    store_piece(record.volume, source + digits, cut - digits);
   }
 
-  if (close_paren == nullptr) {
+  if (close_paren == length) {
     record.year[0] = '\0';
     return;
   }
-  *close_paren = '\0';
-  copy_text(record.year, close_paren - work >= YEAR_LENGTH
-                             ? close_paren - YEAR_LENGTH
-                             : work);
+  std::size_t year = close_paren >= YEAR_LENGTH ? close_paren - YEAR_LENGTH : 0;
+  std::size_t year_end = close_paren;
+  if (before_volume >= year && before_volume < year_end) {
+    year_end = before_volume;
+  }
+  if (cut >= year && cut < year_end) year_end = cut;
+  store_piece(record.year, source + year, year_end - year);
 }
 
 }  // namespace refmill
