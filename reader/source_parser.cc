@@ -43,10 +43,10 @@ void split_source(ArticleRecord& record) {
   constexpr std::size_t NONE = SIZE_MAX;
   std::size_t close_paren = last_of(source, length, ')');
 
-  const void* colon = std::memchr(source, ':', length);
+  const char* colon = std::strchr(source, ':');
   std::size_t cut = NONE;
-  if (colon != nullptr) {
-    cut = static_cast<std::size_t>(static_cast<const char*>(colon) - source);
+  if (colon != nullptr && static_cast<std::size_t>(colon - source) < length) {
+    cut = static_cast<std::size_t>(colon - source);
   } else {
     std::size_t open_paren = last_of(source, length, '(');
     if (open_paren == length) {
