@@ -59,26 +59,25 @@ constexpr std::size_t SHORT_TEXT_SPAN = 64;
 // comes first; dst then holds the span but no whole copy, and the caller
 // copies the long way.
 inline std::size_t copy_short_text(char* dst, const char* src) {
-  std::memcpy(dst, src, SHORT_TEXT_SPAN);
 #if defined(__SSE2__)
-  std::uint64_t zeros = 0;
-  std::uint64_t line_feeds = 0;
+  // Looked at before the copy, so that the stores, which might alias src
+  // for all the compiler knows, force no second load.
+  std::uint64_t stops = 0;  // A zero or a line feed.
   for (std::size_t i = 0; i < SHORT_TEXT_SPAN / 16; ++i) {
     __m128i block =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
-    auto zero_mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-    auto feed_mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-    zeros |= static_cast<std::uint64_t>(zero_mask) << (16 * i);
-    line_feeds |= static_cast<std::uint64_t>(feed_mask) << (16 * i);
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()),
+                                _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+    stops |= static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(stop)))
+             << (16 * i);
   }
-  // A line feed at or after the zero is no part of the text.
-  if (zeros == 0 || (line_feeds & ((zeros & -zeros) - 1)) != 0) {
-    return SHORT_TEXT_SPAN;
-  }
-  return static_cast<std::size_t>(std::countr_zero(zeros));
+  std::memcpy(dst, src, SHORT_TEXT_SPAN);
+  if (stops == 0) return SHORT_TEXT_SPAN;
+  auto first = static_cast<std::size_t>(std::countr_zero(stops));
+  return src[first] == '\0' ? first : SHORT_TEXT_SPAN;
 #else
+  std::memcpy(dst, src, SHORT_TEXT_SPAN);
   const void* zero = std::memchr(src, '\0', SHORT_TEXT_SPAN);
   if (zero == nullptr) return SHORT_TEXT_SPAN;
   auto length =

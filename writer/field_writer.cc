@@ -39,11 +39,11 @@ void gather_text_slowly(const char* text, std::size_t length) {
 }
 
 void gather_buffer_text(const char* buffer) {
-  if (GATHER_SIZE - gathered_text.length >= SHORT_TEXT_SPAN) {
-    std::size_t length =
-        copy_short_text(gathered_text.text + gathered_text.length, buffer);
+  std::size_t gathered = gathered_text.length;
+  if (GATHER_SIZE - gathered >= SHORT_TEXT_SPAN) {
+    std::size_t length = copy_short_text(gathered_text.text + gathered, buffer);
     if (length != SHORT_TEXT_SPAN) {
-      gathered_text.length += length;
+      gathered_text.length = gathered + length;
       return;
     }
   }
