@@ -163,13 +163,16 @@ static std::size_t first_control_byte(const char* bytes) {
   return static_cast<std::size_t>(std::countr_zero(mask | 1u << BLOCK_SIZE));
 }
 
-// Four blocks: bit i is set when byte i of the 64 at bytes is below 0x20.
+// Four blocks at once.
 constexpr std::size_t SPAN_SIZE = 4 * BLOCK_SIZE;
 
-static std::uint64_t control_bytes_of_span(const char* bytes) {
+// Copies the span at bytes to copy and returns its marks: bit i set when
+// byte i is below 0x20. One load a block serves both.
+static std::uint64_t copy_span_marking_controls(char* copy, const char* bytes) {
   std::uint64_t marks = 0;
   for (std::size_t i = 0; i < SPAN_SIZE / BLOCK_SIZE; ++i) {
     __m128i block = load_block(bytes + i * BLOCK_SIZE);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i * BLOCK_SIZE), block);
     __m128i low =
         _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
     marks |= static_cast<std::uint64_t>(
@@ -358,8 +361,7 @@ static bool read_plain_line(TextStream& stream, char* line,
   // Nearly every line of an export fits the first span, so its end is found
   // without a loop whose exit would depend on the line's length.
   if (window >= SPAN_SIZE) {
-    std::uint64_t marks = control_bytes_of_span(in);
-    std::memcpy(line, in, SPAN_SIZE);
+    std::uint64_t marks = copy_span_marking_controls(line, in);
     if (marks != 0) {
       return end_line(static_cast<std::size_t>(std::countr_zero(marks)));
     }

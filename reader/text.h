@@ -62,17 +62,20 @@ inline std::size_t copy_short_text(char* dst, const char* src) {
 #if defined(__SSE2__)
   // Looked at before the copy, so that the stores, which might alias src
   // for all the compiler knows, force no second load.
+  constexpr std::size_t BLOCKS = SHORT_TEXT_SPAN / 16;
+  __m128i blocks[BLOCKS];
   std::uint64_t stops = 0;  // A zero or a line feed.
-  for (std::size_t i = 0; i < SHORT_TEXT_SPAN / 16; ++i) {
-    __m128i block =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
-    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()),
-                                _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+  for (std::size_t i = 0; i < BLOCKS; ++i) {
+    blocks[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(blocks[i], _mm_setzero_si128()),
+                                _mm_cmpeq_epi8(blocks[i], _mm_set1_epi8('\n')));
     stops |= static_cast<std::uint64_t>(
                  static_cast<unsigned>(_mm_movemask_epi8(stop)))
              << (16 * i);
   }
-  std::memcpy(dst, src, SHORT_TEXT_SPAN);
+  for (std::size_t i = 0; i < BLOCKS; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * i), blocks[i]);
+  }
   if (stops == 0) return SHORT_TEXT_SPAN;
   auto first = static_cast<std::size_t>(std::countr_zero(stops));
   return src[first] == '\0' ? first : SHORT_TEXT_SPAN;
@@ -80,8 +83,7 @@ inline std::size_t copy_short_text(char* dst, const char* src) {
   std::memcpy(dst, src, SHORT_TEXT_SPAN);
   const void* zero = std::memchr(src, '\0', SHORT_TEXT_SPAN);
   if (zero == nullptr) return SHORT_TEXT_SPAN;
-  auto length =
-      static_cast<std::size_t>(static_cast<const char*>(zero) - src);
+  auto length = static_cast<std::size_t>(static_cast<const char*>(zero) - src);
   if (std::memchr(src, '\n', length) != nullptr) return SHORT_TEXT_SPAN;
   return length;
 #endif
@@ -112,12 +114,12 @@ inline ShortTextLook look_at_short_text(const char* text) {
   // saturated, is 0 only for bytes from '0' up.
   __m128i above = _mm_subs_epu8(block, _mm_set1_epi8('0'));
   __m128i small = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(9)), above);
-  __m128i from_zero = _mm_cmpeq_epi8(
-      _mm_subs_epu8(_mm_set1_epi8('0'), block), _mm_setzero_si128());
-  auto digits = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_and_si128(small, from_zero)));
-  auto length = static_cast<std::size_t>(
-      std::countr_zero(zeros | 1u << SHORT_LOOK_SPAN));
+  __m128i from_zero = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_set1_epi8('0'), block),
+                                     _mm_setzero_si128());
+  auto digits =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(small, from_zero)));
+  auto length =
+      static_cast<std::size_t>(std::countr_zero(zeros | 1u << SHORT_LOOK_SPAN));
   unsigned before = (1u << length) - 1;
   return {length, (digits & before) == before, (feeds & before) != 0};
 #else
