@@ -74,7 +74,10 @@ void attach_text_output(TextStream& stream, int fd) {
 bool is_same_file(const TextStream& stream, const char* path) {
   struct stat input_status;
   struct stat path_status;
-  if (stream.fd < 0 || ::fstat(stream.fd, &input_status) != 0) return false;
+  if (!stream.is_open || stream.fd < 0 ||
+      ::fstat(stream.fd, &input_status) != 0) {
+    return false;
+  }
   if (::stat(path, &path_status) != 0) return false;
   return input_status.st_dev == path_status.st_dev &&
          input_status.st_ino == path_status.st_ino;
@@ -83,7 +86,7 @@ bool is_same_file(const TextStream& stream, const char* path) {
 // Refills the read buffer. Returns false at the end of the input; a failing
 // read is an end too, and leaves failed set for the caller to report.
 static bool fill(TextStream& stream) {
-  if (stream.fd < 0) return false;
+  if (!stream.is_open || stream.fd < 0) return false;
   for (;;) {
     ssize_t count = ::read(stream.fd, stream.buffer, sizeof stream.buffer);
     if (count > 0) {

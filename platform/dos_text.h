@@ -18,8 +18,11 @@ constexpr char DOS_END_OF_FILE = '\x1A';
 // Writing turns each '\n' into CR LF. Reading drops every CR and stops at
 // Ctrl-Z. failed is sticky: the first failing system call sets it.
 // The members are the stream's own; use the functions below.
+//
+// Every member starts as zero, so that a static stream, buffer and all, lies
+// in zero-filled storage rather than in the program file.
 struct TextStream {
-  int fd = -1;
+  int fd = 0;                // Only while is_open; -1 for a memory stream.
   bool is_open = false;
   bool writing = false;
   bool owns_fd = false;      // Closing the stream closes fd.
