@@ -2,37 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_text.h"
+#include "tests/escaped.h"
 
 namespace refmill {
 
 static constexpr char PROGRAM_OPTIONS[] = "f:o:PB?pkadt.,n";
 // 'x' takes two arguments, 'y' three, 'z' one, 'q' none.
 static constexpr char ARGUMENT_OPTIONS[] = "x;y!z:q";
-
-// Shows control and code-page bytes, so that a stray CR or LF is visible.
-static std::string escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 32 || c > 126) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // An argument vector as the system passes it: element 0 "refmill", then the
 // words. The pointer array has exactly argc entries, so that a read at

@@ -1,4 +1,5 @@
 #include "platform/dos_text.h"
+#include "tests/escaped.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,25 +18,6 @@ namespace refmill {
 
 // The line length that the reader of the exports asks for.
 static constexpr std::size_t LINE_LIMIT = 510;
-
-// Shows control bytes, so that a stray CR, LF or Ctrl-Z is visible.
-static std::string escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 32 || c > 126) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // Long lines shown by their length, so that a mismatch stays readable.
 static std::string describe_lines(const std::vector<std::string>& lines) {

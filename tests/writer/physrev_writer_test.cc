@@ -8,32 +8,10 @@
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
+#include "tests/escaped.h"
 
 namespace refmill {
 namespace {
-
-// Shows every byte that is not printable ASCII, CR and LF included.
-std::string escaped(const std::string& bytes) {
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : bytes) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (u < 32 || u > 126) {
-      out += "\\x";
-      out += HEX[u >> 4];
-      out += HEX[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 char output_bytes[64 * 1024];
 ArticleRecord record;
