@@ -169,13 +169,17 @@ static std::size_t first_control_byte(const char* bytes) {
 // Four blocks at once.
 constexpr std::size_t SPAN_SIZE = 4 * BLOCK_SIZE;
 
-// Copies the span at bytes to copy and returns its marks: bit i set when
-// byte i is below 0x20. One load a block serves both.
-static std::uint64_t copy_span_marking_controls(char* copy, const char* bytes) {
+// Returns the marks of the span at bytes: bit i set when byte i is below
+// 0x20. Copies the span to copy unless that is null; one load a block serves
+// both.
+static inline std::uint64_t mark_span_controls(char* copy, const char* bytes) {
   std::uint64_t marks = 0;
   for (std::size_t i = 0; i < SPAN_SIZE / BLOCK_SIZE; ++i) {
     __m128i block = load_block(bytes + i * BLOCK_SIZE);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i * BLOCK_SIZE), block);
+    if (copy != nullptr) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i * BLOCK_SIZE),
+                       block);
+    }
     __m128i low =
         _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
     marks |= static_cast<std::uint64_t>(
@@ -335,36 +339,35 @@ static void finish_put(TextStream& stream) {
   if (stream.flush_each) flush_text(stream);
 }
 
-// The usual line: it ends with CR LF or a line feed within the bytes
-// buffered and within max_length, and holds no other byte below a space.
-// Returns false, having consumed nothing, for any other line; line may hold
-// some of its bytes then.
-static bool read_plain_line(TextStream& stream, char* line,
-                            std::size_t max_length, std::size_t& length) {
-  const char* in = stream.data + stream.position;
-  std::size_t available = stream.size - stream.position;
+// Finds where the line at in ends when it is the usual line: one that ends
+// with a line feed or CR LF within the available bytes and before max_length
+// characters, and holds no other byte below a space. Returns the length of
+// the line and sets taken to that with its line end, or returns max_length
+// (and leaves taken) for any other line. When copy is not null, the bytes
+// looked at are copied there on the way, line and some bytes after it; the
+// caller ends the copy. Inline, so that each caller gets its own loop.
+static inline std::size_t find_plain_line_end(const char* in,
+                                              std::size_t available,
+                                              std::size_t max_length,
+                                              char* copy, std::size_t& taken) {
   std::size_t window = available < max_length ? available : max_length;
-  // The line is taken when its first control byte ends it.
+  // The line is plain when its first control byte ends it.
   auto end_line = [&](std::size_t end) {
-    std::size_t taken;
     if (in[end] == '\n') {
       taken = end + 1;
     } else if (in[end] == '\r' && end + 1 < available && in[end + 1] == '\n') {
       taken = end + 2;
     } else {
-      return false;
+      return max_length;
     }
-    line[end] = '\0';
-    stream.position += taken;
-    length = end;
-    return true;
+    return end;
   };
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Nearly every line of an export fits the first span, so its end is found
   // without a loop whose exit would depend on the line's length.
   if (window >= SPAN_SIZE) {
-    std::uint64_t marks = copy_span_marking_controls(line, in);
+    std::uint64_t marks = mark_span_controls(copy, in);
     if (marks != 0) {
       return end_line(static_cast<std::size_t>(std::countr_zero(marks)));
     }
@@ -373,10 +376,46 @@ static bool read_plain_line(TextStream& stream, char* line,
 #endif
   for (; i + BLOCK_SIZE <= window; i += BLOCK_SIZE) {
     std::size_t plain = first_control_byte(in + i);
-    std::memcpy(line + i, in + i, BLOCK_SIZE);
+    if (copy != nullptr) std::memcpy(copy + i, in + i, BLOCK_SIZE);
     if (plain != BLOCK_SIZE) return end_line(i + plain);
   }
-  return false;
+  return max_length;
+}
+
+// read_text_line() for the usual line, copied in whole blocks. Returns
+// false, having consumed nothing, for any other line; line may hold some of
+// its bytes then.
+static bool read_plain_line(TextStream& stream, char* line,
+                            std::size_t max_length, std::size_t& length) {
+  std::size_t taken = 0;
+  length = find_plain_line_end(stream.data + stream.position,
+                               stream.size - stream.position, max_length,
+                               line, taken);
+  if (length == max_length) return false;
+  line[length] = '\0';
+  stream.position += taken;
+  return true;
+}
+
+bool peek_plain_line(const TextStream& stream, const char* prefix,
+                     std::size_t prefix_length, std::size_t max_length,
+                     PlainLine& line) {
+  const char* in = stream.data + stream.position;
+  std::size_t available = stream.size - stream.position;
+  if (stream.at_end || stream.writing || available < prefix_length ||
+      std::memcmp(in, prefix, prefix_length) != 0) {
+    return false;
+  }
+  std::size_t taken = 0;
+  std::size_t length =
+      find_plain_line_end(in, available, max_length, nullptr, taken);
+  if (length == max_length) return false;
+  line = {in, length, taken};
+  return true;
+}
+
+void skip_plain_line(TextStream& stream, const PlainLine& line) {
+  stream.position += line.taken;
 }
 
 std::size_t read_text_line(TextStream& stream, char* line,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/settings.h"
+#include "platform/dos_text.h"
 #include "reader/text.h"
 
 namespace refmill {
@@ -85,6 +86,29 @@ void read_line() {
   line_buffer[TAG_END_COLUMN] = '\0';
   if (!compact_plain_tag()) strip_spaces(line_buffer);
   tag_char = line_buffer[0];
+}
+
+// What a continuation line holds before its value.
+constexpr char CONTINUATION_START[] = "           ";
+static_assert(sizeof CONTINUATION_START == VALUE_COLUMN + 1,
+              "the tag area and both framing spaces");
+
+bool read_continuation_value(const char*& value, std::size_t& length) {
+  PlainLine line;
+  // Longer than the tag area and its framing spaces: the value is not empty.
+  if (!peek_plain_line(input_stream, CONTINUATION_START, VALUE_COLUMN,
+                       LINE_READ_LENGTH, line) ||
+      line.length == VALUE_COLUMN) {
+    return false;
+  }
+  skip_plain_line(input_stream, line);
+  value = line.text + VALUE_COLUMN;
+  length = line.length - VALUE_COLUMN;
+  line_buffer[0] = '\0';
+  line_value = line_buffer;
+  tag_char = 0;
+  blank_line = false;
+  return true;
 }
 
 void strip_spaces(char* text) {

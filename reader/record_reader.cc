@@ -117,6 +117,10 @@ static bool take_tagged_field(ArticleRecord& record) {
 // field; their empty tag matches none, so they skip the comparisons.
 static void take_field(ArticleRecord& record) {
   if (line_buffer[0] != '\0' && take_tagged_field(record)) return;
+  const char* value;
+  std::size_t length;
+  while (read_continuation_value(value, length)) {
+  }
   read_line();
 }
 
@@ -151,6 +155,14 @@ void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
     if (stored + 1 < slot_count) store_value(slots[stored++]);
+    const char* value;
+    std::size_t length;
+    while (read_continuation_value(value, length)) {
+      if (stored + 1 < slot_count) {
+        std::memcpy(slots[stored], value, length);
+        slots[stored++][length] = '\0';
+      }
+    }
     read_line();
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.

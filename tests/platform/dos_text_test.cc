@@ -1,11 +1,11 @@
 #include "platform/dos_text.h"
-#include "tests/escaped.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/escaped.h"
 
 namespace refmill {
 
@@ -254,6 +256,77 @@ TEST_F(DosTextTest, BlockBoundariesChangeNothing) {
   lines = read_both(ended, "file with Ctrl-Z");
   EXPECT_TRUE(expected_lines(ended) == lines) << describe_lines(lines);
   EXPECT_EQ("last", lines.back());
+}
+
+// Peeks at each line before reading it: whenever peek_plain_line() shows a
+// line, the read must deliver the same characters and end where the peek
+// said; and it must show the lines it promises to. Each input ends in a
+// line without a line feed, long enough that the lines before it lie well
+// inside the bytes buffered. A file's first line is never shown: nothing is
+// buffered before the first read.
+TEST_F(DosTextTest, PeekShowsWhatTheReadDelivers) {
+  const std::string tail = "  " + repeated('t', 40);
+  std::string blocks;
+  while (blocks.size() < TEXT_BUFFER_SIZE - 40) blocks += "  value line\r\n";
+  // The CR of this line closes the first block of a file.
+  blocks += "  " + repeated('s', TEXT_BUFFER_SIZE - 3 - blocks.size()) + "\r\n";
+  const auto split = static_cast<std::size_t>(
+      std::count(blocks.begin(), blocks.end(), '\n') - 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* prefix;
+    std::string shown;  // For each read up to the end, tail included.
+  } cases[] = {
+      {"CR LF, LF and an empty line", "ab\r\ncd\n\r\n", "", "1110"},
+      {"a control byte other than the line end", "a\tb\na\rb\r\nc\x1A\n", "",
+       "000"},
+      {"a long line, and a line cut at the limit",
+       repeated('a', 400) + "\n" + repeated('b', LINE_LIMIT) + "\n", "",
+       "1010"},
+      {"the prefix", "  ab\n ab\n  \n", "  ", "1010"},
+      {"a CR LF split by a refill", blocks, "  ", ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.bytes + tail;
+    open_text_input_memory(stream_, bytes.data(), bytes.size());
+    std::string name = write_file("peek.txt", bytes);
+    for (bool from_file : {false, true}) {
+      if (from_file) {
+        close_text(stream_);
+        ASSERT_TRUE(open_text_input(stream_, name.c_str())) << c.name;
+      }
+      char line[LINE_LIMIT + 1];
+      std::string shown;
+      std::size_t prefix_length = std::strlen(c.prefix);
+      while (!stream_.at_end) {
+        PlainLine plain{};
+        bool peeked = peek_plain_line(stream_, c.prefix, prefix_length,
+                                      LINE_LIMIT, plain);
+        std::size_t before = stream_.position;
+        std::size_t length = read_text_line(stream_, line, LINE_LIMIT);
+        shown += peeked ? '1' : '0';
+        if (!peeked) continue;
+        EXPECT_EQ(std::string(line, length),
+                  std::string(plain.text, plain.length))
+            << c.name;
+        EXPECT_EQ(before + plain.taken, stream_.position) << c.name;
+        EXPECT_EQ(0, std::memcmp(line, c.prefix, prefix_length)) << c.name;
+      }
+      PlainLine plain{};
+      EXPECT_FALSE(peek_plain_line(stream_, "", 0, LINE_LIMIT, plain))
+          << c.name << ": at the end";
+      std::string expected = c.shown;
+      if (expected.empty()) {
+        // A peek sees only the bytes buffered, and in a file the CR that
+        // closes the first block hides its line's end.
+        expected = std::string(split, '1') + (from_file ? "00" : "10");
+      }
+      if (from_file) expected[0] = '0';
+      EXPECT_EQ(expected, shown)
+          << c.name << (from_file ? " (file)" : " (memory)");
+    }
+  }
 }
 
 TEST_F(DosTextTest, RefusesMissingFileAndDirectory) {

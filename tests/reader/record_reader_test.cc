@@ -221,6 +221,16 @@ TEST(ReadRecord, FramesFieldsAndRecords) {
        " Author    KL Moran\n Title     Diffuse\n           scattering\n"
        "Bad line   from\n\n",
        "authors [K.L. Moran]\ntitle [Diffuse][scattering][from]\nbad\n"},
+      {"a malformed line after passed-over continuation lines",
+       " Author    KL Moran\n Language  English\n           more\n"
+       "Bad line   from\n Title     Diffuse\n           scattering\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse][scattering]\nbad\n"},
+      {"a tab and a CR inside continuation lines",
+       " Author    KL Moran\n Title     Diffuse\n           scat\ttering\n"
+       "           of x\rrays\n Language  En\n           gl\rish\n"
+       "           a\tlot\n Page(s)   12\n\n",
+       "authors [K.L. Moran]\ntitle [Diffuse][scat\ttering][of xrays]\n"
+       "pages 12\n"},
       {"a malformed line before the Author line is passed over",
        "Bad\n Author    KL Moran\n\n", "authors [K.L. Moran]\n"},
       {"a malformed line of the bare tag does not start a record",
