@@ -389,8 +389,8 @@ static bool read_plain_line(TextStream& stream, char* line,
                             std::size_t max_length, std::size_t& length) {
   std::size_t taken = 0;
   length = find_plain_line_end(stream.data + stream.position,
-                               stream.size - stream.position, max_length,
-                               line, taken);
+                               stream.size - stream.position, max_length, line,
+                               taken);
   if (length == max_length) return false;
   line[length] = '\0';
   stream.position += taken;
