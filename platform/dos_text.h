@@ -22,13 +22,13 @@ constexpr char DOS_END_OF_FILE = '\x1A';
 // Every member starts as zero, so that a static stream, buffer and all, lies
 // in zero-filled storage rather than in the program file.
 struct TextStream {
-  int fd = 0;                // Only while is_open; -1 for a memory stream.
+  int fd = 0;  // Only while is_open; -1 for a memory stream.
   bool is_open = false;
   bool writing = false;
-  bool owns_fd = false;      // Closing the stream closes fd.
-  bool at_end = false;       // Reading has met the end of the input.
-  bool failed = false;       // A read or write failed; never cleared.
-  bool flush_each = false;   // Writes go out at once (a terminal).
+  bool owns_fd = false;     // Closing the stream closes fd.
+  bool at_end = false;      // Reading has met the end of the input.
+  bool failed = false;      // A read or write failed; never cleared.
+  bool flush_each = false;  // Writes go out at once (a terminal).
   // Reading: the bytes not yet taken are data[position, size).
   // Writing: data[0, size) waits for the next flush.
   const char* data = nullptr;
