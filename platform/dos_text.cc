@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,142 @@
 
 namespace refmill {
 
+// A stream on a regular file leaves its system calls to a thread of its
+// own and goes on in its second buffer meanwhile: the kernel's copying of
+// the next block in, or of the last block out, then overlaps the
+// conversion. One transfer serves one input and one output stream at a
+// time; any further stream, and every stream on a device, a pipe or memory,
+// reads and writes in place. Regular files only, because their reads and
+// writes never wait for a person or another program: a read ahead on a
+// terminal could keep the thread, and so the end of the run, waiting.
+struct BackgroundTransfer {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+  bool started = false;  // The thread runs.
+  bool in_use = false;   // A stream has the transfer.
+  bool pending = false;  // A job waits or runs.
+  // The job: read up to count bytes into bytes, or write count bytes of it.
+  int fd = -1;
+  bool writing = false;
+  char* bytes = nullptr;
+  std::size_t count = 0;
+  // Its outcome: bytes read (0 at the end of the file), or failed.
+  std::size_t done = 0;
+  bool failed = false;
+  char buffer[TEXT_BUFFER_SIZE] = {};
+};
+
+static BackgroundTransfer input_transfer;
+static BackgroundTransfer output_transfer;
+
+// Reads once, as much as the kernel gives, into count bytes at bytes.
+// Returns false when the read fails; done 0 is the end of the file.
+static bool read_some(int fd, char* bytes, std::size_t count,
+                      std::size_t& done) {
+  for (;;) {
+    ssize_t got = ::read(fd, bytes, count);
+    if (got >= 0) {
+      done = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+// Writes all count bytes at bytes. Returns false when a write fails.
+static bool write_fully(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+static void* run_transfers(void* argument) {
+  auto& transfer = *static_cast<BackgroundTransfer*>(argument);
+  pthread_mutex_lock(&transfer.lock);
+  for (;;) {
+    while (!transfer.pending) {
+      pthread_cond_wait(&transfer.changed, &transfer.lock);
+    }
+    // The job's fields are the caller's again only once pending is clear.
+    pthread_mutex_unlock(&transfer.lock);
+    std::size_t done = 0;
+    bool ok =
+        transfer.writing
+            ? write_fully(transfer.fd, transfer.bytes, transfer.count)
+            : read_some(transfer.fd, transfer.bytes, transfer.count, done);
+    pthread_mutex_lock(&transfer.lock);
+    transfer.done = done;
+    transfer.failed = !ok;
+    transfer.pending = false;
+    pthread_cond_broadcast(&transfer.changed);
+  }
+  return nullptr;
+}
+
+// Waits until the transfer's job, if any, has run.
+static void wait_for_job(BackgroundTransfer& transfer) {
+  pthread_mutex_lock(&transfer.lock);
+  while (transfer.pending) pthread_cond_wait(&transfer.changed, &transfer.lock);
+  pthread_mutex_unlock(&transfer.lock);
+}
+
+static void start_job(BackgroundTransfer& transfer, char* bytes,
+                      std::size_t count) {
+  pthread_mutex_lock(&transfer.lock);
+  transfer.bytes = bytes;
+  transfer.count = count;
+  transfer.pending = true;
+  pthread_cond_broadcast(&transfer.changed);
+  pthread_mutex_unlock(&transfer.lock);
+}
+
+// Gives stream the transfer when fd is a regular file and the transfer is
+// free; otherwise, or when no thread can be started, the stream stays
+// without one.
+static void attach_transfer(TextStream& stream, BackgroundTransfer& transfer) {
+  struct stat status;
+  if (transfer.in_use || ::fstat(stream.fd, &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return;
+  }
+  if (!transfer.started) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, run_transfers, &transfer) != 0) {
+      return;
+    }
+    pthread_detach(thread);
+    transfer.started = true;
+  }
+  transfer.in_use = true;
+  transfer.fd = stream.fd;
+  transfer.writing = stream.writing;
+  transfer.failed = false;
+  stream.transfer = &transfer;
+}
+
+// Lets the job of stream's transfer end and frees the transfer. A write's
+// failure fails the stream; what a read brought is dropped.
+static void detach_transfer(TextStream& stream) {
+  BackgroundTransfer* transfer = stream.transfer;
+  if (transfer == nullptr) return;
+  wait_for_job(*transfer);
+  if (stream.writing && transfer->failed) stream.failed = true;
+  transfer->in_use = false;
+  stream.transfer = nullptr;
+}
+
+// The one of the stream's two buffers that current is not.
+static char* other_buffer(TextStream& stream, const char* current) {
+  return current == stream.buffer ? stream.transfer->buffer : stream.buffer;
+}
+
 static void reset(TextStream& stream, int fd, bool writing) {
+  detach_transfer(stream);
   stream.fd = fd;
   stream.is_open = true;
   stream.writing = writing;
@@ -24,6 +160,7 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.failed = false;
   stream.flush_each = false;
   stream.data = stream.buffer;
+  stream.out = stream.buffer;
   stream.position = 0;
   stream.size = 0;
   stream.memory = nullptr;
@@ -41,6 +178,11 @@ bool open_text_input(TextStream& stream, const char* path) {
     return false;
   }
   reset(stream, fd, false);
+  attach_transfer(stream, input_transfer);
+  // The first block is on its way before the first read asks for it.
+  if (stream.transfer != nullptr) {
+    start_job(*stream.transfer, stream.transfer->buffer, TEXT_BUFFER_SIZE);
+  }
   return true;
 }
 
@@ -55,6 +197,7 @@ bool open_text_output(TextStream& stream, const char* path) {
   int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   reset(stream, fd, true);
+  attach_transfer(stream, output_transfer);
   return true;
 }
 
@@ -87,18 +230,29 @@ bool is_same_file(const TextStream& stream, const char* path) {
 // read is an end too, and leaves failed set for the caller to report.
 static bool fill(TextStream& stream) {
   if (!stream.is_open || stream.fd < 0) return false;
-  for (;;) {
-    ssize_t count = ::read(stream.fd, stream.buffer, sizeof stream.buffer);
-    if (count > 0) {
-      stream.data = stream.buffer;
-      stream.position = 0;
-      stream.size = static_cast<std::size_t>(count);
-      return true;
+  std::size_t count = 0;
+  bool ok;
+  if (stream.transfer != nullptr) {
+    // The block read ahead becomes the stream's; the next is read into the
+    // buffer just used up.
+    BackgroundTransfer& transfer = *stream.transfer;
+    wait_for_job(transfer);
+    ok = !transfer.failed;
+    count = transfer.done;
+    if (ok && count > 0) {
+      stream.data = transfer.bytes;
+      start_job(transfer, other_buffer(stream, transfer.bytes),
+                TEXT_BUFFER_SIZE);
     }
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) stream.failed = true;
-    return false;
+  } else {
+    ok = read_some(stream.fd, stream.buffer, sizeof stream.buffer, count);
+    stream.data = stream.buffer;
   }
+  if (!ok) stream.failed = true;
+  if (!ok || count == 0) return false;
+  stream.position = 0;
+  stream.size = count;
+  return true;
 }
 
 // Text is scanned several bytes at a time for the few bytes that need more
@@ -292,25 +446,28 @@ static void write_all(TextStream& stream, const char* bytes,
     stream.memory_size += count;
     return;
   }
-  while (count > 0) {
-    ssize_t written = ::write(stream.fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      stream.failed = true;
-      return;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
+  if (!write_fully(stream.fd, bytes, count)) stream.failed = true;
 }
 
 bool flush_text(TextStream& stream) {
-  if (stream.is_open && stream.writing && stream.size > 0) {
-    // After a failure the rest is dropped: the run is lost already, and a
-    // full disk must not make every later write wait for another error.
-    if (!stream.failed) write_all(stream, stream.buffer, stream.size);
-    stream.size = 0;
+  if (!stream.is_open || !stream.writing) return !stream.failed;
+  BackgroundTransfer* transfer = stream.transfer;
+  if (transfer != nullptr) {
+    // Only one block is written behind: the one before waits here.
+    wait_for_job(*transfer);
+    if (transfer->failed) stream.failed = true;
   }
+  // After a failure the rest is dropped: the run is lost already, and a
+  // full disk must not make every later write wait for another error.
+  if (stream.size > 0 && !stream.failed) {
+    if (transfer != nullptr) {
+      start_job(*transfer, stream.out, stream.size);
+      stream.out = other_buffer(stream, stream.out);
+    } else {
+      write_all(stream, stream.out, stream.size);
+    }
+  }
+  stream.size = 0;
   return !stream.failed;
 }
 
@@ -328,7 +485,7 @@ static void append(TextStream& stream, const char* bytes, std::size_t count) {
       room = sizeof stream.buffer;
     }
     std::size_t part = count < room ? count : room;
-    std::memcpy(stream.buffer + stream.size, bytes, part);
+    std::memcpy(stream.out + stream.size, bytes, part);
     stream.size += part;
     bytes += part;
     count -= part;
@@ -499,7 +656,7 @@ void put_text(TextStream& stream, const char* text, std::size_t length) {
   std::size_t free_bytes = sizeof stream.buffer - stream.size;
   if (2 * length + BLOCK_SIZE <= free_bytes && stream.is_open &&
       stream.writing) {
-    char* out = stream.buffer + stream.size;
+    char* out = stream.out + stream.size;
     stream.size +=
         static_cast<std::size_t>(expand_line_feeds(out, text, length) - out);
   } else {
@@ -540,6 +697,7 @@ void put_number(TextStream& stream, std::uint64_t value) {
 bool close_text(TextStream& stream) {
   if (!stream.is_open) return !stream.failed;
   if (stream.writing) flush_text(stream);
+  detach_transfer(stream);
   if (stream.owns_fd && ::close(stream.fd) != 0 && stream.writing) {
     // A file system may report a lost write only at close.
     stream.failed = true;

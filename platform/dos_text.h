@@ -14,6 +14,8 @@ constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{256} * 1024;
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.
 constexpr char DOS_END_OF_FILE = '\x1A';
 
+struct BackgroundTransfer;
+
 // A buffered DOS text file, for reading or for writing, never both.
 // Writing turns each '\n' into CR LF. Reading drops every CR and stops at
 // Ctrl-Z. failed is sticky: the first failing system call sets it.
@@ -30,10 +32,14 @@ struct TextStream {
   bool failed = false;      // A read or write failed; never cleared.
   bool flush_each = false;  // Writes go out at once (a terminal).
   // Reading: the bytes not yet taken are data[position, size).
-  // Writing: data[0, size) waits for the next flush.
+  // Writing: out[0, size) waits for the next flush.
   const char* data = nullptr;
+  char* out = nullptr;
   std::size_t position = 0;
   std::size_t size = 0;
+  // On a regular file: the thread that reads ahead or writes behind, with
+  // the second buffer; nullptr when every read and write is done in place.
+  BackgroundTransfer* transfer = nullptr;
   // A memory output target instead of fd, or nullptr.
   char* memory = nullptr;
   std::size_t memory_capacity = 0;

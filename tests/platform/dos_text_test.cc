@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -392,6 +394,77 @@ TEST_F(DosTextTest, WritesMoreThanOneBuffer) {
   put_text(stream_, text.data(), text.size());
   EXPECT_TRUE(close_text(stream_));
   EXPECT_TRUE(expected == file_bytes(name)) << "the bytes differ";
+}
+
+// Files are read ahead and written behind by a transfer that serves one
+// stream of each kind at a time: streams opened while it is taken, and
+// streams opened after it is given back, must read and write the same.
+TEST_F(DosTextTest, StreamsShareTheTransfersOneAtATime) {
+  std::string text;
+  for (int i = 0; text.size() < 2 * TEXT_BUFFER_SIZE + 100; ++i) {
+    text += std::to_string(i) + repeated('v', i % 80) + "\n";
+  }
+  std::string expected = text;
+  for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos;
+       at += 2) {
+    expected.insert(at, 1, '\r');
+  }
+  static TextStream second;
+  std::string names[] = {path("first.txt"), path("second.txt"),
+                         path("third.txt")};
+  ASSERT_TRUE(open_text_output(stream_, names[0].c_str()));
+  ASSERT_TRUE(open_text_output(second, names[1].c_str()));
+  for (std::size_t at = 0; at < text.size(); at += 1000) {
+    std::size_t part = std::min<std::size_t>(1000, text.size() - at);
+    put_text(stream_, text.data() + at, part);
+    put_text(second, text.data() + at, part);
+  }
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_TRUE(close_text(second));
+  ASSERT_TRUE(open_text_output(stream_, names[2].c_str()));
+  put_text(stream_, text.data(), text.size());
+  EXPECT_TRUE(close_text(stream_));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(expected == file_bytes(name)) << name;
+  }
+
+  ASSERT_TRUE(open_text_input(stream_, names[0].c_str()));
+  ASSERT_TRUE(open_text_input(second, names[1].c_str()));
+  std::vector<std::string> first_lines = read_lines(stream_);
+  std::vector<std::string> second_lines = read_lines(second);
+  close_text(stream_);
+  close_text(second);
+  EXPECT_TRUE(expected_lines(expected) == first_lines);
+  EXPECT_TRUE(first_lines == second_lines);
+}
+
+// A regular file that takes no more bytes: the failure of a write done
+// behind the stream's back shows at the next flush or at the close.
+TEST_F(DosTextTest, WriteBehindFailureShowsAtTheLatestAtClose) {
+  struct rlimit old_limit;
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &old_limit));
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = TEXT_BUFFER_SIZE / 2;
+  // Past the limit write() fails with EFBIG instead of stopping the run.
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limit));
+  std::string name = path("limited.txt");
+  bool opened = open_text_output(stream_, name.c_str());
+  if (opened) put_spaces(stream_, 3 * TEXT_BUFFER_SIZE);
+  bool failed_before_close = stream_.failed;
+  bool closed = close_text(stream_);
+  // A single buffer goes out only at the close, and fails there.
+  bool small_closed = true;
+  if (open_text_output(stream_, name.c_str())) {
+    put_spaces(stream_, TEXT_BUFFER_SIZE);
+    small_closed = close_text(stream_);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(failed_before_close) << "two full buffers went out";
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(small_closed);
 }
 
 TEST_F(DosTextTest, OutputIsCreatedOrEmptied) {
