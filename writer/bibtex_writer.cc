@@ -10,9 +10,16 @@
 namespace refmill {
 
 // BibTeX takes the entry type as one word, and skips an entry whose type is
-// empty. Runs between white space go out whole, so the usual one-word type
-// costs a single copy.
-static void write_entry_type(const char* document) {
+// empty. Runs between white space go out whole.
+static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
+  // The usual type is one word already: a look for the first byte up to the
+  // space, which is its zero then, and one copy.
+  const char* end = document;
+  while (static_cast<unsigned char>(*end) > ' ') ++end;
+  if (*end == '\0' && end != document) {
+    gather_buffer(document);
+    return;
+  }
   bool wrote_any = false;
   const char* run = document;
   for (const char* c = document;; ++c) {
@@ -24,69 +31,67 @@ static void write_entry_type(const char* document) {
     if (*c == '\0') break;
     run = c + 1;
   }
-  if (!wrote_any) gather_literal("ARTICLE");
+  if (!wrote_any) gather_literal<"ARTICLE">();
 }
 
 // Writes opening, then value: bare only when BibTeX reads it as a number,
 // since BibTeX skips an entry with any other bare value, an empty one
 // included.
-template <std::size_t N>
-static void write_number_field(const char (&opening)[N],
-                               const char (&value)[NUMBER_WIDTH]) {
+template <DosLiteral OPENING>
+static void write_number_field(const char (&value)[NUMBER_WIDTH]) {
   static_assert(NUMBER_WIDTH >= SHORT_LOOK_SPAN, "the look stays inside");
   ShortTextLook look = look_at_short_text(value);
   bool bare = look.length < SHORT_LOOK_SPAN
                   ? look.length != 0 && look.all_digits
                   : is_all_digits(value);
-  gather_literal(opening);
+  gather_literal<OPENING>();
   if (bare) {
     gather_looked_text(value, look);
     return;
   }
-  gather_literal("{");
+  gather_literal<"{">();
   gather_looked_text(value, look);
-  gather_literal("}");
+  gather_literal<"}">();
 }
 
 // Writes opening, the field and its closing brace when the field holds a
 // line. A tagged line without a value is no empty field: exports put whole
 // addresses and abstracts on the continuation lines after such a line.
-template <std::size_t N, std::size_t SLOTS>
-static void write_optional_block(const char (&opening)[N],
-                                 const char (&slots)[SLOTS][SLOT_WIDTH],
+template <DosLiteral OPENING, std::size_t SLOTS>
+static void write_optional_block(const char (&slots)[SLOTS][SLOT_WIDTH],
                                  int indent) {
   if (!has_lines(slots)) return;
-  gather_literal(opening);
+  gather_literal<OPENING>();
   gather_field_lines(slots, indent);
-  gather_literal("}");
+  gather_literal<"}">();
 }
 
 void write_bibtex_entry(const ArticleRecord& record) {
   // The entry opens with a line end, so consecutive entries and the end of
   // whatever came before never share a line.
-  gather_literal("\n@");
+  gather_literal<"\n@">();
   write_entry_type(record.document);
   // Continuation lines start under the first character after "={".
-  gather_literal("{,\n  author={");
+  gather_literal<"{,\n  author={">();
   gather_field_lines(record.authors, 11);
-  gather_literal("},\n  title={");
+  gather_literal<"},\n  title={">();
   gather_field_lines(record.title, 10);
-  gather_literal("},\n  journal={");
+  gather_literal<"},\n  journal={">();
   gather_buffer(record.journal);
-  write_number_field("},\n  year=", record.year);
-  write_number_field(",\n  volume=", record.volume);
-  write_number_field(",\n  pages=", record.pages);
-  write_optional_block(",\n  address={", record.address, 12);
-  write_optional_block(",\n  keywords={", record.keywords, 13);
+  write_number_field<"},\n  year=">(record.year);
+  write_number_field<",\n  volume=">(record.volume);
+  write_number_field<",\n  pages=">(record.pages);
+  write_optional_block<",\n  address={">(record.address, 12);
+  write_optional_block<",\n  keywords={">(record.keywords, 13);
   // Under "note" the abstract keeps the indentation of "abstract", so the
   // label can be switched without moving the lines.
   if (settings.use_abstract_label) {
-    write_optional_block(",\n  abstract={", record.abstract, 13);
+    write_optional_block<",\n  abstract={">(record.abstract, 13);
   } else {
-    write_optional_block(",\n  note={", record.abstract, 13);
+    write_optional_block<",\n  note={">(record.abstract, 13);
   }
   // No line end after the closing brace: the next entry brings its own.
-  gather_literal("\n}");
+  gather_literal<"\n}">();
   put_gathered_text();
 }
 

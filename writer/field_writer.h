@@ -33,11 +33,11 @@ void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
 constexpr std::size_t GATHER_SIZE = std::size_t{16} * 1024;
 
 // The writers gather the many small pieces of an entry or item here, in
-// DOS form (each '\n' already CR LF, by copy_as_dos_text()), and hand them to
-// output_stream with put_gathered_text(): one write instead of one per
-// piece, and the line ends of literals worked out when compiling. A piece
-// that would not fit hands on what is gathered first, so only the number of
-// calls changes, never the bytes written. Empty between entries.
+// DOS form (each '\n' already CR LF), and hand them to output_stream with
+// put_gathered_text(): one write instead of one per piece, and the line ends
+// of literals worked out when compiling. A piece that might not fit hands on
+// what is gathered first, so only the number of calls changes, never the
+// bytes written. Empty between entries.
 struct GatheredText {
   char text[GATHER_SIZE] = {};
   std::size_t length = 0;
@@ -47,6 +47,13 @@ extern constinit GatheredText gathered_text;
 
 // Writes the gathered text to output_stream and empties it.
 void put_gathered_text();
+
+// Hands on what is gathered when fewer than bytes bytes are free behind it,
+// so that a piece of at most bytes (no more than GATHER_SIZE) then fits
+// without a further look.
+inline void make_room(std::size_t bytes) {
+  if (GATHER_SIZE - gathered_text.length < bytes) put_gathered_text();
+}
 
 // gather_text() for a text that may not fit: hands on what is gathered,
 // then gathers the text, or writes it at once when it is larger than all
@@ -69,31 +76,67 @@ inline void gather_text(const char* text) {
   gather_text(text, std::strlen(text));
 }
 
-// Appends a string literal. Its length and its bytes are known when
-// compiling, so the copy, line ends and all, comes down to a few moves.
+// A string literal in DOS form, worked out when compiling, for
+// gather_literal(). text is padded with zeros to whole blocks of 16, so that
+// the literal moves in one copy of a size known when compiling; the zeros
+// lie past the gathered length.
 template <std::size_t N>
-void gather_literal(const char (&text)[N]) {
-  gather_text(text, N - 1);
+struct DosLiteral {
+  static_assert(N > 1, "an empty literal gathers nothing");
+  char text[(2 * (N - 1) + 15) / 16 * 16] = {};
+  std::size_t length = 0;
+
+  consteval DosLiteral(const char (&literal)[N]) {
+    length =
+        static_cast<std::size_t>(copy_as_dos_text(text, literal, N - 1) - text);
+  }
+};
+
+// Appends a string literal: gather_literal<"},\n  title={">().
+template <DosLiteral LITERAL>
+void gather_literal() {
+  make_room(sizeof LITERAL.text);
+  std::memcpy(gathered_text.text + gathered_text.length, LITERAL.text,
+              sizeof LITERAL.text);
+  gathered_text.length += LITERAL.length;
 }
 
-// gather_buffer() for any size: the text of buffer, whose SHORT_TEXT_SPAN
-// bytes are all set.
-void gather_buffer_text(const char* buffer);
+// The room, in bytes, that gather_buffer_text() needs for a buffer of size
+// bytes: each byte may become two, and copies go in blocks of 16.
+constexpr std::size_t buffer_copy_room(std::size_t size) {
+  return 2 * size + 16;
+}
 
-// Appends the zero-terminated text held in buffer. A short text, the usual
-// line of a field, moves in one fixed-size copy; so buffer must be of at
-// least SHORT_TEXT_SPAN bytes, all set, as the record's are.
+// Appends the zero-terminated text held in the size bytes at buffer, each
+// '\n' as CR LF; a buffer without a zero gathers all size bytes. Reads in
+// blocks, never past the size bytes, so these must all be set (as in the
+// record's static buffers). Hands on what is gathered first when
+// buffer_copy_room(size) bytes might not fit after it.
+void gather_buffer_text(const char* buffer, std::size_t size);
+
+// Appends the zero-terminated text held in buffer.
 template <std::size_t N>
 void gather_buffer(const char (&buffer)[N]) {
-  static_assert(N >= SHORT_TEXT_SPAN, "a short copy stays inside buffer");
-  gather_buffer_text(buffer);
+  static_assert(buffer_copy_room(N) <= GATHER_SIZE, "a copy fits when empty");
+  gather_buffer_text(buffer, N);
 }
+
+// gather_looked_text() for the texts its one fixed-size copy cannot take.
+void gather_looked_text_slowly(const char* text);
 
 // Appends text, of which look_at_short_text() gave look: a text shorter
 // than SHORT_LOOK_SPAN and free of line feeds moves in one fixed-size copy,
 // so text must have SHORT_LOOK_SPAN bytes, all set, as the record's
 // pages, volume and year do.
-void gather_looked_text(const char* text, const ShortTextLook& look);
+inline void gather_looked_text(const char* text, const ShortTextLook& look) {
+  if (look.length == SHORT_LOOK_SPAN || look.line_feed) {
+    gather_looked_text_slowly(text);
+    return;
+  }
+  make_room(SHORT_LOOK_SPAN);
+  std::memcpy(gathered_text.text + gathered_text.length, text, SHORT_LOOK_SPAN);
+  gathered_text.length += look.length;
+}
 
 // Appends a multi-line field as write_field_lines() writes it.
 void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "cli/settings.h"
@@ -95,6 +97,96 @@ TEST(WriteFieldLines, StopsAtSlotCount) {
   capture_output();
   write_field_lines(full, 0, 2);
   EXPECT_EQ("", captured_output());
+}
+
+// Texts are copied in blocks of 16 and spans of 64 bytes: every length
+// around those sizes and up to a full buffer, a line feed at a block's edge,
+// and the two other bytes that the copy's test stops at. Bytes after the
+// zero are set, so none of them may show.
+TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
+  reset_settings();
+  static char slot[SLOT_WIDTH];
+  static char journal[SOURCE_WIDTH];
+  static const std::size_t lengths[] = {
+      0,  1,  15,  16,  17,  31,  32,  33,  47,  48,  63,  64,  65,  79,
+      80, 81, 127, 128, 129, 495, 496, 497, 503, 504, 505, 510, 511, 519};
+  static const struct {
+    const char* name;
+    char byte;  // '\0': none.
+    std::size_t position;
+  } marks[] = {
+      {"plain", '\0', 0},
+      {"line feed first", '\n', 0},
+      {"line feed ending a block", '\n', 15},
+      {"line feed opening a block", '\n', 16},
+      {"line feed ending the span", '\n', 63},
+      {"line feed after the span", '\n', 64},
+      {"line feed last", '\n', SIZE_MAX},
+      {"0x02 ending a block", '\x02', 15},
+      {"0x08 opening a block", '\x08', 16},
+  };
+  for (std::size_t size : {SLOT_WIDTH, SOURCE_WIDTH}) {
+    for (std::size_t length : lengths) {
+      if (length >= size) continue;
+      for (const auto& mark : marks) {
+        std::size_t position =
+            mark.position == SIZE_MAX ? length - 1 : mark.position;
+        if (mark.byte != '\0' && (length == 0 || position >= length)) continue;
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+          text += static_cast<char>('a' + i % 26);
+        }
+        if (mark.byte != '\0') text[position] = mark.byte;
+        char* buffer = size == SLOT_WIDTH ? slot : journal;
+        std::memset(buffer, 'x', size);
+        std::memcpy(buffer, text.c_str(), length + 1);
+        std::string expected;
+        for (char c : text) expected += c == '\n' ? "\r\n" : std::string(1, c);
+
+        capture_output();
+        if (size == SLOT_WIDTH) {
+          gather_buffer(slot);
+        } else {
+          gather_buffer(journal);
+        }
+        put_gathered_text();
+        EXPECT_EQ(escaped(expected), escaped(captured_output()))
+            << "size " << size << ", length " << length << ", " << mark.name;
+
+        if (size != SLOT_WIDTH || length == 0) continue;
+        copy_text(slots[0], "a");
+        std::memcpy(slots[1], slot, SLOT_WIDTH);
+        slots[2][0] = '\0';
+        capture_output();
+        write_field_lines(slots, 3);
+        EXPECT_EQ(escaped("a\r\n  " + expected), escaped(captured_output()))
+            << "continuation line, length " << length << ", " << mark.name;
+      }
+    }
+  }
+}
+
+// A piece that might not fit behind what is gathered hands that on first;
+// the bytes written stay the same wherever the gathered text is cut.
+TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
+  reset_settings();
+  static const std::size_t room_left[] = {0,    1,    15,   16,   17,   64,
+                                          1039, 1040, 1041, 1056, 1057, 1072};
+  copy_text(slots[0], "first line");
+  copy_text(slots[1], "second line");
+  copy_text(slots[2], "third line, a little longer than the others are");
+  slots[3][0] = '\0';
+  const std::string field =
+      "first line\r\n   second line\r\n"
+      "   third line, a little longer than the others are";
+  for (std::size_t room : room_left) {
+    std::string filler(GATHER_SIZE - room, 'f');
+    capture_output();
+    filler.copy(gathered_text.text, filler.size());
+    gathered_text.length = filler.size();
+    write_field_lines(slots, 4);
+    EXPECT_EQ(filler + field, captured_output()) << "room left: " << room;
+  }
 }
 
 }  // namespace
