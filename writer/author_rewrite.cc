@@ -6,61 +6,78 @@
 
 namespace refmill {
 
-// A pass builds each slot anew in a work buffer with room for the whole
-// rewrite of a slot's SLOT_WIDTH - 1 characters, a dot after every one or
-// " and" for every one, and then keeps its first SLOT_WIDTH - 1
-// characters: the text that dropping whatever would outgrow the slot
-// leaves, without a test of the room for each character.
-static void store(char* slot, const char* work, std::size_t length) {
+// What a comma becomes while settings.commas_to_and is on.
+constexpr char AND_WORD[] = {' ', 'a', 'n', 'd'};
+
+// The most one character of a slot can become: a comma inside the initials,
+// turned into " and" and then dotted.
+constexpr std::size_t MAX_GROWTH = sizeof AND_WORD + 1;
+
+// Writes a comma, or AND_WORD for it when to_and is set.
+static char* put_comma(char* out, bool to_and) {
+  if (!to_and) {
+    *out = ',';
+    return out + 1;
+  }
+  std::memcpy(out, AND_WORD, sizeof AND_WORD);
+  return out + sizeof AND_WORD;
+}
+
+// Writes the initials at c, a dot after each character, and returns where
+// they end: at the first space after them, or at the end of the text. The
+// first word is whatever comes first, so 'Moran KL' gets 'M.o.r.a.n.';
+// spaces before it are copied as they are. A comma inside the initials is
+// dotted too and starts no new author.
+static const char* put_initials(const char* c, char*& out, bool to_and) {
+  while (*c == ' ') *out++ = *c++;
+  for (; *c != ' ' && *c != '\0'; ++c) {
+    if (*c == ',') {
+      out = put_comma(out, to_and);
+    } else {
+      *out++ = *c;
+    }
+    *out++ = '.';
+  }
+  return c;
+}
+
+// Builds the slot anew in a work buffer with room for the whole rewrite and
+// keeps its first SLOT_WIDTH - 1 characters: the text that dropping whatever
+// would outgrow the slot leaves, without a test of the room per character.
+// Both rewrites go in one pass; the cut after it keeps the same characters
+// as a cut after each, since neither shortens the text. Only the initials
+// are taken a character at a time: the rest of an author up to its comma
+// is copied in one go. The settings come as arguments: every write through
+// a char pointer could change them, so read from memory they would be
+// loaded again for each character.
+static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
+  char work[MAX_GROWTH * SLOT_WIDTH];
+  char* out = work;
+  const char* c = slot;
+  const char* const end = slot + std::strlen(slot);
+  for (;;) {
+    if (dot_initials) c = put_initials(c, out, commas_to_and);
+    const auto* comma = static_cast<const char*>(
+        std::memchr(c, ',', static_cast<std::size_t>(end - c)));
+    // Nothing rewritten and no comma ahead: the slot stays as it is.
+    if (comma == nullptr && out == work) return;
+    const char* run_end = comma != nullptr ? comma : end;
+    std::memcpy(out, c, static_cast<std::size_t>(run_end - c));
+    out += run_end - c;
+    if (comma == nullptr) break;
+    out = put_comma(out, commas_to_and);
+    c = comma + 1;
+  }
+  std::size_t length = static_cast<std::size_t>(out - work);
   if (length > SLOT_WIDTH - 1) length = SLOT_WIDTH - 1;
   std::memcpy(slot, work, length);
   slot[length] = '\0';
 }
 
-// Every character of an author's first word gets a dot, and the first word
-// is whatever comes first: 'Moran KL' becomes 'M.o.r.a.n. KL'. Only a space
-// after a dotted character ends the initials, so a comma inside them is
-// dotted too and starts no new author.
-static void dot_initials(char* slot) {
-  char work[2 * SLOT_WIDTH];
-  char* out = work;
-  bool in_initials = true;
-  for (const char* c = slot; *c != '\0'; ++c) {
-    *out++ = *c;
-    if (in_initials && *c != ' ') {
-      *out++ = '.';
-      in_initials = c[1] != ' ';
-    } else if (*c == ',') {
-      in_initials = true;
-    }
-  }
-  store(slot, work, static_cast<std::size_t>(out - work));
-}
-
-static void commas_to_and(char* slot) {
-  char work[4 * SLOT_WIDTH];
-  char* out = work;
-  for (const char* c = slot; *c != '\0'; ++c) {
-    if (*c != ',') {
-      *out++ = *c;
-      continue;
-    }
-    std::memcpy(out, " and", 4);
-    out += 4;
-  }
-  store(slot, work, static_cast<std::size_t>(out - work));
-}
-
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count) {
-  if (settings.dot_initials) {
-    for (std::size_t i = 0; i < slot_count && authors[i][0] != '\0'; ++i) {
-      dot_initials(authors[i]);
-    }
-  }
-  if (settings.commas_to_and) {
-    for (std::size_t i = 0; i < slot_count && authors[i][0] != '\0'; ++i) {
-      commas_to_and(authors[i]);
-    }
+  if (!settings.dot_initials && !settings.commas_to_and) return;
+  for (std::size_t i = 0; i < slot_count && authors[i][0] != '\0'; ++i) {
+    rewrite_slot(authors[i], settings.dot_initials, settings.commas_to_and);
   }
 }
 

@@ -111,6 +111,10 @@ TEST(RewriteAuthors, CutsALineThatOutgrowsItsSlot) {
   for (int i = 0; i < 255; ++i) dotted_255 += "X.";
   std::string and_127;
   for (int i = 0; i < 127; ++i) and_127 += " and";
+  // Commas inside the initials grow the most: each becomes " and.".
+  std::string and_dotted_102;
+  for (int i = 0; i < 102; ++i) and_dotted_102 += " and.";
+  const std::string name_505(505, 'x');
   static const struct {
     const char* name;
     bool dot_initials;
@@ -126,9 +130,17 @@ TEST(RewriteAuthors, CutsALineThatOutgrowsItsSlot) {
        and_127 + "abc"},
       {"and past the limit", false, true, std::string(128, ',') + "abc",
        and_127 + " an"},
+      // Both rewrites in one go, on lines of the full slot width.
+      {"commas in the initials", true, true, std::string(limit, ','),
+       and_dotted_102 + " "},
+      {"name up to a comma at the end", true, true, "K " + name_505 + "xxx,",
+       "K. " + name_505 + "xxx"},
+      {"both past the limit", true, true, "K " + name_505 + ", PQ",
+       "K. " + name_505 + " an"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(limit, c.expected.size()) << c.name;
+    ASSERT_GE(limit, c.line.size()) << c.name;
     set_options(c.dot_initials, c.commas_to_and);
     fill_authors({c.line});
     rewrite_authors(authors);
