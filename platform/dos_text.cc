@@ -554,25 +554,27 @@ static bool read_plain_line(TextStream& stream, char* line,
   return true;
 }
 
-bool peek_plain_line(const TextStream& stream, const char* prefix,
-                     std::size_t prefix_length, std::size_t max_length,
-                     PlainLine& line) {
+bool read_plain_line_rest(TextStream& stream, const char* prefix,
+                          std::size_t prefix_length, std::size_t max_length,
+                          char* rest, std::size_t& rest_length) {
   const char* in = stream.data + stream.position;
   std::size_t available = stream.size - stream.position;
-  if (stream.at_end || stream.writing || available < prefix_length ||
+  if (stream.at_end || stream.writing || available <= prefix_length ||
+      max_length <= prefix_length ||
       std::memcmp(in, prefix, prefix_length) != 0) {
     return false;
   }
+  // The prefix holds no control byte, so the line's end is the first one
+  // after it.
   std::size_t taken = 0;
   std::size_t length =
-      find_plain_line_end(in, available, max_length, nullptr, taken);
-  if (length == max_length) return false;
-  line = {in, length, taken};
+      find_plain_line_end(in + prefix_length, available - prefix_length,
+                          max_length - prefix_length, rest, taken);
+  if (length == max_length - prefix_length || length == 0) return false;
+  if (rest != nullptr) rest[length] = '\0';
+  rest_length = length;
+  stream.position += prefix_length + taken;
   return true;
-}
-
-void skip_plain_line(TextStream& stream, const PlainLine& line) {
-  stream.position += line.taken;
 }
 
 std::size_t read_text_line(TextStream& stream, char* line,

@@ -82,30 +82,24 @@ void attach_text_output(TextStream& stream, int fd);
 std::size_t read_text_line(TextStream& stream, char* line,
                            std::size_t max_length);
 
-// The usual line of a DOS text, seen in place by peek_plain_line().
-struct PlainLine {
-  const char* text;    // Its characters, not zero-terminated.
-  std::size_t length;  // Of text: the line end not counted.
-  std::size_t taken;   // Of the stream: the line and its line end.
-};
-
-// Looks at the next line of an input stream without reading it. Returns
-// true, and sets line, when the line starts with the prefix_length bytes at
-// prefix and read_text_line() would deliver it unchanged from the bytes
-// already buffered: it ends with a line feed or CR LF among them, is shorter
-// than max_length, and holds no other byte below a space. Returns false for
-// any other line, for a stream at its end, and also for such a line when it
-// ends in the last block or so of the bytes buffered, or too near
-// max_length (the scan takes whole blocks): a false only means "read it".
-// The prefix is compared first, so a line without it costs little.
-// line.text stays valid until the stream is next read. For callers that
-// pass over many lines, or take a part of them, and need no copy of them.
-bool peek_plain_line(const TextStream& stream, const char* prefix,
-                     std::size_t prefix_length, std::size_t max_length,
-                     PlainLine& line);
-
-// Takes the line that peek_plain_line() has just shown, as a read would.
-void skip_plain_line(TextStream& stream, const PlainLine& line);
+// Reads the rest of the next line, what follows its first prefix_length
+// characters, when the line is one that read_text_line() would deliver
+// unchanged from the bytes already buffered and it starts with the bytes at
+// prefix, which must hold no byte below a space: the line ends with a line
+// feed or CR LF among those bytes, is shorter than max_length, holds no
+// other byte below a space, and has a character after the prefix. Copies
+// the rest, zero-terminated, to rest, which must have room for max_length -
+// prefix_length bytes (whole blocks are copied, and may be even when the
+// line is not read), unless rest is null; sets rest_length. Returns false,
+// reading nothing, for any other line, for a
+// stream at its end, and also for such a line when it ends in the last block
+// or so of the bytes buffered or too near max_length (the scan takes whole
+// blocks): a false only means "read it with read_text_line()". The prefix is
+// compared first, so a line without it costs little. For callers that pass
+// over most lines, or take only their rest.
+bool read_plain_line_rest(TextStream& stream, const char* prefix,
+                          std::size_t prefix_length, std::size_t max_length,
+                          char* rest, std::size_t& rest_length);
 
 // Writes the length bytes at text, each '\n' as CR LF.
 void put_text(TextStream& stream, const char* text, std::size_t length);

@@ -93,17 +93,12 @@ constexpr char CONTINUATION_START[] = "           ";
 static_assert(sizeof CONTINUATION_START == VALUE_COLUMN + 1,
               "the tag area and both framing spaces");
 
-bool read_continuation_value(const char*& value, std::size_t& length) {
-  PlainLine line;
-  // Longer than the tag area and its framing spaces: the value is not empty.
-  if (!peek_plain_line(input_stream, CONTINUATION_START, VALUE_COLUMN,
-                       LINE_READ_LENGTH, line) ||
-      line.length == VALUE_COLUMN) {
+bool read_continuation_value(char* value) {
+  std::size_t length;
+  if (!read_plain_line_rest(input_stream, CONTINUATION_START, VALUE_COLUMN,
+                            LINE_READ_LENGTH, value, length)) {
     return false;
   }
-  skip_plain_line(input_stream, line);
-  value = line.text + VALUE_COLUMN;
-  length = line.length - VALUE_COLUMN;
   line_buffer[0] = '\0';
   line_value = line_buffer;
   tag_char = 0;

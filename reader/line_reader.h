@@ -42,15 +42,19 @@ extern bool bad_line;
 // every read after it delivers a blank line.
 void read_line();
 
-// Reads the next line in place when it is the commonest line of a record: a
+// The room read_continuation_value() needs for a value.
+constexpr std::size_t CONTINUATION_VALUE_SIZE = LINE_READ_LENGTH - VALUE_COLUMN;
+
+// Reads the next line when it is the commonest line of a record: a
 // continuation line with a value, whose bytes need no care (see
-// peek_plain_line()). Sets value to its value, length characters not
-// zero-terminated, valid until the next read, and leaves the reader state as
-// read_line() would after such a line, but for line_buffer and line_value,
-// which it empties. Returns false, reading nothing, for any other line; the
-// caller then reads it with read_line(). Saves the copy and the tag
-// classification of lines that are passed over or stored at once.
-bool read_continuation_value(const char*& value, std::size_t& length);
+// read_plain_line_rest()). Copies the value, zero-terminated, to value
+// unless it is null; value must have room for CONTINUATION_VALUE_SIZE bytes
+// and may be written to even when nothing is read. Leaves the reader state
+// as read_line() would after such a line, but for line_buffer and
+// line_value, which it empties. Returns false, reading nothing, for any
+// other line; the caller then reads it with read_line(). Saves the copy
+// through line_buffer and the classification of the tag area.
+bool read_continuation_value(char* value);
 
 // Removes every white-space character (tab, line feed, vertical tab, form
 // feed, carriage return, space) of text in place; the other characters,

@@ -12,6 +12,8 @@ namespace refmill {
 
 static_assert(LINE_READ_LENGTH - VALUE_COLUMN < SLOT_WIDTH,
               "every line value fits a slot and the document field");
+static_assert(CONTINUATION_VALUE_SIZE <= SLOT_WIDTH,
+              "a continuation line's value is read straight into a slot");
 static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
               "the first line of a source is never cut");
 
@@ -117,9 +119,7 @@ static bool take_tagged_field(ArticleRecord& record) {
 // field; their empty tag matches none, so they skip the comparisons.
 static void take_field(ArticleRecord& record) {
   if (line_buffer[0] != '\0' && take_tagged_field(record)) return;
-  const char* value;
-  std::size_t length;
-  while (read_continuation_value(value, length)) {
+  while (read_continuation_value(nullptr)) {
   }
   read_line();
 }
@@ -155,13 +155,10 @@ void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
     if (stored + 1 < slot_count) store_value(slots[stored++]);
-    const char* value;
-    std::size_t length;
-    while (read_continuation_value(value, length)) {
-      if (stored + 1 < slot_count) {
-        std::memcpy(slots[stored], value, length);
-        slots[stored++][length] = '\0';
-      }
+    // The usual continuation lines go straight into the next slot; past
+    // the capacity into the ending slot, which is emptied at the end.
+    while (read_continuation_value(slots[stored])) {
+      if (stored + 1 < slot_count) ++stored;
     }
     read_line();
     // A malformed line keeps the tag_char of the line before it: after the

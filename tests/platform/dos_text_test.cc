@@ -260,13 +260,14 @@ TEST_F(DosTextTest, BlockBoundariesChangeNothing) {
   EXPECT_EQ("last", lines.back());
 }
 
-// Peeks at each line before reading it: whenever peek_plain_line() shows a
-// line, the read must deliver the same characters and end where the peek
-// said; and it must show the lines it promises to. Each input ends in a
-// line without a line feed, long enough that the lines before it lie well
-// inside the bytes buffered. A file's first line is never shown: nothing is
-// buffered before the first read.
-TEST_F(DosTextTest, PeekShowsWhatTheReadDelivers) {
+// Reads the same bytes twice, the first time trying read_plain_line_rest()
+// before each read_text_line(), the second time with read_text_line()
+// alone: both must see the same lines, and the rest must be read when the
+// call promises it. Each input ends in a line without a line feed, long
+// enough that the lines before it lie well inside the bytes buffered. A
+// file's first line is never read so: nothing is buffered before the first
+// read.
+TEST_F(DosTextTest, LineRestsReadAsWholeLinesDo) {
   const std::string tail = "  " + repeated('t', 40);
   std::string blocks;
   while (blocks.size() < TEXT_BUFFER_SIZE - 40) blocks += "  value line\r\n";
@@ -278,54 +279,65 @@ TEST_F(DosTextTest, PeekShowsWhatTheReadDelivers) {
     const char* name;
     std::string bytes;
     const char* prefix;
-    std::string shown;  // For each read up to the end, tail included.
+    std::string taken;  // For each line up to the end, tail included.
   } cases[] = {
-      {"CR LF, LF and an empty line", "ab\r\ncd\n\r\n", "", "1110"},
+      {"CR LF, LF and an empty line", "ab\r\ncd\n\r\n", "", "1100"},
       {"a control byte other than the line end", "a\tb\na\rb\r\nc\x1A\n", "",
        "000"},
       {"a long line, and a line cut at the limit",
        repeated('a', 400) + "\n" + repeated('b', LINE_LIMIT) + "\n", "",
-       "1010"},
-      {"the prefix", "  ab\n ab\n  \n", "  ", "1010"},
+       "1000"},
+      {"the prefix, and nothing after it", "  ab\n ab\n  \n", "  ", "1000"},
       {"a CR LF split by a refill", blocks, "  ", ""},
   };
+  static TextStream whole;
   for (const auto& c : cases) {
     std::string bytes = c.bytes + tail;
-    open_text_input_memory(stream_, bytes.data(), bytes.size());
-    std::string name = write_file("peek.txt", bytes);
+    std::string name = write_file("rest.txt", bytes);
+    std::size_t prefix_length = std::strlen(c.prefix);
     for (bool from_file : {false, true}) {
       if (from_file) {
-        close_text(stream_);
         ASSERT_TRUE(open_text_input(stream_, name.c_str())) << c.name;
+      } else {
+        open_text_input_memory(stream_, bytes.data(), bytes.size());
       }
+      open_text_input_memory(whole, bytes.data(), bytes.size());
+      // Exactly the room promised, so that an overrun shows.
+      std::unique_ptr<char[]> rest(new char[LINE_LIMIT - prefix_length]);
       char line[LINE_LIMIT + 1];
-      std::string shown;
-      std::size_t prefix_length = std::strlen(c.prefix);
-      while (!stream_.at_end) {
-        PlainLine plain{};
-        bool peeked = peek_plain_line(stream_, c.prefix, prefix_length,
-                                      LINE_LIMIT, plain);
-        std::size_t before = stream_.position;
-        std::size_t length = read_text_line(stream_, line, LINE_LIMIT);
-        shown += peeked ? '1' : '0';
-        if (!peeked) continue;
-        EXPECT_EQ(std::string(line, length),
-                  std::string(plain.text, plain.length))
-            << c.name;
-        EXPECT_EQ(before + plain.taken, stream_.position) << c.name;
-        EXPECT_EQ(0, std::memcmp(line, c.prefix, prefix_length)) << c.name;
+      char other[LINE_LIMIT + 1];
+      std::string taken;
+      while (!whole.at_end) {
+        std::size_t rest_length = 0;
+        bool took = read_plain_line_rest(stream_, c.prefix, prefix_length,
+                                         LINE_LIMIT, rest.get(), rest_length);
+        taken += took ? '1' : '0';
+        std::size_t length = read_text_line(whole, line, LINE_LIMIT);
+        if (took) {
+          EXPECT_EQ(std::string(line, length),
+                    c.prefix + std::string(rest.get()))
+              << c.name;
+          EXPECT_EQ(rest_length, std::strlen(rest.get())) << c.name;
+        } else {
+          std::size_t other_length = read_text_line(stream_, other, LINE_LIMIT);
+          EXPECT_EQ(std::string(line, length), std::string(other, other_length))
+              << c.name;
+        }
       }
-      PlainLine plain{};
-      EXPECT_FALSE(peek_plain_line(stream_, "", 0, LINE_LIMIT, plain))
+      EXPECT_TRUE(stream_.at_end) << c.name;
+      std::size_t rest_length = 0;
+      EXPECT_FALSE(read_plain_line_rest(stream_, "", 0, LINE_LIMIT, nullptr,
+                                        rest_length))
           << c.name << ": at the end";
-      std::string expected = c.shown;
+      close_text(stream_);
+      std::string expected = c.taken;
       if (expected.empty()) {
-        // A peek sees only the bytes buffered, and in a file the CR that
-        // closes the first block hides its line's end.
+        // The rest read sees only the bytes buffered, and in a file the CR
+        // that closes the first block hides its line's end.
         expected = std::string(split, '1') + (from_file ? "00" : "10");
       }
       if (from_file) expected[0] = '0';
-      EXPECT_EQ(expected, shown)
+      EXPECT_EQ(expected, taken)
           << c.name << (from_file ? " (file)" : " (memory)");
     }
   }
