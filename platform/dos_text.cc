@@ -16,32 +16,28 @@
 
 namespace refmill {
 
-// A stream on a regular file leaves its system calls to a thread of its
-// own and goes on in its second buffer meanwhile: the kernel's copying of
-// the next block in, or of the last block out, then overlaps the
-// conversion. One transfer serves one input and one output stream at a
-// time; any further stream, and every stream on a device, a pipe or memory,
-// reads and writes in place. Regular files only, because their reads and
-// writes never wait for a person or another program: a read ahead on a
-// terminal could keep the thread, and so the end of the run, waiting.
+// An output stream on a regular file leaves its writes to a thread of its
+// own and goes on filling its second buffer meanwhile: the kernel's copying
+// of the last block out then overlaps the conversion. (Reading ahead the
+// same way gains nothing: the block arrives in another core's cache.) One
+// transfer serves one stream at a time; any further stream, and every
+// stream on a device, a pipe or memory, writes in place. Regular files
+// only, because their writes never wait for another program: a write to a
+// full pipe could keep the thread, and so the end of the run, waiting.
 struct BackgroundTransfer {
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
   bool started = false;  // The thread runs.
   bool in_use = false;   // A stream has the transfer.
   bool pending = false;  // A job waits or runs.
-  // The job: read up to count bytes into bytes, or write count bytes of it.
+  // The job: write count bytes at bytes to fd.
   int fd = -1;
-  bool writing = false;
-  char* bytes = nullptr;
+  const char* bytes = nullptr;
   std::size_t count = 0;
-  // Its outcome: bytes read (0 at the end of the file), or failed.
-  std::size_t done = 0;
-  bool failed = false;
+  bool failed = false;  // A job's write failed.
   char buffer[TEXT_BUFFER_SIZE] = {};
 };
 
-static BackgroundTransfer input_transfer;
 static BackgroundTransfer output_transfer;
 
 // Reads once, as much as the kernel gives, into count bytes at bytes.
@@ -79,14 +75,9 @@ static void* run_transfers(void* argument) {
     }
     // The job's fields are the caller's again only once pending is clear.
     pthread_mutex_unlock(&transfer.lock);
-    std::size_t done = 0;
-    bool ok =
-        transfer.writing
-            ? write_fully(transfer.fd, transfer.bytes, transfer.count)
-            : read_some(transfer.fd, transfer.bytes, transfer.count, done);
+    bool written = write_fully(transfer.fd, transfer.bytes, transfer.count);
     pthread_mutex_lock(&transfer.lock);
-    transfer.done = done;
-    transfer.failed = !ok;
+    if (!written) transfer.failed = true;
     transfer.pending = false;
     pthread_cond_broadcast(&transfer.changed);
   }
@@ -100,7 +91,7 @@ static void wait_for_job(BackgroundTransfer& transfer) {
   pthread_mutex_unlock(&transfer.lock);
 }
 
-static void start_job(BackgroundTransfer& transfer, char* bytes,
+static void start_job(BackgroundTransfer& transfer, const char* bytes,
                       std::size_t count) {
   pthread_mutex_lock(&transfer.lock);
   transfer.bytes = bytes;
@@ -110,9 +101,9 @@ static void start_job(BackgroundTransfer& transfer, char* bytes,
   pthread_mutex_unlock(&transfer.lock);
 }
 
-// Gives stream the transfer when fd is a regular file and the transfer is
-// free; otherwise, or when no thread can be started, the stream stays
-// without one.
+// Gives stream the transfer when its file is a regular one and the
+// transfer is free; otherwise, or when no thread can be started, the stream
+// stays without one.
 static void attach_transfer(TextStream& stream, BackgroundTransfer& transfer) {
   struct stat status;
   if (transfer.in_use || ::fstat(stream.fd, &status) != 0 ||
@@ -129,18 +120,17 @@ static void attach_transfer(TextStream& stream, BackgroundTransfer& transfer) {
   }
   transfer.in_use = true;
   transfer.fd = stream.fd;
-  transfer.writing = stream.writing;
   transfer.failed = false;
   stream.transfer = &transfer;
 }
 
-// Lets the job of stream's transfer end and frees the transfer. A write's
-// failure fails the stream; what a read brought is dropped.
+// Lets the job of stream's transfer end and frees the transfer; a failed
+// write fails the stream.
 static void detach_transfer(TextStream& stream) {
   BackgroundTransfer* transfer = stream.transfer;
   if (transfer == nullptr) return;
   wait_for_job(*transfer);
-  if (stream.writing && transfer->failed) stream.failed = true;
+  if (transfer->failed) stream.failed = true;
   transfer->in_use = false;
   stream.transfer = nullptr;
 }
@@ -178,11 +168,6 @@ bool open_text_input(TextStream& stream, const char* path) {
     return false;
   }
   reset(stream, fd, false);
-  attach_transfer(stream, input_transfer);
-  // The first block is on its way before the first read asks for it.
-  if (stream.transfer != nullptr) {
-    start_job(*stream.transfer, stream.transfer->buffer, TEXT_BUFFER_SIZE);
-  }
   return true;
 }
 
@@ -231,25 +216,12 @@ bool is_same_file(const TextStream& stream, const char* path) {
 static bool fill(TextStream& stream) {
   if (!stream.is_open || stream.fd < 0) return false;
   std::size_t count = 0;
-  bool ok;
-  if (stream.transfer != nullptr) {
-    // The block read ahead becomes the stream's; the next is read into the
-    // buffer just used up.
-    BackgroundTransfer& transfer = *stream.transfer;
-    wait_for_job(transfer);
-    ok = !transfer.failed;
-    count = transfer.done;
-    if (ok && count > 0) {
-      stream.data = transfer.bytes;
-      start_job(transfer, other_buffer(stream, transfer.bytes),
-                TEXT_BUFFER_SIZE);
-    }
-  } else {
-    ok = read_some(stream.fd, stream.buffer, sizeof stream.buffer, count);
-    stream.data = stream.buffer;
+  if (!read_some(stream.fd, stream.buffer, sizeof stream.buffer, count)) {
+    stream.failed = true;
+    return false;
   }
-  if (!ok) stream.failed = true;
-  if (!ok || count == 0) return false;
+  if (count == 0) return false;
+  stream.data = stream.buffer;
   stream.position = 0;
   stream.size = count;
   return true;

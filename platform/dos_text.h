@@ -37,8 +37,8 @@ struct TextStream {
   char* out = nullptr;
   std::size_t position = 0;
   std::size_t size = 0;
-  // On a regular file: the thread that reads ahead or writes behind, with
-  // the second buffer; nullptr when every read and write is done in place.
+  // Writing to a regular file: the thread that writes behind, with the
+  // second buffer; nullptr when every write is done in place.
   BackgroundTransfer* transfer = nullptr;
   // A memory output target instead of fd, or nullptr.
   char* memory = nullptr;

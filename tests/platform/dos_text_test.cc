@@ -408,9 +408,9 @@ TEST_F(DosTextTest, WritesMoreThanOneBuffer) {
   EXPECT_TRUE(expected == file_bytes(name)) << "the bytes differ";
 }
 
-// Files are read ahead and written behind by a transfer that serves one
-// stream of each kind at a time: streams opened while it is taken, and
-// streams opened after it is given back, must read and write the same.
+// Files are written behind by a transfer that serves one stream at a time:
+// a stream opened while it is taken, and one opened after it is given
+// back, must write the same.
 TEST_F(DosTextTest, StreamsShareTheTransfersOneAtATime) {
   std::string text;
   for (int i = 0; text.size() < 2 * TEXT_BUFFER_SIZE + 100; ++i) {
@@ -439,15 +439,6 @@ TEST_F(DosTextTest, StreamsShareTheTransfersOneAtATime) {
   for (const std::string& name : names) {
     EXPECT_TRUE(expected == file_bytes(name)) << name;
   }
-
-  ASSERT_TRUE(open_text_input(stream_, names[0].c_str()));
-  ASSERT_TRUE(open_text_input(second, names[1].c_str()));
-  std::vector<std::string> first_lines = read_lines(stream_);
-  std::vector<std::string> second_lines = read_lines(second);
-  close_text(stream_);
-  close_text(second);
-  EXPECT_TRUE(expected_lines(expected) == first_lines);
-  EXPECT_TRUE(first_lines == second_lines);
 }
 
 // A regular file that takes no more bytes: the failure of a write done
