@@ -18,9 +18,28 @@ static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
               "the first line of a source is never cut");
 
 // Compares the whole of line_buffer, so that a malformed line, which holds
-// the line as read, matches only when it is the bare tag.
-static bool has_tag(const char* tag) {
-  return std::strcmp(line_buffer, tag) == 0;
+// the line as read, matches only when it is the bare tag. The tag's zero is
+// compared too, so a comparison of fixed size, worked out when compiling,
+// does it.
+template <std::size_t N>
+static bool has_tag(const char (&tag)[N]) {
+  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_buffer");
+  return std::memcmp(line_buffer, tag, N) == 0;
+}
+
+// Copies the current line's value into the record's buffer text. A short
+// value, as nearly every one is, moves in one fixed-size copy: line_value
+// lies within the first 12 bytes of line_buffer, so the span stays inside
+// it. Returns the length of the copy.
+template <std::size_t N>
+static std::size_t store_line_value(char (&text)[N]) {
+  static_assert(VALUE_COLUMN + SHORT_TEXT_SPAN <= LINE_BUFFER_SIZE &&
+                    SHORT_TEXT_SPAN <= N,
+                "a short copy stays inside line_buffer and the buffer");
+  std::size_t length = copy_short_text(text, line_value);
+  if (length != SHORT_TEXT_SPAN) return length;
+  copy_text(text, line_value);
+  return std::strlen(text);
 }
 
 // Reads up to the next well-formed "Author" line. Returns false, with
@@ -39,10 +58,21 @@ static bool find_author_line() {
 }
 
 static void read_pages(ArticleRecord& record) {
-  copy_text(record.pages, line_value);
+  // Pages are short: one look tells the length, one fixed copy takes them.
+  static_assert(VALUE_COLUMN + SHORT_LOOK_SPAN <= LINE_BUFFER_SIZE &&
+                    SHORT_LOOK_SPAN <= NUMBER_WIDTH,
+                "a short copy stays inside line_buffer and pages");
+  ShortTextLook look = look_at_short_text(line_value);
+  std::size_t length = look.length;
+  if (length < SHORT_LOOK_SPAN) {
+    std::memcpy(record.pages, line_value, SHORT_LOOK_SPAN);
+  } else {
+    copy_text(record.pages, line_value);
+    length = std::strlen(record.pages);
+  }
   read_line();
   if (!settings.first_page_only) return;
-  char* dash = std::strchr(record.pages, '-');
+  auto* dash = static_cast<char*>(std::memchr(record.pages, '-', length));
   if (dash != nullptr) *dash = '\0';
 }
 
@@ -50,24 +80,23 @@ static void read_pages(ArticleRecord& record) {
 // the export's line width ran out: they are joined with nothing between.
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
 static void read_source(ArticleRecord& record) {
-  std::size_t length = 0;
-  const char* piece = line_value;
+  // The first piece always fits whole.
+  std::size_t length = store_line_value(record.source);
   for (;;) {
-    std::size_t piece_length = std::strlen(piece);
-    std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = piece_length < room ? piece_length : room;
-    std::memcpy(record.source + length, piece, taken);
-    length += taken;
     read_line();
     if (tag_char != 0 || blank_line) break;
-    piece = line_value;
+    std::size_t piece_length = std::strlen(line_value);
+    std::size_t room = MAX_SOURCE_LENGTH - length;
+    std::size_t taken = piece_length < room ? piece_length : room;
+    std::memcpy(record.source + length, line_value, taken);
+    length += taken;
   }
   record.source[length] = '\0';
   split_source(record);
 }
 
 static void read_document(ArticleRecord& record) {
-  copy_text(record.document, line_value);
+  store_line_value(record.document);
   uppercase_in_place(record.document);
   read_line();
 }
@@ -138,23 +167,12 @@ void read_record(ArticleRecord& record) {
   }
 }
 
-// Copies the current line's value into slot. line_value lies within the
-// first 12 bytes of line_buffer, so a short copy's span stays inside it.
-static void store_value(char (&slot)[SLOT_WIDTH]) {
-  static_assert(VALUE_COLUMN + SHORT_TEXT_SPAN <= LINE_BUFFER_SIZE &&
-                    SHORT_TEXT_SPAN <= SLOT_WIDTH,
-                "a short copy stays inside line_buffer and the slot");
-  if (copy_short_text(slot, line_value) == SHORT_TEXT_SPAN) {
-    copy_text(slot, line_value);
-  }
-}
-
 void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
   std::size_t stored = 0;
   for (;;) {
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
-    if (stored + 1 < slot_count) store_value(slots[stored++]);
+    if (stored + 1 < slot_count) store_line_value(slots[stored++]);
     // The usual continuation lines go straight into the next slot; past
     // the capacity into the ending slot, which is emptied at the end.
     while (read_continuation_value(slots[stored])) {
