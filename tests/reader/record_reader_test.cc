@@ -353,6 +353,30 @@ TEST(ReadRecord, KeepsFieldsWithinTheirCapacity) {
   expect_records(cases, std::size(cases));
 }
 
+// With -p the pages end at their first dash, wherever the copy of the
+// pages, short or long, puts it.
+TEST(ReadRecord, FirstPageOnlyCutsAtTheFirstDash) {
+  const struct {
+    const char* pages;
+    const char* expected;
+  } cases[] = {
+      {"12-34", "12"},
+      {"123456789012345-7", "123456789012345"},
+      {"1234567890123456-8", "1234567890123456"},
+      {"1234567890123456789-1", "1234567890123456789"},
+      {"-12", ""},
+      {"1234", "1234"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    settings.first_page_only = true;
+    open_input(std::string(" Author    KL Moran\n Page(s)   ") + c.pages +
+               "\n\n");
+    read_next_record();
+    EXPECT_STREQ(c.expected, record.pages) << "pages " << c.pages;
+  }
+}
+
 TEST(ReadRecord, KeepsAJoinedSourceWithin511Characters) {
   const std::string first = "J EX 5:1 (1999)" + std::string(285, ' ');
   for (std::size_t length : {MAX_SOURCE_LENGTH, MAX_SOURCE_LENGTH + 1}) {
