@@ -644,6 +644,25 @@ void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
   finish_put(stream);
 }
 
+// Where reserve_text() lets a writer put text that cannot go out: a stream
+// not open for writing.
+static char discarded_text[TEXT_BUFFER_SIZE];
+
+char* reserve_text(TextStream& stream, std::size_t count) {
+  if (!stream.is_open || !stream.writing || count > TEXT_BUFFER_SIZE) {
+    stream.failed = true;
+    return discarded_text;
+  }
+  if (TEXT_BUFFER_SIZE - stream.size < count) flush_text(stream);
+  return stream.out + stream.size;
+}
+
+void commit_text(TextStream& stream, std::size_t count) {
+  if (!stream.is_open || !stream.writing) return;
+  stream.size += count;
+  finish_put(stream);
+}
+
 void put_text(TextStream& stream, const char* text) {
   put_text(stream, text, std::strlen(text));
 }

@@ -125,6 +125,20 @@ constexpr char* copy_as_dos_text(char* out, const char* text,
 // for the text before that copy.
 void put_dos_text(TextStream& stream, const char* text, std::size_t length);
 
+// Makes room for count bytes, at most TEXT_BUFFER_SIZE, at the end of the
+// output stream's buffer, flushing first when it has less, and returns
+// where they start. Text written there in DOS form (as copy_as_dos_text()
+// leaves it) and then taken with commit_text() goes out exactly as
+// put_dos_text() would write it, without a copy. For a stream not open for
+// writing, or a count too large, the stream is set failed and the place
+// returned is one whose text is dropped. The place is valid until the next
+// write to the stream.
+char* reserve_text(TextStream& stream, std::size_t count);
+
+// Takes the first count bytes of the place reserve_text() returned, count
+// at most what it reserved, into the stream's output.
+void commit_text(TextStream& stream, std::size_t count);
+
 // Writes one character ('\n' as CR LF).
 void put_char(TextStream& stream, char c);
 

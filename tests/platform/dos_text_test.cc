@@ -470,6 +470,36 @@ TEST_F(DosTextTest, WriteBehindFailureShowsAtTheLatestAtClose) {
   EXPECT_FALSE(small_closed);
 }
 
+// Text put in place through reserve_text() and commit_text() goes out in
+// order with what put_text() writes, also when the room must first be made
+// by a flush; a closed stream takes nothing and fails.
+TEST_F(DosTextTest, ReservedTextGoesOutInPlace) {
+  std::unique_ptr<char[]> target(new char[3 * TEXT_BUFFER_SIZE]);
+  open_text_output_memory(stream_, target.get(), 3 * TEXT_BUFFER_SIZE);
+  std::string expected;
+  put_spaces(stream_, TEXT_BUFFER_SIZE - 10);
+  expected += repeated(' ', TEXT_BUFFER_SIZE - 10);
+  for (const char* piece : {"first\r\n", "a piece too long for the rest\r\n"}) {
+    std::size_t length = std::strlen(piece);
+    char* place = reserve_text(stream_, length + 5);
+    std::memcpy(place, piece, length);
+    commit_text(stream_, length);
+    expected += piece;
+  }
+  put_text(stream_, "end\n");
+  expected += "end\r\n";
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ(escaped(expected),
+            escaped(std::string(target.get(), stream_.memory_size)));
+
+  char* place = reserve_text(stream_, 4);
+  ASSERT_NE(nullptr, place);
+  std::memcpy(place, "lost", 4);
+  commit_text(stream_, 4);
+  EXPECT_TRUE(stream_.failed);
+  EXPECT_EQ(expected.size(), stream_.memory_size);
+}
+
 TEST_F(DosTextTest, OutputIsCreatedOrEmptied) {
   std::string name = path("target.txt");
   ASSERT_TRUE(open_text_output(stream_, name.c_str()));
