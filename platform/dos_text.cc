@@ -482,13 +482,18 @@ static inline std::size_t find_plain_line_end(const char* in,
   std::size_t window = available < max_length ? available : max_length;
   // The line is plain when its first control byte ends it.
   auto end_line = [&](std::size_t end) {
-    if (in[end] == '\n') {
-      taken = end + 1;
-    } else if (in[end] == '\r' && end + 1 < available && in[end + 1] == '\n') {
-      taken = end + 2;
-    } else {
-      return max_length;
+    // CR LF, the usual end, in one comparison of both bytes.
+    if (end + 1 < available) {
+      std::uint16_t pair;
+      std::memcpy(&pair, in + end, sizeof pair);
+      if (pair == (std::endian::native == std::endian::little ? 0x0A0D
+                                                               : 0x0D0A)) {
+        taken = end + 2;
+        return end;
+      }
     }
+    if (in[end] != '\n') return max_length;
+    taken = end + 1;
     return end;
   };
   std::size_t i = 0;
