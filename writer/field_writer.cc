@@ -25,16 +25,25 @@ static constexpr DosLiteral DOS_LINE_START{LINE_START};
 constinit GatheredText gathered_text;
 
 void put_gathered_text() {
-  put_dos_text(output_stream, gathered_text.text, gathered_text.length);
-  gathered_text.length = 0;
+  commit_text(output_stream,
+              static_cast<std::size_t>(gathered_text.end - gathered_text.text));
+  gathered_text = {};
+}
+
+void gather_in_new_place() {
+  put_gathered_text();
+  char* place = reserve_text(output_stream, GATHER_SIZE);
+  gathered_text = {place, place, place + GATHER_SIZE};
 }
 
 void gather_text_slowly(const char* text, std::size_t length) {
-  put_gathered_text();
   if (length > GATHER_SIZE / 2) {
+    // put_text() writes to the stream, which ends the place: commit first.
+    put_gathered_text();
     put_text(output_stream, text, length);
     return;
   }
+  gather_in_new_place();
   gather_text(text, length);
 }
 
@@ -111,9 +120,7 @@ static char* copy_buffer_as_dos_text(char* out, const char* buffer,
 
 void gather_buffer_text(const char* buffer, std::size_t size) {
   make_room(buffer_copy_room(size));
-  char* start = gathered_text.text + gathered_text.length;
-  char* end = copy_buffer_as_dos_text(start, buffer, size);
-  gathered_text.length += static_cast<std::size_t>(end - start);
+  gathered_text.end = copy_buffer_as_dos_text(gathered_text.end, buffer, size);
 }
 
 void gather_looked_text_slowly(const char* text) { gather_text(text); }
@@ -150,11 +157,10 @@ void gather_field_lines(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
       continue;
     }
     make_room(LINE_ROOM);
-    char* start = gathered_text.text + gathered_text.length;
+    char* start = gathered_text.end;
     std::memcpy(start, DOS_LINE_START.text, SHORT_START);
-    char* end =
+    gathered_text.end =
         copy_buffer_as_dos_text(start + start_length, slots[i], SLOT_WIDTH);
-    gathered_text.length += static_cast<std::size_t>(end - start);
   }
 }
 

@@ -32,43 +32,61 @@ void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
 // usual entry takes (a few hundred), so nearly every entry goes out whole.
 constexpr std::size_t GATHER_SIZE = std::size_t{16} * 1024;
 
-// The writers gather the many small pieces of an entry or item here, in
-// DOS form (each '\n' already CR LF), and hand them to output_stream with
-// put_gathered_text(): one write instead of one per piece, and the line ends
-// of literals worked out when compiling. A piece that might not fit hands on
-// what is gathered first, so only the number of calls changes, never the
-// bytes written. Empty between entries.
+static_assert(GATHER_SIZE <= TEXT_BUFFER_SIZE, "reserve_text() can give it");
+
+// The writers gather the many small pieces of an entry or item in DOS form
+// (each '\n' already CR LF) straight into output_stream's buffer, in a place
+// of GATHER_SIZE bytes that reserve_text() gave, and commit them with
+// put_gathered_text(): one write instead of one per piece, no copy of the
+// entry, and the line ends of literals worked out when compiling. A piece
+// that might not fit commits what is gathered and reserves a new place
+// first, so only the number of calls changes, never the bytes written. The
+// first piece of an entry reserves the place. It is valid only until the
+// next write to the stream, so nothing else writes to output_stream while
+// one is held, and none is held between entries.
+//
+// Pointers rather than a base and a length: the place moves with the
+// stream's buffer, so a length would cost each piece a further load and add.
 struct GatheredText {
-  char text[GATHER_SIZE] = {};
-  std::size_t length = 0;
+  char* text = nullptr;      // The place; nullptr while none is held.
+  char* end = nullptr;       // The end of what is gathered there.
+  char* room_end = nullptr;  // The end of the place.
 };
 
 extern constinit GatheredText gathered_text;
 
-// Writes the gathered text to output_stream and empties it.
+// Commits the gathered text to output_stream and gives up the place: at the
+// end of every entry, and before anything else writes to output_stream.
 void put_gathered_text();
 
-// Hands on what is gathered when fewer than bytes bytes are free behind it,
+// Commits the gathered text and reserves a new place of GATHER_SIZE bytes.
+// On a stream that is closed the place is one whose text is dropped.
+void gather_in_new_place();
+
+// Bytes free in the place: 0 while none is held.
+inline std::size_t room_left() {
+  return static_cast<std::size_t>(gathered_text.room_end - gathered_text.end);
+}
+
+// Reserves a new place when fewer than bytes bytes are free in this one,
 // so that a piece of at most bytes (no more than GATHER_SIZE) then fits
 // without a further look.
 inline void make_room(std::size_t bytes) {
-  if (GATHER_SIZE - gathered_text.length < bytes) put_gathered_text();
+  if (room_left() < bytes) gather_in_new_place();
 }
 
-// gather_text() for a text that may not fit: hands on what is gathered,
-// then gathers the text, or writes it at once when it is larger than all
-// the room there is. Out of line, since it is rare.
+// gather_text() for a text that may not fit: commits what is gathered,
+// then gathers the text in a new place, or writes it at once when it is
+// larger than any place. Out of line, since it is rare.
 void gather_text_slowly(const char* text, std::size_t length);
 
 // Appends the length bytes at text to the gathered text, each '\n' as CR LF.
 inline void gather_text(const char* text, std::size_t length) {
-  if (length > (GATHER_SIZE - gathered_text.length) / 2) {
+  if (length > room_left() / 2) {
     gather_text_slowly(text, length);
     return;
   }
-  char* end =
-      copy_as_dos_text(gathered_text.text + gathered_text.length, text, length);
-  gathered_text.length = static_cast<std::size_t>(end - gathered_text.text);
+  gathered_text.end = copy_as_dos_text(gathered_text.end, text, length);
 }
 
 // Appends the zero-terminated text.
@@ -96,9 +114,8 @@ struct DosLiteral {
 template <DosLiteral LITERAL>
 void gather_literal() {
   make_room(sizeof LITERAL.text);
-  std::memcpy(gathered_text.text + gathered_text.length, LITERAL.text,
-              sizeof LITERAL.text);
-  gathered_text.length += LITERAL.length;
+  std::memcpy(gathered_text.end, LITERAL.text, sizeof LITERAL.text);
+  gathered_text.end += LITERAL.length;
 }
 
 // The room, in bytes, that gather_buffer_text() needs for a buffer of size
@@ -134,8 +151,8 @@ inline void gather_looked_text(const char* text, const ShortTextLook& look) {
     return;
   }
   make_room(SHORT_LOOK_SPAN);
-  std::memcpy(gathered_text.text + gathered_text.length, text, SHORT_LOOK_SPAN);
-  gathered_text.length += look.length;
+  std::memcpy(gathered_text.end, text, SHORT_LOOK_SPAN);
+  gathered_text.end += look.length;
 }
 
 // Appends a multi-line field as write_field_lines() writes it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "cli/settings.h"
@@ -9,6 +10,7 @@
 #include "reader/article_record.h"
 #include "reader/text.h"
 #include "tests/escaped.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
 namespace {
@@ -215,6 +217,63 @@ TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
                     "  journal={Z PHYS } {},\r\n"
                     "  year=1995,\r\n  volume=52,\r\n  pages=1\r\n}"),
             escaped(written_entry()));
+}
+
+// Fills every abstract slot but the last with a full line, so the entry
+// takes more than two places to gather in, and returns the lines as the
+// entry shows them.
+std::string fill_longest_abstract() {
+  fill_example_record();
+  std::string lines;
+  for (std::size_t i = 0; i + 1 < ABSTRACT_SLOTS; ++i) {
+    std::string line(SLOT_WIDTH - 1, static_cast<char>('a' + i % 26));
+    copy_text(record.abstract[i], line.c_str());
+    lines += (i == 0 ? "" : "\r\n            ") + line;
+  }
+  return lines;
+}
+
+// Entries larger than a place go out whole, and enough of them to fill the
+// stream's buffer more than once, so that a reservation flushes it too.
+TEST(WriteBibtexEntry, WritesEntriesLargerThanThePlace) {
+  reset_settings();
+  std::string entry = std::string(EXAMPLE_HEAD) +
+                      "11234,\r\n"
+                      "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+                      "  note={" +
+                      fill_longest_abstract() + "}\r\n}";
+  ASSERT_GT(entry.size(), 2 * GATHER_SIZE);
+  static char large_output[3 * TEXT_BUFFER_SIZE];
+  std::size_t count = TEXT_BUFFER_SIZE / entry.size() + 2;
+  ASSERT_LE(count * entry.size(), sizeof large_output);
+  open_text_output_memory(output_stream, large_output, sizeof large_output);
+  std::string expected;
+  for (std::size_t i = 0; i < count; ++i) {
+    write_bibtex_entry(record);
+    expected += entry;
+  }
+  flush_text(output_stream);
+  EXPECT_FALSE(output_stream.failed);
+  EXPECT_TRUE(expected == std::string(large_output, output_stream.memory_size))
+      << "the " << count << " entries differ";
+}
+
+// An entry written to a stream that is closed, or that failed, writes
+// nothing and does not crash, however many places it takes.
+TEST(WriteBibtexEntry, WritesNothingToClosedOrFailedStream) {
+  reset_settings();
+  fill_longest_abstract();
+  for (bool close : {true, false}) {
+    // A target without room fails at the first flush.
+    open_text_output_memory(output_stream, output_bytes,
+                            close ? sizeof output_bytes : 0);
+    if (close) close_text(output_stream);
+    write_bibtex_entry(record);
+    write_bibtex_entry(record);
+    flush_text(output_stream);
+    EXPECT_TRUE(output_stream.failed) << (close ? "closed" : "failed");
+    EXPECT_EQ(0u, output_stream.memory_size) << (close ? "closed" : "failed");
+  }
 }
 
 TEST(IsAllDigits, AcceptsOnlyZeroToNine) {

@@ -182,10 +182,45 @@ TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
   for (std::size_t room : room_left) {
     std::string filler(GATHER_SIZE - room, 'f');
     capture_output();
+    make_room(GATHER_SIZE);
     filler.copy(gathered_text.text, filler.size());
-    gathered_text.length = filler.size();
+    gathered_text.end = gathered_text.text + filler.size();
     write_field_lines(slots, 4);
     EXPECT_EQ(filler + field, captured_output()) << "room left: " << room;
+  }
+}
+
+// A text larger than half a place goes out at once, between what was
+// gathered before it and what is gathered after it; one of half a place is
+// gathered in a new one. Every byte may be a line feed, which doubles it.
+TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
+  reset_settings();
+  static const struct {
+    const char* name;
+    std::size_t length;
+    std::size_t line_feed_every;
+  } cases[] = {
+      {"half a place", GATHER_SIZE / 2, 80},
+      {"half a place of line feeds", GATHER_SIZE / 2, 1},
+      {"just above half a place", GATHER_SIZE / 2 + 1, 80},
+      {"a whole place of line feeds", GATHER_SIZE, 1},
+      {"above a place", GATHER_SIZE + 100, 80},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    std::string expected = "before";
+    for (std::size_t i = 1; i <= c.length; ++i) {
+      bool line_feed = i % c.line_feed_every == 0;
+      text += line_feed ? '\n' : static_cast<char>('a' + i % 26);
+      expected += line_feed ? "\r\n" : text.substr(text.size() - 1);
+    }
+    expected += "after";
+    capture_output();
+    gather_literal<"before">();
+    gather_text(text.data(), text.size());
+    gather_literal<"after">();
+    put_gathered_text();
+    EXPECT_TRUE(expected == captured_output()) << "case: " << c.name;
   }
 }
 
