@@ -19,6 +19,11 @@ struct SourceCase {
 };
 
 static void expect_split(const SourceCase& c) {
+  // Older text after the zero, full of the characters the split looks for,
+  // must never be taken for part of the source.
+  for (std::size_t i = 0; i + 1 < SOURCE_WIDTH; ++i) {
+    record.source[i] = ":)(9"[i % 4];
+  }
   copy_text(record.source, c.source);
   // The three are overwritten whole, whatever they held.
   copy_text(record.journal, "stale journal");
@@ -100,6 +105,56 @@ TEST(SplitSource, LooksAtTheFirst511CharactersOnly) {
     ASSERT_EQ(c.length, source.size());
     SourceCase split = {source.c_str(), "J PHYS", "52", c.year};
     expect_split(split);
+  }
+}
+
+// The split reads the source in blocks of 16 bytes: marks and ends on either
+// side of a block's edge, a last ")" blocks before the end, and sources near
+// MAX_SOURCE_LENGTH.
+TEST(SplitSource, MarksAtBlockEdges) {
+  auto x = [](std::size_t count) { return std::string(count, 'x'); };
+  const struct {
+    std::string source;
+    std::string journal;
+    const char* volume;
+    const char* year;
+  } cases[] = {
+      // ":" at 15, 16, 17, 31 and 32.
+      {x(12) + " 52:1 (1995)", x(12), "52", "1995"},
+      {x(13) + " 52:1 (1995)", x(13), "52", "1995"},
+      {x(14) + " 52:1 (1995)", x(14), "52", "1995"},
+      {x(28) + " 52:1 (1995)", x(28), "52", "1995"},
+      {x(29) + " 52:1 (1995)", x(29), "52", "1995"},
+      // Sources of 15, 16, 17, 31, 32 and 33 characters, ")" last.
+      {x(3) + " 52:1 (1995)", x(3), "52", "1995"},
+      {x(4) + " 52:1 (1995)", x(4), "52", "1995"},
+      {x(5) + " 52:1 (1995)", x(5), "52", "1995"},
+      {x(19) + " 52:1 (1995)", x(19), "52", "1995"},
+      {x(20) + " 52:1 (1995)", x(20), "52", "1995"},
+      {x(21) + " 52:1 (1995)", x(21), "52", "1995"},
+      // The last ")" one and two blocks before the end, or none at all.
+      {std::string("J PHYS 52:1 (1995)") + x(16), "J PHYS", "52", "1995"},
+      {std::string("J PHYS 52:1 (1995)") + x(40), "J PHYS", "52", "1995"},
+      {std::string("J PHYS 52:1") + x(40), "J PHYS", "52", ""},
+      {std::string(")") + x(40), std::string(")") + x(40), "", ""},
+      // No ":", and the last "(" blocks before the end.
+      {std::string("J PHYS 52 (1995") + x(40), "J PHYS", "52", ""},
+      // Digits from the start up to a ":" at 16 and at 17.
+      {"1234567890123456:1 (1995)", "", "1234567890123456", "1995"},
+      {"12345678901234567:1 (1995)", "", "12345678901234567", "1995"},
+      // Sources of 496, 497, 510 and 511 characters.
+      {x(484) + " 52:1 (1995)", x(484), "52", "1995"},
+      {x(485) + " 52:1 (1995)", x(485), "52", "1995"},
+      {x(498) + " 52:1 (1995)", x(498), "52", "1995"},
+      {x(499) + " 52:1 (1995)", x(499), "52", "1995"},
+      // A ":" as the 511th character, and one just past those looked at.
+      {x(507) + " 52:", x(507), "52", ""},
+      {x(508) + " 52:", x(508) + " 52", "", ""},
+      {x(508) + " 52:1 (95)", x(508) + " 52", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.source.size()));
+    expect_split({c.source.c_str(), c.journal.c_str(), c.volume, c.year});
   }
 }
 
