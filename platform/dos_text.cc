@@ -27,9 +27,12 @@ namespace refmill {
 struct BackgroundTransfer {
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
-  bool started = false;  // The thread runs.
+  // The thread runs while a stream has the transfer, and only then, so that
+  // none is left at exit.
+  pthread_t thread{};
   bool in_use = false;   // A stream has the transfer.
   bool pending = false;  // A job waits or runs.
+  bool ending = false;   // The thread is to end once no job waits.
   // The job: write count bytes at bytes to fd.
   int fd = -1;
   const char* bytes = nullptr;
@@ -70,9 +73,10 @@ static void* run_transfers(void* argument) {
   auto& transfer = *static_cast<BackgroundTransfer*>(argument);
   pthread_mutex_lock(&transfer.lock);
   for (;;) {
-    while (!transfer.pending) {
+    while (!transfer.pending && !transfer.ending) {
       pthread_cond_wait(&transfer.changed, &transfer.lock);
     }
+    if (!transfer.pending) break;
     // The job's fields are the caller's again only once pending is clear.
     pthread_mutex_unlock(&transfer.lock);
     bool written = write_fully(transfer.fd, transfer.bytes, transfer.count);
@@ -81,6 +85,7 @@ static void* run_transfers(void* argument) {
     transfer.pending = false;
     pthread_cond_broadcast(&transfer.changed);
   }
+  pthread_mutex_unlock(&transfer.lock);
   return nullptr;
 }
 
@@ -110,26 +115,27 @@ static void attach_transfer(TextStream& stream, BackgroundTransfer& transfer) {
       !S_ISREG(status.st_mode)) {
     return;
   }
-  if (!transfer.started) {
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, run_transfers, &transfer) != 0) {
-      return;
-    }
-    pthread_detach(thread);
-    transfer.started = true;
-  }
-  transfer.in_use = true;
   transfer.fd = stream.fd;
   transfer.failed = false;
+  transfer.ending = false;
+  if (pthread_create(&transfer.thread, nullptr, run_transfers, &transfer) !=
+      0) {
+    return;
+  }
+  transfer.in_use = true;
   stream.transfer = &transfer;
 }
 
-// Lets the job of stream's transfer end and frees the transfer; a failed
-// write fails the stream.
+// Lets the job of stream's transfer end, ends the thread and frees the
+// transfer; a failed write fails the stream.
 static void detach_transfer(TextStream& stream) {
   BackgroundTransfer* transfer = stream.transfer;
   if (transfer == nullptr) return;
-  wait_for_job(*transfer);
+  pthread_mutex_lock(&transfer->lock);
+  transfer->ending = true;
+  pthread_cond_broadcast(&transfer->changed);
+  pthread_mutex_unlock(&transfer->lock);
+  pthread_join(transfer->thread, nullptr);
   if (transfer->failed) stream.failed = true;
   transfer->in_use = false;
   stream.transfer = nullptr;
@@ -486,8 +492,8 @@ static inline std::size_t find_plain_line_end(const char* in,
     if (end + 1 < available) {
       std::uint16_t pair;
       std::memcpy(&pair, in + end, sizeof pair);
-      if (pair == (std::endian::native == std::endian::little ? 0x0A0D
-                                                               : 0x0D0A)) {
+      if (pair ==
+          (std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A)) {
         taken = end + 2;
         return end;
       }
