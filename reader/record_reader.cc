@@ -145,7 +145,8 @@ static bool take_tagged_field(ArticleRecord& record) {
 
 // A field the settings do not ask for is passed over line by line, its
 // continuation lines with it. Most lines that get here continue such a
-// field; their empty tag matches none, so they skip the comparisons.
+// field: the usual ones go by unread, the others match no tag, since theirs
+// is empty, and skip the comparisons.
 static void take_field(ArticleRecord& record) {
   if (line_buffer[0] != '\0' && take_tagged_field(record)) return;
   while (read_continuation_value(nullptr)) {
