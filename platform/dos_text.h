@@ -91,12 +91,12 @@ std::size_t read_text_line(TextStream& stream, char* line,
 // the rest, zero-terminated, to rest, which must have room for max_length -
 // prefix_length bytes (whole blocks are copied, and may be even when the
 // line is not read), unless rest is null; sets rest_length. Returns false,
-// reading nothing, for any other line, for a
-// stream at its end, and also for such a line when it ends in the last block
-// or so of the bytes buffered or too near max_length (the scan takes whole
-// blocks): a false only means "read it with read_text_line()". The prefix is
-// compared first, so a line without it costs little. For callers that pass
-// over most lines, or take only their rest.
+// reading nothing, for any other line, for a stream at its end, and also
+// for such a line when it ends in the last block or so of the bytes
+// buffered or too near max_length (the scan takes whole blocks): a false
+// only means "read it with read_text_line()". The prefix is compared first,
+// so a line without it costs little. For callers that pass over most
+// lines, or take only their rest.
 bool read_plain_line_rest(TextStream& stream, const char* prefix,
                           std::size_t prefix_length, std::size_t max_length,
                           char* rest, std::size_t& rest_length);
@@ -149,16 +149,18 @@ void put_spaces(TextStream& stream, std::size_t count);
 void put_number(TextStream& stream, std::uint64_t value);
 
 // Hands the buffered output to the file or memory target. Returns false
-// when the stream has failed, now or earlier.
+// when the stream has failed, now or earlier. On a regular file the write
+// may still be under way on the writing thread: its failure shows at the
+// next flush, or at the close.
 bool flush_text(TextStream& stream);
 
 // Returns true when path names the very file that the open input stream
 // reads (the same device and inode, through whatever name or link).
 bool is_same_file(const TextStream& stream, const char* path);
 
-// Flushes an output stream and closes the file (unless it was attached).
-// Returns false when the stream has failed. Closing a closed stream does
-// nothing and returns !failed.
+// Flushes an output stream, waits for its last write, and closes the file
+// (unless it was attached). Returns false when the stream has failed.
+// Closing a closed stream does nothing and returns !failed.
 bool close_text(TextStream& stream);
 
 }  // namespace refmill
