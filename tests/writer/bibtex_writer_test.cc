@@ -10,39 +10,20 @@
 #include "reader/article_record.h"
 #include "reader/text.h"
 #include "tests/escaped.h"
+#include "tests/writer/example_record.h"
 #include "writer/field_writer.h"
 
 namespace refmill {
 namespace {
 
-char output_bytes[64 * 1024];
 ArticleRecord record;
 
 // Writes record as an entry and returns the bytes that reached the stream.
 std::string written_entry() {
-  open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
-  write_bibtex_entry(record);
-  flush_text(output_stream);
-  EXPECT_FALSE(output_stream.failed);
-  return std::string(output_bytes, output_stream.memory_size);
+  return captured_output([] { write_bibtex_entry(record); });
 }
 
-// The article of the worked example, as the reader leaves it after -k -a.
-void fill_example_record() {
-  clear_record(record);
-  copy_text(record.document, "ARTICLE");
-  copy_text(record.authors[0], "K.L. Moran, P. Ostrova,");
-  copy_text(record.authors[1], "D. Falk");
-  copy_text(record.title[0], "Diffuse scattering from rough");
-  copy_text(record.title[1], "multilayer surfaces");
-  copy_text(record.journal, "JOURNAL OF SURFACE STUDIES");
-  copy_text(record.year, "1995");
-  copy_text(record.volume, "52");
-  copy_text(record.pages, "11234");
-  copy_text(record.keywords[0], "REFLECTIVITY; INTERFACES; ROUGHNESS");
-  copy_text(record.abstract[0], "We report measurements of the specular");
-  copy_text(record.abstract[1], "and diffuse signal.");
-}
+void fill_example_record() { refmill::fill_example_record(record); }
 
 // The example's entry up to the pages value, and what follows pages.
 const char EXAMPLE_HEAD[] =
@@ -130,15 +111,15 @@ TEST(WriteBibtexEntry, WritesFieldWhoseTaggedLineIsEmpty) {
   record.abstract[0][0] = '\0';
   copy_text(record.address[1], "EXAMPLE CITY");
   copy_text(record.abstract[2], "and more.");
-  EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) +
-                    "11234,\r\n"
-                    "  address={\r\n"
-                    "           EXAMPLE CITY},\r\n"
-                    "  abstract={\r\n"
-                    "            and diffuse signal.\r\n"
-                    "            and more.}\r\n"
-                    "}"),
-            escaped(written_entry()));
+  EXPECT_EQ(
+      escaped(std::string(EXAMPLE_HEAD) + "11234,\r\n"
+                                          "  address={\r\n"
+                                          "           EXAMPLE CITY},\r\n"
+                                          "  abstract={\r\n"
+                                          "            and diffuse signal.\r\n"
+                                          "            and more.}\r\n"
+                                          "}"),
+      escaped(written_entry()));
 }
 
 // BibTeX skips an entry with a bare value that is not a number, so only a

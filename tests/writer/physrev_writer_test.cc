@@ -9,37 +9,19 @@
 #include "reader/article_record.h"
 #include "reader/text.h"
 #include "tests/escaped.h"
+#include "tests/writer/example_record.h"
 
 namespace refmill {
 namespace {
 
-char output_bytes[64 * 1024];
 ArticleRecord record;
 
 // Writes record as an item and returns the bytes that reached the stream.
 std::string written_item() {
-  open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
-  write_physrev_item(record);
-  flush_text(output_stream);
-  EXPECT_FALSE(output_stream.failed);
-  return std::string(output_bytes, output_stream.memory_size);
+  return captured_output([] { write_physrev_item(record); });
 }
 
-// The article of the worked example, as the reader leaves it after -P -a.
-void fill_example_record() {
-  clear_record(record);
-  copy_text(record.document, "ARTICLE");
-  copy_text(record.authors[0], "K.L. Moran, P. Ostrova,");
-  copy_text(record.authors[1], "D. Falk");
-  copy_text(record.title[0], "Diffuse scattering from rough");
-  copy_text(record.title[1], "multilayer surfaces");
-  copy_text(record.journal, "JOURNAL OF SURFACE STUDIES");
-  copy_text(record.year, "1995");
-  copy_text(record.volume, "52");
-  copy_text(record.pages, "11234");
-  copy_text(record.abstract[0], "We report measurements of the specular");
-  copy_text(record.abstract[1], "and diffuse signal.");
-}
+void fill_example_record() { refmill::fill_example_record(record); }
 
 const char AUTHOR_LINES[] =
     "\\item {K.L. Moran, P. Ostrova,\r\n"
@@ -127,7 +109,7 @@ TEST(WritePhysrevItem, WritesCitationValuesBare) {
     reset_settings();
     fill_example_record();
     record.abstract[0][0] = '\0';
-  record.abstract[1][0] = '\0';
+    record.abstract[1][0] = '\0';
     copy_text(record.volume, c.volume);
     copy_text(record.pages, c.pages);
     copy_text(record.year, c.year);
