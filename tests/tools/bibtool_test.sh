@@ -13,14 +13,9 @@
 set -u
 export LC_ALL=C
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 REFMILL INPUT [OPTION...]" >&2
-  exit 2
-fi
 tools=$(cd "$(dirname "$0")" && pwd) || exit 2
 . "$tools/lib.sh"
-refmill=$(absolute "$1")
-input=$(absolute "$2")
+take_refmill_and_input "$@"
 shift 2
 
 require_tool bibtool bibtool

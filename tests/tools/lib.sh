@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the tests that read refmill's output with outside tools
 # (bibtex, bibtool, pdflatex, groff). Sourced by the test scripts, which run
 # under "set -u".
@@ -6,6 +7,18 @@
 # a developer without TeX still gets an honest "not run", never a pass.
 
 absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s' "$PWD/$1" ;; esac; }
+
+# take_refmill_and_input "$@": for the scripts called as "SCRIPT REFMILL
+# INPUT [OPTION...]": sets refmill and input to the absolute paths of the
+# first two arguments, or stops with the usage; the caller shifts them off.
+take_refmill_and_input() {
+  if [ $# -lt 2 ]; then
+    echo "usage: $0 REFMILL INPUT [OPTION...]" >&2
+    exit 2
+  fi
+  # shellcheck disable=SC2034  # both are the calling script's
+  refmill=$(absolute "$1") input=$(absolute "$2")
+}
 
 # require_tool COMMAND PACKAGE: skip the test when COMMAND is not installed.
 require_tool() {
