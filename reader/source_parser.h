@@ -23,9 +23,7 @@ constexpr std::size_t MAX_SOURCE_LENGTH = 511;
 // - nothing but digits before the cut: journal is empty, volume the digits;
 // - no ")": year is empty; a ")" among the first four characters: year runs
 //   from the start of the source.
-// Only the first MAX_SOURCE_LENGTH characters of source are looked at. Reads
-// source in blocks that may run past its zero, never past its SOURCE_WIDTH
-// bytes, so these must all be set (as in the record's static buffers).
+// Only the first MAX_SOURCE_LENGTH characters of source are looked at.
 void split_source(ArticleRecord& record);
 
 }  // namespace refmill
