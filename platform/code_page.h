@@ -1,0 +1,40 @@
+#ifndef REFMILL_PLATFORM_CODE_PAGE_H_
+#define REFMILL_PLATFORM_CODE_PAGE_H_
+
+#include <cstddef>
+
+namespace refmill {
+
+// One letter of the input: its Unicode code point and the bytes it took.
+struct Letter {
+  char32_t code = 0;
+  std::size_t length = 1;
+};
+
+// Decodes the letter that starts text, of which length bytes (at least one)
+// may be read. Exports are in code page 850, but some have been through an
+// editor that saved them as UTF-8: a byte sequence that is valid UTF-8 (two
+// to four bytes in their shortest form, no surrogate, at most U+10FFFF) is
+// one letter; any other byte is one letter of code page 850, bytes below 128
+// being ASCII. Never fails; a zero byte is the letter 0.
+Letter decode_letter(const char* text, std::size_t length);
+
+// The code point of a byte of code page 850.
+char32_t code_page_letter(unsigned char byte);
+
+// Writes code as UTF-8 to out, which needs room for 4 bytes, and returns the
+// number of bytes written. A code beyond U+10FFFF or a surrogate, which
+// decode_letter() never gives, is written as '?'.
+std::size_t put_utf8(char32_t code, char* out);
+
+// The lower-case ASCII letters that stand for code in a citation key: the
+// letter itself for "a" to "z", its lower case for "A" to "Z", the base
+// letter for an accented Latin letter ("o" for U+00F6 and U+00F8), two
+// letters for the ligatures and for a few letters without a base ("ss" for
+// U+00DF, "ae" for U+00E6, "th" for U+00FE). An empty string for anything
+// else, digits included. The text is static.
+const char* key_letters(char32_t code);
+
+}  // namespace refmill
+
+#endif  // REFMILL_PLATFORM_CODE_PAGE_H_

@@ -1,0 +1,72 @@
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace refmill {
+namespace {
+
+TEST(DecodeLetter, TakesValidUtf8WholeAndAnyOtherByteAsCodePage850) {
+  static const struct {
+    const char* input;
+    char32_t code;
+    std::size_t length;
+  } cases[] = {
+      {"a", 'a', 1},
+      {"\x94", 0x00F6, 1},               // Code page 850 o-umlaut.
+      {"\x9B", 0x00F8, 1},               // o-slash.
+      {"\xE1", 0x00DF, 1},               // sharp s, no continuation follows.
+      {"\xC3\xB6", 0x00F6, 2},           // UTF-8 o-umlaut.
+      {"\xE2\x82\xAC", 0x20AC, 3},       // Euro sign.
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},  // Four bytes.
+      {"\xC3", 0x251C, 1},               // Cut short: a box-drawing byte.
+      {"\xC3(", 0x251C, 1},              // Lead byte without continuation.
+      {"\xC0\x80", 0x2514, 1},           // Overlong form of NUL.
+      {"\xE0\x80\xAF", 0x00D3, 1},       // Overlong form of '/'.
+      {"\xED\xA0\x80", 0x00DD, 1},       // A surrogate.
+      {"\xF4\x90\x80\x80", 0x00B6, 1},   // Past U+10FFFF.
+      {"\x80\x80", 0x00C7, 1},           // A continuation byte alone.
+  };
+  for (const auto& c : cases) {
+    Letter letter = decode_letter(c.input, std::strlen(c.input));
+    EXPECT_EQ(c.code, letter.code) << "input: " << c.input;
+    EXPECT_EQ(c.length, letter.length) << "input: " << c.input;
+  }
+}
+
+TEST(DecodeLetter, ReadsNoFurtherThanLength) {
+  // The second byte would complete the letter, but it may not be read.
+  EXPECT_EQ(1u, decode_letter("\xC3\xB6", 1).length);
+}
+
+TEST(PutUtf8, RoundTripsEveryCodePage850Byte) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    char32_t code = code_page_letter(static_cast<unsigned char>(byte));
+    char out[4];
+    std::size_t size = put_utf8(code, out);
+    Letter back = decode_letter(out, size);
+    EXPECT_EQ(code, back.code) << "byte " << byte;
+    EXPECT_EQ(size, back.length) << "byte " << byte;
+  }
+}
+
+TEST(KeyLetters, FoldsLettersToLowerCaseAsciiAndDropsTheRest) {
+  static const struct {
+    char32_t code;
+    const char* expected;
+  } cases[] = {
+      {'m', "m"},     {'M', "m"},     {'7', ""},     {'-', ""},
+      {0x00F6, "o"},  {0x00D6, "o"},  {0x00F8, "o"}, {0x00DF, "ss"},
+      {0x00E6, "ae"}, {0x00C6, "ae"}, {0x00E9, "e"}, {0x00E7, "c"},
+      {0x0142, "l"},  {0x0151, "o"},  {0x0131, "i"}, {0x00D7, ""},
+      {0x2500, ""},   {0x00B5, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.expected, key_letters(c.code))
+        << "code U+" << std::hex << static_cast<unsigned>(c.code);
+  }
+}
+
+}  // namespace
+}  // namespace refmill
