@@ -38,6 +38,9 @@ Options:-B BibTeX format (default)
 	-, replace commas by " and" string in the author list
 	-. do not expand first names of the authors
 Input format required: ASCII, Full, Full + Abstract
+File name -: standard input as input_file; as output_file standard output,
+	and the messages go to standard error
+refmill --help shows this text, refmill --version the version line
 '
 HINT='Now use your favourite editor or awk skript to find the string
 "@ARTICLE{" after which you write the label of each article.
@@ -368,10 +371,14 @@ expect_file out.bib "$data/records.bib"
 expect_files in.ccod out.bib
 end
 
-# Show that an argument after the input file name is the output file name
-# even when it looks like an option.
+# Show that an output file name that looks like an option is refused before
+# any file is opened, and that ./-P still names such a file.
 begin "output file named -P"
 run in.ccod -P
+expect_status 1
+expect_stdout "$BANNER"$'Options go before the file names: -P\n'
+expect_files in.ccod
+run in.ccod ./-P
 expect_status 0
 expect_stdout "$BANNER$DONE_B"
 expect_file -P "$data/records.bib"
@@ -430,6 +437,10 @@ end
 
 # --- The console ------------------------------------------------------------
 
+# The converted text as the console shows it: a line end follows the brace
+# of the last entry, so that what comes next begins on a line of its own.
+{ cat "$data/records.bib"; crlf $'\n'; } >"$work/records.console"
+
 # Show that without an output file the converted text goes to the terminal,
 # not to standard output, which holds only the banner and the summary.
 begin "console with standard output redirected"
@@ -437,7 +448,7 @@ if [ -n "$pty_tool" ]; then
   on_terminal "$work/tty" "$out" in.ccod
   expect_status 0
   expect_stdout "$BANNER$DONE_B"
-  compare "terminal" "$data/records.bib" "$work/tty"
+  compare "terminal" "$work/records.console" "$work/tty"
   expect_files in.ccod
 else
   skip "neither python3 pty nor script"
@@ -445,12 +456,12 @@ fi
 end
 
 # Show that on a terminal the converted text is complete before the summary
-# that reports it.
+# that reports it, and the summary begins on a line of its own.
 begin "console with standard output on it"
 if [ -n "$pty_tool" ]; then
   on_terminal "$work/tty" - in.ccod
   expect_status 0
-  { crlf "$BANNER"; cat "$data/records.bib"; crlf "$DONE_B"; } >"$work/expected"
+  { crlf "$BANNER"; cat "$work/records.console"; crlf "$DONE_B"; } >"$work/expected"
   compare "terminal" "$work/expected" "$work/tty"
 else
   skip "neither python3 pty nor script"
@@ -464,7 +475,7 @@ if [ -n "$pty_tool" ]; then
   on_terminal "$work/tty" "$out" -f a.txt in.ccod
   expect_status 0
   expect_stdout "$BANNER$DONE_B"
-  compare "terminal" "$data/records.bib" "$work/tty"
+  compare "terminal" "$work/records.console" "$work/tty"
   expect_files in.ccod
 else
   skip "neither python3 pty nor script"
