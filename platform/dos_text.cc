@@ -271,9 +271,9 @@ static bool fill(TextStream& stream) {
     skipped = mark_size(stream.buffer, count);
   }
   if (count == 0) return false;
-  stream.data = stream.buffer;
-  stream.position = skipped;
-  stream.size = count;
+  stream.data = stream.buffer + skipped;
+  stream.position = 0;
+  stream.size = count - skipped;
   return true;
 }
 

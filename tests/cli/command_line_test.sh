@@ -203,16 +203,18 @@ expect_stderr ""
 compare out.bib "$data/records.bib" out.bib
 end
 
-# Show that a byte-order mark at the very start is skipped, in a file and
-# in a pipe that hands it over a byte at a time, and that one that does not
-# stand at the start is read: its line is malformed and drops its record.
+# Show that a byte-order mark at the very start, before the first record's
+# "Author" line, is skipped, in a file and in a pipe that hands it over a
+# byte at a time; and that one that does not stand at the start is read: its
+# line is no "Author" line, so no record begins there.
 begin "byte-order mark"
-{ printf '\357\273\277'; cat in.ccod; } >marked.ccod
+tail -n +4 in.ccod >records.ccod  # From the first "Author" line on.
+{ printf '\357\273\277'; cat records.ccod; } >marked.ccod
 run marked.ccod out.bib
 expect_status 0
 expect_stdout "$BANNER$DONE_B"
 compare out.bib "$data/records.bib" out.bib
-{ printf '\357'; sleep 0.2; printf '\273'; sleep 0.2; printf '\277'; cat in.ccod; } |
+{ printf '\357'; sleep 0.2; printf '\273'; sleep 0.2; printf '\277'; cat records.ccod; } |
   "$refmill" - piped.bib >"$out" 2>"$err"
 status=${PIPESTATUS[1]}
 expect_status 0
