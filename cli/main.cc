@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "platform/system.h"
+#include "reader/line_reader.h"
 #include "reader/text.h"
 
 namespace refmill {
@@ -200,10 +201,13 @@ static constexpr const char* EXPORT_TAGS[] = {
     "Document", "KeyWords+", "Abstract", "Address",
 };
 
-// Columns 2 to 10 of a line, white space dropped, as the line reader takes
-// its tag; the line must reach column 11, and hold a space there.
+// Column 11, counted from 0: the space after the tag area.
+constexpr std::size_t TAG_END = VALUE_COLUMN - 1;
+
+// The line's tag, columns 2 to 10 with white space dropped as the line
+// reader takes it, is one of the eight; the line must reach column 11, and
+// hold a space there.
 static bool is_export_line(const char* line, std::size_t length) {
-  constexpr std::size_t TAG_END = 10;  // Column 11, counted from 0.
   if (length <= TAG_END || line[TAG_END] != ' ') return false;
   char tag[TAG_END];
   std::size_t tag_length = 0;
@@ -226,7 +230,7 @@ static bool holds_export_line(const char* bytes, std::size_t count) {
     bytes += BYTE_ORDER_MARK_SIZE;
     count -= BYTE_ORDER_MARK_SIZE;
   }
-  char line[11];  // Columns 1 to 11 are all that is looked at.
+  char line[TAG_END + 1];  // Columns 1 to 11 are all that is looked at.
   std::size_t length = 0;
   for (std::size_t i = 0; i <= count; ++i) {
     if (i == count || bytes[i] == '\n') {
