@@ -1,11 +1,15 @@
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/convert.h"
 #include "cli/option_scanner.h"
 #include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
+#include "platform/system.h"
+#include "reader/line_reader.h"
+#include "reader/text.h"
 
 namespace refmill {
 
@@ -24,7 +28,11 @@ static constexpr char USAGE[] =
     "\t-t write also the title in Phys. Rev. format\n"
     "\t-, replace commas by \" and\" string in the author list\n"
     "\t-. do not expand first names of the authors\n"
-    "Input format required: ASCII, Full, Full + Abstract\n";
+    "Input format required: ASCII, Full, Full + Abstract\n"
+    "File name -: standard input as input_file; as output_file standard "
+    "output,\n"
+    "\tand the messages go to standard error\n"
+    "refmill --help shows this text, refmill --version the version line\n";
 
 static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
@@ -32,33 +40,65 @@ static constexpr char BIBTEX_HINT[] =
 
 static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,n";
 
-// Runs at every exit, normal or fatal: the converted text first, so that it
-// is complete before the summary that reports it is let out.
-static void close_streams() {
+// Every run ends here, completed or not: the converted text first, so that
+// it is complete before the summary that reports it is let out. A message
+// channel that fails makes the status 1: the report of the run is lost.
+[[noreturn]] static void end_run(int status) {
   close_text(output_stream);
   close_text(input_stream);
-  flush_text(standard_output);
+  if (!flush_text(standard_output)) status = 1;
+  std::exit(status);
 }
 
-// Ends the run with status 1 after one message line on standard output:
-// message alone when it carries its own line end, else message, name and a
-// line end. std::exit() runs close_streams().
-[[noreturn]] static void fatal(const char* message,
-                               const char* name = nullptr) {
+// Ends the run with status 1 after one message line on the message channel:
+// message alone when it carries its own line end, else message, name, rest
+// (when given) and a line end.
+[[noreturn]] static void fatal(const char* message, const char* name = nullptr,
+                               const char* rest = nullptr) {
   put_text(standard_output, message);
   if (name != nullptr) {
     put_text(standard_output, name);
+    if (rest != nullptr) put_text(standard_output, rest);
     put_char(standard_output, '\n');
   }
-  std::exit(1);
+  end_run(1);
 }
 
-[[noreturn]] static void print_usage() {
+[[noreturn]] static void print_usage(int status = 1) {
   put_text(standard_output, USAGE);
-  std::exit(1);
+  end_run(status);
 }
 
 static void print_banner() { put_text(standard_output, BANNER); }
+
+// The name that stands for standard input as the input file and for
+// standard output as the output file. A file of that name is "./-".
+static bool is_standard_stream(const char* name) {
+  return std::strcmp(name, "-") == 0;
+}
+
+// Whether the converted text goes to standard output, found before a word
+// is written: the messages then take standard error, the banner and the
+// scanner's own lines included. The scan that finds the file names prints
+// nothing; the scanner then starts afresh for the scan that acts.
+static bool text_to_standard_output(int argc, char** argv) {
+  option_error_report = 0;
+  while (next_option(argc, argv, OPTION_STRING) != OPTION_END) {
+  }
+  int output_index = option_index + 1;
+  bool to_standard_output =
+      output_index < argc && is_standard_stream(argv[output_index]);
+  reset_option_scanner();
+  return to_standard_output;
+}
+
+// "--help" and "--version" as the only argument; anywhere else they end the
+// options like any element that begins with "--".
+static void answer_long_option(int argc, char** argv) {
+  if (argc != 2) return;
+  if (std::strcmp(argv[1], "--help") == 0) print_usage(0);
+  if (std::strcmp(argv[1], "--version") == 0) end_run(0);
+}
 
 static void apply_options(int argc, char** argv) {
   for (;;) {
@@ -111,26 +151,151 @@ static const char* output_name(char** argv) {
                                        : argv[settings.output_arg_index];
 }
 
+// An output file name that begins with "-" is an option typed too late:
+// written, it would leave a file named like an option.
+static void refuse_option_as_output(char** argv) {
+  if (settings.output_arg_index < 0) return;
+  const char* name = output_name(argv);
+  if (name[0] == '-' && !is_standard_stream(name)) {
+    fatal("Options go before the file names: ", name);
+  }
+}
+
+static void open_input(char** argv) {
+  const char* input_name = argv[settings.input_arg_index];
+  bool opened = is_standard_stream(input_name)
+                    ? attach_text_input(input_stream, STANDARD_INPUT)
+                    : open_text_input(input_stream, input_name);
+  if (!opened) fatal("Cannot open input file ", input_name);
+}
+
+// Two names are refused when they reach one file of any kind. Standard
+// input and output are refused only when they are one regular file, which
+// the run would read while it empties or grows it: a terminal or /dev/null
+// on both sides is fine.
+static void refuse_same_file(char** argv) {
+  if (settings.output_arg_index < 0) return;
+  const char* input_name = argv[settings.input_arg_index];
+  const char* output = output_name(argv);
+  bool same;
+  if (!is_standard_stream(input_name) && !is_standard_stream(output)) {
+    same = is_same_file(input_stream, output);
+  } else {
+    FileIdentity input = is_standard_stream(input_name)
+                             ? identify_descriptor(STANDARD_INPUT)
+                             : identify_file(input_name);
+    FileIdentity written = is_standard_stream(output)
+                               ? identify_descriptor(STANDARD_OUTPUT)
+                               : identify_file(output);
+    same = input.regular && is_same_file(input, written);
+  }
+  if (same) fatal("Input and output file are the same.\n");
+}
+
+// The bytes of an existing output file that are read to tell an export.
+constexpr std::size_t EXPORT_PROBE_SIZE = 4096;
+
+// The tags of the lines that refmill reads.
+static constexpr const char* EXPORT_TAGS[] = {
+    "Author",   "Title",     "Source",   "Page(s)",
+    "Document", "KeyWords+", "Abstract", "Address",
+};
+
+// Column 11, counted from 0: the space after the tag area.
+constexpr std::size_t TAG_END = VALUE_COLUMN - 1;
+
+// The line's tag, columns 2 to 10 with white space dropped as the line
+// reader takes it, is one of the eight; the line must reach column 11, and
+// hold a space there.
+static bool is_export_line(const char* line, std::size_t length) {
+  if (length <= TAG_END || line[TAG_END] != ' ') return false;
+  char tag[TAG_END];
+  std::size_t tag_length = 0;
+  for (std::size_t i = 1; i < TAG_END; ++i) {
+    if (!is_white(line[i])) tag[tag_length++] = line[i];
+  }
+  tag[tag_length] = '\0';
+  for (const char* known : EXPORT_TAGS) {
+    if (std::strcmp(tag, known) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the first bytes of a file hold a line of an export. CRs are
+// dropped, as the reader drops them; a line cut off by the end of the bytes
+// counts with what it has.
+static bool holds_export_line(const char* bytes, std::size_t count) {
+  if (count >= BYTE_ORDER_MARK_SIZE &&
+      std::memcmp(bytes, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0) {
+    bytes += BYTE_ORDER_MARK_SIZE;
+    count -= BYTE_ORDER_MARK_SIZE;
+  }
+  char line[TAG_END + 1];  // Columns 1 to 11 are all that is looked at.
+  std::size_t length = 0;
+  for (std::size_t i = 0; i <= count; ++i) {
+    if (i == count || bytes[i] == '\n') {
+      if (is_export_line(line, length)) return true;
+      length = 0;
+    } else if (bytes[i] != '\r' && length < sizeof line) {
+      line[length++] = bytes[i];
+    }
+  }
+  return false;
+}
+
+// refmill a.ccod b.ccod, meant for two exports, would empty the second:
+// an output file that holds an export is left alone.
+static void refuse_export_as_output(char** argv) {
+  if (settings.output_arg_index < 0) return;
+  const char* name = output_name(argv);
+  if (is_standard_stream(name)) return;
+  static char probe[EXPORT_PROBE_SIZE];
+  std::size_t count = read_file_start(name, probe, sizeof probe);
+  if (holds_export_line(probe, count)) {
+    fatal("Output file ", name, " holds an export; it is not overwritten.");
+  }
+}
+
+static void open_output(char** argv) {
+  bool opened;
+  if (settings.output_arg_index < 0) {
+    opened = open_console(output_stream);
+  } else if (is_standard_stream(output_name(argv))) {
+    attach_text_output(output_stream, STANDARD_OUTPUT);
+    opened = true;
+  } else {
+    opened = open_text_output(output_stream, output_name(argv));
+  }
+  if (!opened) fatal("Cannot open output file ", output_name(argv));
+}
+
+// The checks come in this order, and all of them before the output is
+// opened, which would empty it: a slip on the command line must not cost a
+// file.
 static void open_streams(int argc, char** argv) {
   if (option_index >= argc) fatal("Input file not given.\n");
   settings.input_arg_index = option_index++;
   if (option_index < argc) settings.output_arg_index = option_index++;
 
-  const char* input_name = argv[settings.input_arg_index];
-  if (!open_text_input(input_stream, input_name)) {
-    fatal("Cannot open input file ", input_name);
-  }
-  // Both refusals come before the output is opened, which would empty it:
-  // a surplus argument or a mistyped output name must not cost a file.
+  refuse_option_as_output(argv);
+  open_input(argv);
   if (option_index != argc) fatal("Too much parameters.\n");
-  if (settings.output_arg_index >= 0 &&
-      is_same_file(input_stream, output_name(argv))) {
-    fatal("Input and output file are the same.\n");
+  refuse_same_file(argv);
+  refuse_export_as_output(argv);
+  open_output(argv);
+}
+
+// The console's text, and standard output's on a terminal, get a line end
+// when they stop inside a line (after a BibTeX entry's brace), so that the
+// summary that follows on the terminal begins on a line of its own. Files
+// and pipes get their text exactly as it is.
+static void end_terminal_line(char** argv) {
+  bool on_terminal =
+      settings.output_arg_index < 0 ||
+      (is_standard_stream(output_name(argv)) && is_terminal(STANDARD_OUTPUT));
+  if (on_terminal && ends_inside_line(output_stream)) {
+    put_char(output_stream, '\n');
   }
-  bool opened = settings.output_arg_index < 0
-                    ? open_console(output_stream)
-                    : open_text_output(output_stream, output_name(argv));
-  if (!opened) fatal("Cannot open output file ", output_name(argv));
 }
 
 // A lost read or write must not end in a summary that reports success.
@@ -159,14 +324,20 @@ static void print_summary(std::uint64_t item_count) {
 // out.
 int main(int argc, char** argv) {
   using namespace refmill;
-  open_standard_output();
-  std::atexit(close_streams);
+  ignore_write_signals();
+  if (text_to_standard_output(argc, argv)) {
+    attach_text_output(standard_output, STANDARD_ERROR);
+  } else {
+    open_standard_output();
+  }
   print_banner();
   if (argc == 1) print_usage();
+  answer_long_option(argc, argv);
   apply_options(argc, argv);
   open_streams(argc, argv);
   std::uint64_t item_count = convert_records();
+  end_terminal_line(argv);
   check_streams(argv);
   print_summary(item_count);
-  return 0;
+  end_run(0);
 }

@@ -92,7 +92,9 @@ char input_path[64];
 
 // Writes the export to the input file behind padding that puts the stream's
 // first refill at export byte boundary: lines of spaces, which hold no record
-// (no tag), each ended by a line feed, so the export still starts a line.
+// (no tag), each ended by a line feed, so the export still starts a line. A
+// byte-order mark that opens the export goes before the padding, since only
+// at the very start of the file is it skipped as it is in memory.
 void write_input_file(const char* text, std::size_t size,
                       std::size_t boundary) {
   static char padding[TEXT_BUFFER_SIZE];
@@ -107,9 +109,17 @@ void write_input_file(const char* text, std::size_t size,
   for (std::size_t i = 509; i < pad; i += 510) padding[i] = '\n';
   padding[pad - 1] = '\n';
   check(ftruncate(input_file, 0) == 0, "ftruncate failed");
-  check(pwrite(input_file, padding, pad, 0) == static_cast<ssize_t>(pad),
+  std::size_t mark =
+      size >= BYTE_ORDER_MARK_SIZE &&
+              std::memcmp(text, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0
+          ? BYTE_ORDER_MARK_SIZE
+          : 0;
+  check(pwrite(input_file, text, mark, 0) == static_cast<ssize_t>(mark),
+        "writing the byte-order mark failed");
+  check(pwrite(input_file, padding, pad, static_cast<off_t>(mark)) ==
+            static_cast<ssize_t>(pad),
         "writing the padding failed");
-  std::size_t done = 0;
+  std::size_t done = mark;
   while (done < size) {
     ssize_t written = pwrite(input_file, text + done, size - done,
                              static_cast<off_t>(pad + done));

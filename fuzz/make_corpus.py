@@ -68,6 +68,14 @@ put('ctrlz-tag.ccod', 0, 0, GOOD + b' Aut\x1ahor    A B\r\n' + GOOD)
 put('ctrlz-first.ccod', 0, 0, b'\x1a' + GOOD)
 put('lone-cr-lines.ccod', 0, 0, b' Author    A B\r\n\r\r\n Title     T\r\n\r\n')
 
+# A UTF-8 byte-order mark: skipped at the very start, text anywhere else;
+# from memory and from the file, behind the padding that sets the refill.
+MARK = b'\xef\xbb\xbf'
+put('byte-order-mark.ccod', 0, 0, MARK + GOOD + MARK + GOOD)
+more, param = at(40)
+put('byte-order-mark-file.ccod', K | A | D, more, MARK + GOOD + GOOD, param)
+put('byte-order-mark-part.ccod', 0, 0, MARK[:2] + GOOD)
+
 # No final line feed: a continuation is taken, a new field is not.
 put('no-final-lf-continuation.ccod', 0, 0,
     b' Author    A B\r\n Title     first\r\n           second')

@@ -10,8 +10,11 @@ namespace refmill {
 // standard output captures only the messages.
 constexpr const char CONSOLE_DEVICE[] = "/dev/tty";
 
-// Standard output as a DOS text stream: every message, option diagnostics
-// included. Goes out at once on a terminal, else at flush_text().
+// The message channel as a DOS text stream: every message, option
+// diagnostics included. Standard output, or standard error when the
+// converted text takes standard output (attached there with
+// attach_text_output()). Goes out at once on a terminal, else at
+// flush_text().
 extern constinit TextStream standard_output;
 
 // Attaches standard_output to descriptor 1. Call once, before any message.

@@ -155,6 +155,9 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.at_end = false;
   stream.failed = false;
   stream.flush_each = false;
+  stream.at_start = !writing && fd >= 0;
+  stream.flushed_any = false;
+  stream.last_flushed = 0;
   stream.data = stream.buffer;
   stream.out = stream.buffer;
   stream.position = 0;
@@ -177,11 +180,35 @@ bool open_text_input(TextStream& stream, const char* path) {
   return true;
 }
 
+bool attach_text_input(TextStream& stream, int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  reset(stream, fd, false);
+  stream.owns_fd = false;
+  return true;
+}
+
+// True when the count bytes at bytes are the start of the mark, or all of it.
+static bool may_be_mark(const char* bytes, std::size_t count) {
+  std::size_t compared =
+      count < BYTE_ORDER_MARK_SIZE ? count : BYTE_ORDER_MARK_SIZE;
+  return std::memcmp(bytes, BYTE_ORDER_MARK, compared) == 0;
+}
+
+// The bytes of the mark that the count bytes at bytes begin with: all of
+// it, or none.
+static std::size_t mark_size(const char* bytes, std::size_t count) {
+  return count >= BYTE_ORDER_MARK_SIZE && may_be_mark(bytes, count)
+             ? BYTE_ORDER_MARK_SIZE
+             : 0;
+}
+
 void open_text_input_memory(TextStream& stream, const char* text,
                             std::size_t size) {
   reset(stream, -1, false);
   stream.data = text;
   stream.size = size;
+  stream.position = mark_size(text, size);
 }
 
 bool open_text_output(TextStream& stream, const char* path) {
@@ -226,10 +253,27 @@ static bool fill(TextStream& stream) {
     stream.failed = true;
     return false;
   }
+  std::size_t skipped = 0;
+  if (stream.at_start) {
+    stream.at_start = false;
+    // A pipe may hand over the mark a byte at a time.
+    while (count > 0 && count < BYTE_ORDER_MARK_SIZE &&
+           may_be_mark(stream.buffer, count)) {
+      std::size_t more = 0;
+      if (!read_some(stream.fd, stream.buffer + count,
+                     sizeof stream.buffer - count, more)) {
+        stream.failed = true;
+        break;
+      }
+      if (more == 0) break;
+      count += more;
+    }
+    skipped = mark_size(stream.buffer, count);
+  }
   if (count == 0) return false;
-  stream.data = stream.buffer;
+  stream.data = stream.buffer + skipped;
   stream.position = 0;
-  stream.size = count;
+  stream.size = count - skipped;
   return true;
 }
 
@@ -429,6 +473,10 @@ static void write_all(TextStream& stream, const char* bytes,
 
 bool flush_text(TextStream& stream) {
   if (!stream.is_open || !stream.writing) return !stream.failed;
+  if (stream.size > 0) {
+    stream.flushed_any = true;
+    stream.last_flushed = stream.out[stream.size - 1];
+  }
   BackgroundTransfer* transfer = stream.transfer;
   if (transfer != nullptr) {
     // Only one block is written behind: the one before waits here.
@@ -696,6 +744,13 @@ void put_number(TextStream& stream, std::uint64_t value) {
     value /= 10;
   } while (value != 0);
   put_text(stream, digits + first, sizeof digits - first);
+}
+
+bool ends_inside_line(const TextStream& stream) {
+  if (stream.size > 0 && stream.writing) {
+    return stream.out[stream.size - 1] != '\n';
+  }
+  return stream.flushed_any && stream.last_flushed != '\n';
 }
 
 bool close_text(TextStream& stream) {

@@ -14,6 +14,13 @@ constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{256} * 1024;
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.
 constexpr char DOS_END_OF_FILE = '\x1A';
 
+// The UTF-8 byte-order mark that editors on Windows put before their text.
+// No export begins with these bytes: every input stream, on a file, a
+// descriptor or memory, skips them at the very start of its input, as if
+// they were not there, and reads them anywhere else.
+constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+constexpr std::size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
+
 struct BackgroundTransfer;
 
 // A buffered DOS text file, for reading or for writing, never both.
@@ -31,6 +38,11 @@ struct TextStream {
   bool at_end = false;      // Reading has met the end of the input.
   bool failed = false;      // A read or write failed; never cleared.
   bool flush_each = false;  // Writes go out at once (a terminal).
+  // Reading: nothing read yet, so a byte-order mark may come.
+  bool at_start = false;
+  // Writing: whether a flush has handed on text, and the last byte of it.
+  bool flushed_any = false;
+  char last_flushed = 0;
   // Reading: the bytes not yet taken are data[position, size).
   // Writing: out[0, size) waits for the next flush.
   const char* data = nullptr;
@@ -50,6 +62,13 @@ struct TextStream {
 // Opens stream for reading on the file named path. Returns false, leaving
 // the stream closed, when the file cannot be opened or is a directory.
 bool open_text_input(TextStream& stream, const char* path);
+
+// Opens stream for reading on the already open descriptor fd, which it
+// does not own: closing the stream leaves fd open. Nothing is read yet, so
+// fd may be a pipe or a terminal; reading never seeks and never asks for
+// the size. Returns false, leaving the stream closed, when fd is not open
+// or is a directory.
+bool attach_text_input(TextStream& stream, int fd);
 
 // Opens stream for reading on size bytes at text, which must outlive it.
 // Nothing is copied; the bytes read exactly as a file holding them would.
@@ -153,6 +172,11 @@ void put_number(TextStream& stream, std::uint64_t value);
 // may still be under way on the writing thread: its failure shows at the
 // next flush, or at the close.
 bool flush_text(TextStream& stream);
+
+// Returns true when the output stream has taken text (written out or still
+// buffered) and the last byte of it is no line feed: text that ends inside
+// a line. False for a stream that has taken nothing.
+bool ends_inside_line(const TextStream& stream);
 
 // Returns true when path names the very file that the open input stream
 // reads (the same device and inode, through whatever name or link).

@@ -205,6 +205,14 @@ perl -e 'srand(20260101); print pack("C*", map { int(rand(256)) } 1 .. 1048576)'
 : >"$work/random.expected"
 check random 0 "$(bibtex_summary 0)"
 
+# A UTF-8 byte-order mark before the first line is skipped, so the record
+# that begins there is kept; the same three bytes before a later record make
+# its "Author" line malformed, and no record begins there.
+{ printf '\357\273\277'; good_record; printf '\357\273\277'; good_record; } \
+  >"$work/byte-order-mark.ccod"
+good_entry >"$work/byte-order-mark.expected"
+check byte-order-mark 0 "$(bibtex_summary 1)"
+
 # Random binary data without Ctrl-Z does not disturb the record after it.
 {
   perl -e 'srand(20260102); print pack("C*", map { int(rand(256)) } 1 .. 1048576)' |

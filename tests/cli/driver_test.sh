@@ -10,22 +10,11 @@
 # Prints one line per case, every failure with the expected and the actual
 # bytes, and "N passed, N failed, N skipped"; exits 1 when a case failed.
 set -u
+# shellcheck source=tests/cli/lib.sh
+. "$(dirname "$0")/lib.sh" || exit 2
+take_arguments "$@"
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 REFMILL DATA_DIR EXAMPLES_DIR" >&2
-  exit 2
-fi
-absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s' "$PWD/$1" ;; esac; }
-refmill=$(absolute "$1")
-data=$(absolute "$2")/cli
-examples=$(absolute "$3")
-
-work=$(mktemp -d) || exit 2
-trap 'cd / && rm -rf "$work"' EXIT
-
-# Expected standard output, written with plain line feeds; expect_stdout
-# compares it with every line end turned into CR LF.
-BANNER=$'refmill 1.0 (converter of CCoD exports to BibTeX and LaTeX, 2026)\n'
+# The usage text, written with plain line feeds (see crlf).
 USAGE='Usage:  refmill  [options]  input_file  [output_file]
 Options:-B BibTeX format (default)
 	-P Phys. Rev. format
@@ -38,144 +27,21 @@ Options:-B BibTeX format (default)
 	-, replace commas by " and" string in the author list
 	-. do not expand first names of the authors
 Input format required: ASCII, Full, Full + Abstract
+File name -: standard input as input_file; as output_file standard output,
+	and the messages go to standard error
+refmill --help shows this text, refmill --version the version line
 '
-HINT='Now use your favourite editor or awk skript to find the string
-"@ARTICLE{" after which you write the label of each article.
-'
-# records.ccod holds three records, the second with a malformed line.
-DONE_B="Items proceeded: 2"$'\n'"$HINT"
-DONE_P=$'Items proceeded: 2\n'
 KEEP=$'keep\n'
-
-passed=0 failed=0 skipped=0 number=0
-
-crlf() { printf '%s' "${1//$'\n'/$'\r\n'}"; }
-
-# Opens a case: a fresh directory holding in.ccod (a copy of records.ccod)
-# becomes the working directory.
-begin() {
-  case_name=$1 case_failed=0 case_skipped=
-  number=$((number + 1))
-  dir=$work/$number
-  out=$work/$number.stdout err=$work/$number.stderr
-  mkdir "$dir" && cd "$dir" && cp "$data/records.ccod" in.ccod || exit 2
-  : >"$err"
-}
-
-fault() {
-  [ "$case_failed" = 1 ] || echo "FAIL: $case_name"
-  case_failed=1
-  echo "  $1"
-}
-
-# Prints at most 40 lines of od -c of a file, indented.
-show() { od -c -- "$1" | sed -n '1,40s/^/    /p'; }
-
-# compare WHAT EXPECTED_FILE ACTUAL_FILE
-compare() {
-  cmp -s -- "$2" "$3" && return
-  fault "$1 differs"
-  echo "   expected:"; show "$2"
-  if [ -e "$3" ]; then echo "   actual:"; show "$3"; else echo "   actual: no file"; fi
-}
-
-# expect_stdout TEXT: standard output is TEXT with CR LF line ends.
-expect_stdout() {
-  crlf "$1" >"$work/expected"
-  compare "standard output" "$work/expected" "$out"
-}
-
-# expect_text FILE TEXT: FILE holds TEXT with CR LF line ends.
-expect_text() {
-  crlf "$2" >"$work/expected"
-  compare "file $1" "$work/expected" "$1"
-}
 
 expect_file() { compare "file $1" "$2" "$1"; }
 
-expect_status() {
-  [ "$status" = "$1" ] || fault "exit status: expected $1, actual $status"
-}
-
-# expect_files NAME...: the case directory holds exactly these names.
-expect_files() {
-  local actual wanted
-  actual=$(ls -A | sort | tr '\n' ' ')
-  wanted=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
-  [ "$actual" = "$wanted" ] || fault "files: expected [$wanted], actual [$actual]"
-}
-
-skip() { case_skipped=$1; }
-
 # Closes a case; standard error must have stayed silent.
 end() {
-  if [ -n "$case_skipped" ]; then
-    echo "SKIP: $case_name ($case_skipped)"
-    skipped=$((skipped + 1))
-    return
+  if [ -z "$case_skipped" ] && [ -s "$err" ]; then
+    fault "standard error not empty"
+    show "$err"
   fi
-  [ -s "$err" ] && { fault "standard error not empty"; show "$err"; }
-  if [ "$case_failed" = 1 ]; then
-    failed=$((failed + 1))
-  else
-    echo "ok: $case_name"
-    passed=$((passed + 1))
-  fi
-}
-
-# run ARG...: refmill with standard output to $out, status in $status.
-run() {
-  "$refmill" "$@" </dev/null >"$out" 2>"$err"
-  status=$?
-}
-
-# A pseudo-terminal of the test's own that becomes refmill's controlling
-# terminal, raw so that bytes pass unchanged.
-if python3 -c 'import pty, tty' 2>/dev/null; then
-  pty_tool=python3
-elif script -q -e -c true /dev/null </dev/null >/dev/null 2>&1; then
-  pty_tool=script
-else
-  pty_tool=
-fi
-
-# on_terminal TTY STDOUT ARG...: runs refmill on the pseudo-terminal; TTY
-# receives what reached the terminal. Standard output goes to the file
-# STDOUT, or to the terminal when STDOUT is "-".
-on_terminal() {
-  local tty=$1 stdout=$2
-  shift 2
-  if [ "$pty_tool" = python3 ]; then
-    python3 - "$tty" "$stdout" "$refmill" "$@" <<'EOF'
-import os, pty, sys, tty
-tty_path, stdout_path, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
-pid, master = pty.fork()
-if pid == 0:
-    tty.setraw(0)
-    if stdout_path != "-":
-        os.dup2(os.open(stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
-    os.execv(argv[0], argv)
-seen = b""
-while True:
-    try:
-        chunk = os.read(master, 65536)
-    except OSError:  # the terminal has hung up: refmill has ended
-        break
-    if not chunk:
-        break
-    seen += chunk
-with open(tty_path, "wb") as f:
-    f.write(seen)
-sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
-EOF
-  else
-    local command redirect=
-    printf -v command '%q ' "$refmill" "$@"
-    [ "$stdout" = - ] || printf -v redirect '>%q' "$stdout"
-    script -q -e -c "stty raw -echo; exec $command$redirect" /dev/null \
-      </dev/null >"$tty"
-  fi
-  status=$?
+  count_case
 }
 
 # without_terminal ARG...: refmill in a session of its own, which has no
@@ -280,12 +146,7 @@ end
 # Show that the first fatal condition in the order of the checks decides the
 # message when several hold, and that no file is created.
 begin "order of the fatal conditions"
-while IFS='|' read -r words message; do
-  read -ra args <<<"$words"
-  run "${args[@]}"
-  expect_status 1
-  expect_stdout "$BANNER$message"$'\n'
-done <<'EOF'
+expect_fatal_messages <<'EOF'
 missing.ccod nowhere/out.bib extra|Cannot open input file missing.ccod
 in.ccod nowhere/out.bib extra|Too much parameters.
 in.ccod in.ccod extra|Too much parameters.
@@ -368,10 +229,14 @@ expect_file out.bib "$data/records.bib"
 expect_files in.ccod out.bib
 end
 
-# Show that an argument after the input file name is the output file name
-# even when it looks like an option.
+# Show that an output file name that looks like an option is refused before
+# any file is opened, and that ./-P still names such a file.
 begin "output file named -P"
 run in.ccod -P
+expect_status 1
+expect_stdout "$BANNER"$'Options go before the file names: -P\n'
+expect_files in.ccod
+run in.ccod ./-P
 expect_status 0
 expect_stdout "$BANNER$DONE_B"
 expect_file -P "$data/records.bib"
@@ -430,6 +295,10 @@ end
 
 # --- The console ------------------------------------------------------------
 
+# The converted text as the console shows it: a line end follows the brace
+# of the last entry, so that what comes next begins on a line of its own.
+{ cat "$data/records.bib"; crlf $'\n'; } >"$work/records.console"
+
 # Show that without an output file the converted text goes to the terminal,
 # not to standard output, which holds only the banner and the summary.
 begin "console with standard output redirected"
@@ -437,7 +306,7 @@ if [ -n "$pty_tool" ]; then
   on_terminal "$work/tty" "$out" in.ccod
   expect_status 0
   expect_stdout "$BANNER$DONE_B"
-  compare "terminal" "$data/records.bib" "$work/tty"
+  compare "terminal" "$work/records.console" "$work/tty"
   expect_files in.ccod
 else
   skip "neither python3 pty nor script"
@@ -445,12 +314,12 @@ fi
 end
 
 # Show that on a terminal the converted text is complete before the summary
-# that reports it.
+# that reports it, and the summary begins on a line of its own.
 begin "console with standard output on it"
 if [ -n "$pty_tool" ]; then
   on_terminal "$work/tty" - in.ccod
   expect_status 0
-  { crlf "$BANNER"; cat "$data/records.bib"; crlf "$DONE_B"; } >"$work/expected"
+  { crlf "$BANNER"; cat "$work/records.console"; crlf "$DONE_B"; } >"$work/expected"
   compare "terminal" "$work/expected" "$work/tty"
 else
   skip "neither python3 pty nor script"
@@ -464,7 +333,7 @@ if [ -n "$pty_tool" ]; then
   on_terminal "$work/tty" "$out" -f a.txt in.ccod
   expect_status 0
   expect_stdout "$BANNER$DONE_B"
-  compare "terminal" "$data/records.bib" "$work/tty"
+  compare "terminal" "$work/records.console" "$work/tty"
   expect_files in.ccod
 else
   skip "neither python3 pty nor script"
@@ -479,5 +348,4 @@ expect_stdout "$BANNER"$'Cannot open output file /dev/tty\n'
 expect_files in.ccod
 end
 
-echo "$passed passed, $failed failed, $skipped skipped"
-[ "$failed" = 0 ]
+report_cases

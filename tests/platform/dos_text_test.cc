@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,17 @@ TEST_F(DosTextTest, ReadsDosText) {
        "ab\n",
        {""}},
       {"code page bytes", "\xE9t\xE9\xFF\r\n", {"\xE9t\xE9\xFF", ""}},
+      {"byte-order mark skipped", "\xEF\xBB\xBF ab\r\n", {" ab", ""}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {""}},
+      {"byte-order mark read after the start",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b",
+        ""}},
+      {"second mark read", "\xEF\xBB\xBF\xEF\xBB\xBF", {"\xEF\xBB\xBF"}},
+      {"part of a mark read", "\xEF\xBBx\n", {"\xEF\xBBx", ""}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = read_both(c.bytes, c.name);
@@ -577,6 +589,56 @@ TEST_F(DosTextTest, AttachedOutputWaitsForFlushAndStaysOpen) {
   ::close(pipe_fds[0]);
   ASSERT_GE(count, 0);
   EXPECT_EQ("msg\r\n!", std::string(received, static_cast<std::size_t>(count)));
+}
+
+// Standard input may be a pipe that hands over a few bytes a read; a mark
+// split over reads is still skipped, and closing leaves the descriptor open.
+TEST_F(DosTextTest, AttachedInputReadsInPiecesAndStaysOpen) {
+  int fds[2];
+  // One read of a packet socket takes one packet: a write a read.
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds));
+  for (const char* piece : {"\xEF", "\xBB", "\xBF", " a", "b\r", "\ncd\r\n"}) {
+    ASSERT_EQ(static_cast<ssize_t>(std::strlen(piece)),
+              ::write(fds[1], piece, std::strlen(piece)));
+  }
+  ::close(fds[1]);
+  ASSERT_TRUE(attach_text_input(stream_, fds[0]));
+  std::vector<std::string> lines = read_lines(stream_);
+  EXPECT_TRUE((std::vector<std::string>{" ab", "cd", ""}) == lines)
+      << describe_lines(lines);
+  EXPECT_FALSE(stream_.failed);
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ(0, ::fcntl(fds[0], F_GETFD));  // Still open.
+  ::close(fds[0]);
+
+  EXPECT_FALSE(attach_text_input(stream_, fds[0]));  // Closed now.
+  EXPECT_FALSE(stream_.is_open);
+  int directory = ::open(directory_.c_str(), O_RDONLY);
+  ASSERT_GE(directory, 0);
+  EXPECT_FALSE(attach_text_input(stream_, directory));
+  EXPECT_FALSE(stream_.is_open);
+  ::close(directory);
+}
+
+// Whether the text taken so far ends inside a line, before and after a
+// flush, and for a stream that has taken nothing.
+TEST_F(DosTextTest, TellsWhetherTextEndsInsideALine) {
+  char target[64];
+  open_text_output_memory(stream_, target, sizeof target);
+  EXPECT_FALSE(ends_inside_line(stream_));
+  put_text(stream_, "}");
+  EXPECT_TRUE(ends_inside_line(stream_));
+  flush_text(stream_);
+  EXPECT_TRUE(ends_inside_line(stream_));
+  put_char(stream_, '\n');
+  EXPECT_FALSE(ends_inside_line(stream_));
+  flush_text(stream_);
+  EXPECT_FALSE(ends_inside_line(stream_));
+  put_text(stream_, "x");
+  flush_text(stream_);
+  EXPECT_TRUE(ends_inside_line(stream_));
+  open_text_output_memory(stream_, target, sizeof target);
+  EXPECT_FALSE(ends_inside_line(stream_));  // Opening starts afresh.
 }
 
 // A stream that is not open has nowhere to put its bytes: they are dropped,
