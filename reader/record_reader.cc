@@ -18,28 +18,11 @@ static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
               "the first line of a source is never cut");
 
 // Compares the whole of line_buffer, so that a malformed line, which holds
-// the line as read, matches only when it is the bare tag. The tag's zero is
-// compared too, so a comparison of fixed size, worked out when compiling,
-// does it.
+// the line as read, matches only when it is the bare tag: its zero too.
 template <std::size_t N>
 static bool has_tag(const char (&tag)[N]) {
   static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_buffer");
   return std::memcmp(line_buffer, tag, N) == 0;
-}
-
-// Copies the current line's value into the record's buffer text. A short
-// value, as nearly every one is, moves in one fixed-size copy: line_value
-// lies within the first 12 bytes of line_buffer, so the span stays inside
-// it. Returns the length of the copy.
-template <std::size_t N>
-static std::size_t store_line_value(char (&text)[N]) {
-  static_assert(VALUE_COLUMN + SHORT_TEXT_SPAN <= LINE_BUFFER_SIZE &&
-                    SHORT_TEXT_SPAN <= N,
-                "a short copy stays inside line_buffer and the buffer");
-  std::size_t length = copy_short_text(text, line_value);
-  if (length != SHORT_TEXT_SPAN) return length;
-  copy_text(text, line_value);
-  return std::strlen(text);
 }
 
 // Reads up to the next well-formed "Author" line. Returns false, with
@@ -58,21 +41,10 @@ static bool find_author_line() {
 }
 
 static void read_pages(ArticleRecord& record) {
-  // Pages are short: one look tells the length, one fixed copy takes them.
-  static_assert(VALUE_COLUMN + SHORT_LOOK_SPAN <= LINE_BUFFER_SIZE &&
-                    SHORT_LOOK_SPAN <= NUMBER_WIDTH,
-                "a short copy stays inside line_buffer and pages");
-  ShortTextLook look = look_at_short_text(line_value);
-  std::size_t length = look.length;
-  if (length < SHORT_LOOK_SPAN) {
-    std::memcpy(record.pages, line_value, SHORT_LOOK_SPAN);
-  } else {
-    copy_text(record.pages, line_value);
-    length = std::strlen(record.pages);
-  }
+  copy_text(record.pages, line_value, line_value_length);
   read_line();
   if (!settings.first_page_only) return;
-  auto* dash = static_cast<char*>(std::memchr(record.pages, '-', length));
+  char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
 }
 
@@ -81,13 +53,13 @@ static void read_pages(ArticleRecord& record) {
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
 static void read_source(ArticleRecord& record) {
   // The first piece always fits whole.
-  std::size_t length = store_line_value(record.source);
+  std::size_t length = line_value_length;
+  copy_text(record.source, line_value, length);
   for (;;) {
     read_line();
     if (tag_char != 0 || blank_line) break;
-    std::size_t piece_length = std::strlen(line_value);
     std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = piece_length < room ? piece_length : room;
+    std::size_t taken = line_value_length < room ? line_value_length : room;
     std::memcpy(record.source + length, line_value, taken);
     length += taken;
   }
@@ -96,16 +68,15 @@ static void read_source(ArticleRecord& record) {
 }
 
 static void read_document(ArticleRecord& record) {
-  store_line_value(record.document);
+  copy_text(record.document, line_value, line_value_length);
   uppercase_in_place(record.document);
   read_line();
 }
 
 // Takes the current line by the first tag that matches and leaves the reader
 // on the line after what it took. Returns false, having read nothing, when
-// no tag of a field to capture matches.
-// The tags differ in their first letter but for "Abstract" and "Address",
-// so one jump on it leaves at most two comparisons.
+// no tag of a field to capture matches. The tags differ in their first
+// letter but for "Abstract" and "Address".
 static bool take_tagged_field(ArticleRecord& record) {
   switch (line_buffer[0]) {
     case 'A':
@@ -144,14 +115,11 @@ static bool take_tagged_field(ArticleRecord& record) {
 }
 
 // A field the settings do not ask for is passed over line by line, its
-// continuation lines with it. Most lines that get here continue such a
-// field: the usual ones go by unread, the others match no tag, since theirs
-// is empty, and skip the comparisons.
+// continuation lines with it.
 static void take_field(ArticleRecord& record) {
-  if (line_buffer[0] != '\0' && take_tagged_field(record)) return;
+  if (take_tagged_field(record)) return;
   while (read_continuation_value(nullptr)) {
   }
-  read_line();
 }
 
 void read_record(ArticleRecord& record) {
@@ -173,29 +141,20 @@ void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
   for (;;) {
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
-    if (stored + 1 < slot_count) store_line_value(slots[stored++]);
+    if (stored + 1 < slot_count) {
+      copy_text(slots[stored++], line_value, line_value_length);
+    }
     // The usual continuation lines go straight into the next slot; past
     // the capacity into the ending slot, which is emptied at the end.
     while (read_continuation_value(slots[stored])) {
       if (stored + 1 < slot_count) ++stored;
     }
-    read_line();
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.
     if (tag_char != 0 || line_value[0] == '\0') break;
   }
   // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
-}
-
-void uppercase_in_place(char* text) {
-  // A subtraction chosen by a comparison, not a branch: the letters of a
-  // word alternate between cases unpredictably.
-  for (; *text != '\0'; ++text) {
-    auto c = static_cast<unsigned char>(*text);
-    bool lower = static_cast<unsigned char>(c - 'a') <= 'z' - 'a';
-    *text = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
-  }
 }
 
 }  // namespace refmill

@@ -41,10 +41,6 @@ void read_field_lines(char (&slots)[N][SLOT_WIDTH]) {
   read_field_lines(slots, N);
 }
 
-// Turns "a" to "z" of text into "A" to "Z" in place; every other byte,
-// letters of the code page included, stays.
-void uppercase_in_place(char* text);
-
 }  // namespace refmill
 
 #endif  // REFMILL_READER_RECORD_READER_H_
