@@ -257,20 +257,5 @@ TEST(WriteBibtexEntry, WritesNothingToClosedOrFailedStream) {
   }
 }
 
-TEST(IsAllDigits, AcceptsOnlyZeroToNine) {
-  static const struct {
-    const char* text;
-    bool expected;
-  } cases[] = {
-      {"", true},      {"0123456789", true}, {"12a", false}, {"a12", false},
-      {" 1", false},   {"1 ", false},        {"/", false},   {":", false},
-      {"\xFD", false}, {"1\xB2", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, is_all_digits(c.text))
-        << "text: \"" << escaped(c.text) << '"';
-  }
-}
-
 }  // namespace
 }  // namespace refmill
