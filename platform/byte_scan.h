@@ -77,7 +77,8 @@ inline std::size_t find_byte_below(const char* bytes, std::size_t count,
   }
   for (; i + SCAN_BLOCK <= count; i += SCAN_BLOCK) {
     unsigned marks = mark_bytes_below(bytes + i, limit);
-    if (marks != 0) return i + static_cast<std::size_t>(std::countr_zero(marks));
+    if (marks != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(marks));
   }
   while (i < count && static_cast<unsigned char>(bytes[i]) >= limit) ++i;
   return i;

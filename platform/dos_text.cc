@@ -202,8 +202,7 @@ char* copy_as_dos_text(char* out, const char* text, std::size_t length) {
   return expand_line_feeds<false>(out, text, length);
 }
 
-char* copy_buffer_as_dos_text(char* out, const char* buffer,
-                              std::size_t size) {
+char* copy_buffer_as_dos_text(char* out, const char* buffer, std::size_t size) {
   // The text of nearly every buffer ends within the first span, with no line
   // feed before its zero.
   if (size >= SCAN_SPAN) {

@@ -164,8 +164,7 @@ char* copy_as_dos_text(char* out, const char* text, std::size_t length);
 // The same for the zero-terminated text held in the size bytes at buffer:
 // the copy ends at the zero, or after size bytes when there is none. Reads
 // bytes after the zero, never past the size bytes, so all must be set.
-char* copy_buffer_as_dos_text(char* out, const char* buffer,
-                              std::size_t size);
+char* copy_buffer_as_dos_text(char* out, const char* buffer, std::size_t size);
 
 // A string literal in DOS form, made when compiling: DosLiteral{"a\nb"}
 // holds the 4 bytes "a\r\nb" and their length.

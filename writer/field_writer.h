@@ -56,8 +56,8 @@ inline void gather_buffer(const char (&buffer)[N]) {
   static_assert(dos_text_room(N) <= ENTRY_BUFFER_SIZE,
                 "an empty entry buffer takes the whole text");
   char* out = entry_room(dos_text_room(N));
-  entry_buffer.length += static_cast<std::size_t>(
-      copy_buffer_as_dos_text(out, buffer, N) - out);
+  entry_buffer.length +=
+      static_cast<std::size_t>(copy_buffer_as_dos_text(out, buffer, N) - out);
 }
 
 // Appends a string literal, its line ends made when compiling:

@@ -28,8 +28,9 @@ TEST(ByteScan, FindsTheBytesBelowALimit) {
   static const unsigned char limits[] = {1, '\v', ' ', ' ' + 1, 0x80, 0xFF};
   for (unsigned char limit : limits) {
     for (int value = 0; value < 256; value += 3) {
-      for (std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{15},
-                             std::size_t{16}, std::size_t{47}, std::size_t{63}}) {
+      for (std::size_t at :
+           {std::size_t{0}, std::size_t{5}, std::size_t{15}, std::size_t{16},
+            std::size_t{47}, std::size_t{63}}) {
         std::string span(SCAN_SPAN, static_cast<char>(0xF0));
         span[at] = static_cast<char>(value);
         std::string label = "limit " + std::to_string(limit) + ", byte " +

@@ -198,7 +198,7 @@ TEST(WriteFieldLines, PutsEachSlotThroughTheFunctionGiven) {
   copy_text(slots[1], "");
   copy_text(slots[2], "three");
   slots[3][0] = '\0';
-  static const PutSlotText bracket = [](const char (&slot)[SLOT_WIDTH]) {
+  static const PutSlotText bracket = [](const char(&slot)[SLOT_WIDTH]) {
     gather_literal<"<">();
     gather_buffer(slot);
     gather_literal<">">();
@@ -249,7 +249,8 @@ TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
     gather_literal<"before">();
     gather_dos_text(dos_text.data(), dos_text.size());
     gather_literal<"after">();
-    EXPECT_TRUE(expected == captured_output()) << "case in DOS form: " << c.name;
+    EXPECT_TRUE(expected == captured_output())
+        << "case in DOS form: " << c.name;
   }
 }
 
