@@ -8,12 +8,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/byte_scan.h"
-
 namespace refmill {
-
-static_assert(dos_text_room(0) >= SCAN_SPAN,
-              "the copies store whole blocks within the room");
 
 // Reads once, as much as the kernel gives, into count bytes at bytes.
 // Returns false when the read fails; done 0 is the end of the file.
@@ -156,17 +151,16 @@ std::size_t read_text_line(TextStream& stream, char* line,
   return next.length;
 }
 
-// Copies text to out as copy_as_dos_text() does; with TO_ZERO, as
-// copy_buffer_as_dos_text() does. Each step copies a span, a block or the
-// last bytes whole and marks in them the bytes below a vertical tab: a line
-// feed, a zero, and a few control bytes that are rare in text and then
-// copied like any byte.
+// The copies stop at the bytes below a vertical tab: a line feed, a zero,
+// and a few control bytes that are rare in text and copied like any byte.
 constexpr unsigned char STOP_LIMIT = '\v';
 
+// Copies text to out as copy_as_dos_text() does; with TO_ZERO, as
+// copy_buffer_as_dos_text() does. Each step copies a span, a block or the
+// last bytes whole and marks the stop bytes in them.
 template <bool TO_ZERO>
 static char* expand_line_feeds(char* out, const char* text,
                                std::size_t length) {
-  constexpr unsigned char LIMIT = STOP_LIMIT;
   const char* end = text + length;
   for (;;) {
     auto left = static_cast<std::size_t>(end - text);
@@ -174,14 +168,14 @@ static char* expand_line_feeds(char* out, const char* text,
     std::uint64_t marks = 0;
     if (left >= SCAN_SPAN) {
       step = SCAN_SPAN;
-      marks = mark_span_bytes_below(text, LIMIT, out);
+      marks = mark_span_bytes_below(text, STOP_LIMIT, out);
     } else if (left >= SCAN_BLOCK) {
       step = SCAN_BLOCK;
-      marks = mark_bytes_below(text, LIMIT, out);
+      marks = mark_bytes_below(text, STOP_LIMIT, out);
     } else {
       for (std::size_t i = 0; i < left; ++i) {
         out[i] = text[i];
-        if (static_cast<unsigned char>(text[i]) < LIMIT) marks |= 1u << i;
+        if (static_cast<unsigned char>(text[i]) < STOP_LIMIT) marks |= 1u << i;
       }
     }
     std::size_t plain =

@@ -90,14 +90,14 @@ struct TextLine {
 
 // Looks at the next line without reading it. Offers it, setting line and
 // returning true, exactly when the stream is open for reading and not at its
-// end, and the bytes buffered but not yet read hold a line feed before which
-// stand fewer than max_length bytes, none of them below a space but for a CR
-// right before the line feed. line is then what read_text_line() with
-// max_length would deliver. Returns false, touching nothing, otherwise: on
-// a line with a control byte, a line longer than that, a line not yet wholly
-// buffered (a file's first line, say, or one that a refill will complete).
-// Reads nothing and never refills.
-// Inline, since a reader calls it for nearly every line.
+// end, and the bytes buffered but not yet read hold a line feed, before
+// which, not counting one CR right before it, stand fewer than max_length
+// bytes and none below a space. line is then what read_text_line() with
+// max_length would deliver. Returns false, touching nothing, otherwise: for a
+// line with a control byte, a line of max_length bytes or more, and a line
+// not wholly buffered (a file's first line, say, or one that a refill will
+// complete). Reads nothing and never refills. Inline: a reader calls it for
+// nearly every line.
 inline bool peek_line(const TextStream& stream, std::size_t max_length,
                       TextLine& line) {
   if (stream.at_end) return false;
@@ -151,9 +151,9 @@ bool close_text(TextStream& stream);
 
 // For text gathered in memory in DOS form and then written with
 // put_dos_text(): the room a copy of length bytes may need, since each '\n'
-// becomes two bytes and whole blocks are stored.
+// becomes two bytes and whole spans are stored.
 constexpr std::size_t dos_text_room(std::size_t length) {
-  return 2 * length + 64;
+  return 2 * length + SCAN_SPAN;
 }
 
 // Copies the length bytes at text to out, each '\n' as CR LF, and returns the
