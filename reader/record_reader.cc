@@ -40,103 +40,17 @@ static bool find_author_line() {
   }
 }
 
-static void read_pages(ArticleRecord& record) {
-  copy_text(record.pages, line_value, line_value_length);
-  read_line();
-  if (!settings.first_page_only) return;
-  char* dash = std::strchr(record.pages, '-');
-  if (dash != nullptr) *dash = '\0';
-}
-
-// The continuation lines of a source are pieces of one text, split wherever
-// the export's line width ran out: they are joined with nothing between.
-// What goes beyond MAX_SOURCE_LENGTH is dropped.
-static void read_source(ArticleRecord& record) {
-  // The first piece always fits whole.
-  std::size_t length = line_value_length;
-  copy_text(record.source, line_value, length);
-  for (;;) {
-    read_line();
-    if (tag_char != 0 || blank_line) break;
-    std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = line_value_length < room ? line_value_length : room;
-    std::memcpy(record.source + length, line_value, taken);
-    length += taken;
-  }
-  record.source[length] = '\0';
-  split_source(record);
-}
-
-static void read_document(ArticleRecord& record) {
-  copy_text(record.document, line_value, line_value_length);
-  uppercase_in_place(record.document);
-  read_line();
-}
-
-// Takes the current line by the first tag that matches and leaves the reader
-// on the line after what it took. Returns false, having read nothing, when
-// no tag of a field to capture matches. The tags differ in their first
-// letter but for "Abstract" and "Address".
-static bool take_tagged_field(ArticleRecord& record) {
-  switch (line_buffer[0]) {
-    case 'A':
-      if (has_tag("Abstract") && settings.write_abstract) {
-        read_field_lines(record.abstract);
-        return true;
-      }
-      if (has_tag("Address") && settings.write_address) {
-        read_field_lines(record.address);
-        return true;
-      }
-      return false;
-    case 'D':
-      if (!has_tag("Document")) return false;
-      read_document(record);
-      return true;
-    case 'K':
-      if (!has_tag("KeyWords+") || !settings.write_keywords) return false;
-      read_field_lines(record.keywords);
-      return true;
-    case 'P':
-      if (!has_tag("Page(s)")) return false;
-      read_pages(record);
-      return true;
-    case 'S':
-      if (!has_tag("Source")) return false;
-      read_source(record);
-      return true;
-    case 'T':
-      if (!has_tag("Title")) return false;
-      read_field_lines(record.title);
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A field the settings do not ask for is passed over line by line, its
-// continuation lines with it.
-static void take_field(ArticleRecord& record) {
-  if (take_tagged_field(record)) return;
-  while (read_continuation_value(nullptr)) {
-  }
-}
-
-void read_record(ArticleRecord& record) {
-  if (!find_author_line()) return;
-  read_field_lines(record.authors);
-  rewrite_authors(record.authors);
-  if (blank_line) return;
-  // The end of the input is tested only after a field has been taken: a last
-  // line without a line feed is kept when it continues that field, and not
-  // looked at when it would start a new one.
-  for (;;) {
-    take_field(record);
-    if (input_stream.at_end || blank_line) return;
-  }
-}
-
-void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
+// Stores the current line's value and those of the continuation lines after
+// it in slots, one line a slot, and leaves the reader on the line that ended
+// the field (a tagged line, or one without a value: a blank line, the end of
+// the input, 11 spaces). A malformed line keeps the tag of the line before,
+// so it ends the field after the tagged line and is stored after a
+// continuation line. Lines beyond slot_count - 1 are read as part of the
+// field but not stored; the slot after the last line stored is emptied, so the
+// field always ends within its slots and shows nothing of an earlier
+// occurrence.
+static void read_field_lines(char (*slots)[SLOT_WIDTH],
+                             std::size_t slot_count) {
   std::size_t stored = 0;
   for (;;) {
     // Lines past the field's capacity still belong to it, so the field ends
@@ -155,6 +69,102 @@ void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count) {
   }
   // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
+}
+
+// The take_ functions take the current line, and what belongs to it, into
+// the record and leave the reader on the line after it. They return true:
+// the line is taken.
+
+// Takes a multi-line field when wanted, returning wanted.
+template <std::size_t N>
+static bool take_lines(char (&slots)[N][SLOT_WIDTH], bool wanted) {
+  if (wanted) read_field_lines(slots, N);
+  return wanted;
+}
+
+static bool take_pages(ArticleRecord& record) {
+  copy_text(record.pages, line_value, line_value_length);
+  read_line();
+  if (!settings.first_page_only) return true;
+  char* dash = std::strchr(record.pages, '-');
+  if (dash != nullptr) *dash = '\0';
+  return true;
+}
+
+// The continuation lines of a source are pieces of one text, split wherever
+// the export's line width ran out: they are joined with nothing between.
+// What goes beyond MAX_SOURCE_LENGTH is dropped.
+static bool take_source(ArticleRecord& record) {
+  // The first piece always fits whole.
+  std::size_t length = line_value_length;
+  copy_text(record.source, line_value, length);
+  for (;;) {
+    read_line();
+    if (tag_char != 0 || blank_line) break;
+    std::size_t room = MAX_SOURCE_LENGTH - length;
+    std::size_t taken = line_value_length < room ? line_value_length : room;
+    std::memcpy(record.source + length, line_value, taken);
+    length += taken;
+  }
+  record.source[length] = '\0';
+  split_source(record);
+  return true;
+}
+
+static bool take_document(ArticleRecord& record) {
+  copy_text(record.document, line_value, line_value_length);
+  uppercase_in_place(record.document);
+  read_line();
+  return true;
+}
+
+// Takes the current line by its tag. Returns false, having read nothing,
+// when the tag is none of a field to capture. The tags differ in their first
+// letter but for "Abstract" and "Address".
+static bool take_tagged_field(ArticleRecord& record) {
+  switch (line_buffer[0]) {
+    case 'A':
+      if (has_tag("Abstract")) {
+        return take_lines(record.abstract, settings.write_abstract);
+      }
+      return has_tag("Address") &&
+             take_lines(record.address, settings.write_address);
+    case 'D':
+      return has_tag("Document") && take_document(record);
+    case 'K':
+      return has_tag("KeyWords+") &&
+             take_lines(record.keywords, settings.write_keywords);
+    case 'P':
+      return has_tag("Page(s)") && take_pages(record);
+    case 'S':
+      return has_tag("Source") && take_source(record);
+    case 'T':
+      return has_tag("Title") && take_lines(record.title, true);
+    default:
+      return false;
+  }
+}
+
+// A field the settings do not ask for is passed over line by line, its
+// continuation lines with it.
+static void take_field(ArticleRecord& record) {
+  if (take_tagged_field(record)) return;
+  while (read_continuation_value(nullptr)) {
+  }
+}
+
+void read_record(ArticleRecord& record) {
+  if (!find_author_line()) return;
+  take_lines(record.authors, true);
+  rewrite_authors(record.authors);
+  if (blank_line) return;
+  // The end of the input is tested only after a field has been taken: a last
+  // line without a line feed is kept when it continues that field, and not
+  // looked at when it would start a new one.
+  for (;;) {
+    take_field(record);
+    if (input_stream.at_end || blank_line) return;
+  }
 }
 
 }  // namespace refmill
