@@ -21,8 +21,9 @@ namespace refmill {
 // hundred), so nearly every entry goes out in one write.
 constexpr std::size_t ENTRY_BUFFER_SIZE = std::size_t{8} * 1024;
 
-// The entry gathered so far: its length bytes at text. The gather functions'
-// own; in the header only so that the small ones compile into their callers.
+// The entry gathered so far: its length bytes at text. Only the gather
+// functions change it; it is declared here so that the small ones can be
+// inline.
 struct EntryBuffer {
   char text[ENTRY_BUFFER_SIZE];
   std::size_t length;
