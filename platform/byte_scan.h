@@ -26,8 +26,8 @@ constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;
 
 // Returns the bytes below limit (taken as unsigned; limit at least 1) among
 // the SCAN_BLOCK bytes at bytes, which must all be readable: bit i is set
-// when bytes[i] is one. Copies the block to copy as well unless that is null,
-// since the bytes in hand cost no second load.
+// when bytes[i] is one. Copies the block to copy as well unless that is null:
+// a copy made while scanning reads the bytes once.
 inline unsigned mark_bytes_below(const char* bytes, unsigned char limit,
                                  char* copy = nullptr) {
 #if defined(__SSE2__)
@@ -77,8 +77,9 @@ inline std::size_t find_byte_below(const char* bytes, std::size_t count,
   }
   for (; i + SCAN_BLOCK <= count; i += SCAN_BLOCK) {
     unsigned marks = mark_bytes_below(bytes + i, limit);
-    if (marks != 0)
+    if (marks != 0) {
       return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
   }
   while (i < count && static_cast<unsigned char>(bytes[i]) >= limit) ++i;
   return i;
