@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/byte_scan.h"
+
 namespace refmill {
 
 // Bytes a stream buffers between system calls. Large enough that a run makes
@@ -21,8 +23,6 @@ constexpr char DOS_END_OF_FILE = '\x1A';
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 constexpr std::size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
 
-struct BackgroundTransfer;
-
 // A buffered DOS text file, for reading or for writing, never both.
 // Writing turns each '\n' into CR LF. Reading drops every CR and stops at
 // Ctrl-Z. failed is sticky: the first failing system call sets it.
@@ -35,7 +35,8 @@ struct TextStream {
   bool is_open = false;
   bool writing = false;
   bool owns_fd = false;     // Closing the stream closes fd.
-  bool at_end = false;      // Reading has met the end of the input.
+  bool at_end = false;      // Nothing more to read: the input has ended,
+                            // or the stream is closed or for writing.
   bool failed = false;      // A read or write failed; never cleared.
   bool flush_each = false;  // Writes go out at once (a terminal).
   // Reading: nothing read yet, so a byte-order mark may come.
@@ -44,14 +45,10 @@ struct TextStream {
   bool flushed_any = false;
   char last_flushed = 0;
   // Reading: the bytes not yet taken are data[position, size).
-  // Writing: out[0, size) waits for the next flush.
+  // Writing: buffer[0, size) waits for the next flush.
   const char* data = nullptr;
-  char* out = nullptr;
   std::size_t position = 0;
   std::size_t size = 0;
-  // Writing to a regular file: the thread that writes behind, with the
-  // second buffer; nullptr when every write is done in place.
-  BackgroundTransfer* transfer = nullptr;
   // A memory output target instead of fd, or nullptr.
   char* memory = nullptr;
   std::size_t memory_capacity = 0;
@@ -101,24 +98,46 @@ void attach_text_output(TextStream& stream, int fd);
 std::size_t read_text_line(TextStream& stream, char* line,
                            std::size_t max_length);
 
-// Reads the rest of the next line, what follows its first prefix_length
-// characters, when the line is one that read_text_line() would deliver
-// unchanged from the bytes already buffered and it starts with the bytes at
-// prefix, which must hold no byte below a space: the line ends with a line
-// feed or CR LF among those bytes, is shorter than max_length, holds no
-// other byte below a space, and has a character after the prefix. Copies
-// the rest, zero-terminated, to rest, which must have room for max_length -
-// prefix_length bytes (whole blocks are copied, and may be even when the
-// line is not read), unless rest is null; sets rest_length. Returns false,
-// reading nothing, for any other line, for a stream at its end, and also
-// for such a line when it ends in the last block or so of the bytes
-// buffered or too near max_length (the scan takes whole blocks): a false
-// only means "read it with read_text_line()". The prefix is compared first,
-// so a line without it costs little. For callers that pass over most
-// lines, or take only their rest.
-bool read_plain_line_rest(TextStream& stream, const char* prefix,
-                          std::size_t prefix_length, std::size_t max_length,
-                          char* rest, std::size_t& rest_length);
+// The next line of an input stream, seen in place: its length bytes at text,
+// without the line end, and where the line after it starts. Valid until the
+// next read from the stream.
+struct TextLine {
+  const char* text;
+  std::size_t length;
+  const char* next;
+};
+
+// Looks at the next line without reading it. Offers it, setting line and
+// returning true, exactly when the stream is open for reading and not at its
+// end, and the bytes buffered but not yet read hold a line feed, before
+// which, not counting one CR right before it, stand fewer than max_length
+// bytes and none below a space. line is then what read_text_line() with
+// max_length would deliver. Returns false, touching nothing, otherwise: for a
+// line with a control byte, a line of max_length bytes or more, and a line
+// not wholly buffered (a file's first line, say, or one that a refill will
+// complete). Reads nothing and never refills. Inline: a reader calls it for
+// nearly every line.
+inline bool peek_line(const TextStream& stream, std::size_t max_length,
+                      TextLine& line) {
+  if (stream.at_end) return false;
+  const char* text = stream.data + stream.position;
+  std::size_t available = stream.size - stream.position;
+  // Every byte below the space ends the line or makes it one not offered.
+  std::size_t end = find_byte_below(
+      text, available < max_length ? available : max_length, ' ');
+  bool crlf = end + 1 < available && text[end] == '\r' && text[end + 1] == '\n';
+  if (end == available || end == max_length || (text[end] != '\n' && !crlf)) {
+    return false;
+  }
+  line = {text, end, text + end + (crlf ? 2 : 1)};
+  return true;
+}
+
+// Reads the line that peek_line() has just offered, line end included.
+// line must be that offer, with nothing read from stream since.
+inline void skip_line(TextStream& stream, const TextLine& line) {
+  stream.position = static_cast<std::size_t>(line.next - stream.data);
+}
 
 // Writes the length bytes at text, each '\n' as CR LF.
 void put_text(TextStream& stream, const char* text, std::size_t length);
@@ -126,51 +145,18 @@ void put_text(TextStream& stream, const char* text, std::size_t length);
 // Writes the zero-terminated text, each '\n' as CR LF.
 void put_text(TextStream& stream, const char* text);
 
-// Copies the length bytes at text to out, each '\n' as CR LF, and returns
-// the end of what it wrote; out needs room for 2 * length bytes. For text
-// gathered in memory and then written by put_dos_text(). Inline and
-// constexpr, so that the compiler can work out the copy of a string literal.
-constexpr char* copy_as_dos_text(char* out, const char* text,
-                                 std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n') *out++ = '\r';
-    *out++ = text[i];
-  }
-  return out;
-}
-
-// Writes the length bytes at text as they stand: text already in DOS form,
-// as copy_as_dos_text() leaves it. Writes exactly what put_text() writes
-// for the text before that copy.
+// Writes the length bytes at text as they stand: text in DOS form already,
+// as copy_as_dos_text() and DosLiteral leave it.
 void put_dos_text(TextStream& stream, const char* text, std::size_t length);
-
-// Makes room for count bytes, at most TEXT_BUFFER_SIZE, at the end of the
-// output stream's buffer, flushing first when it has less, and returns
-// where they start. Text written there in DOS form (as copy_as_dos_text()
-// leaves it) and then taken with commit_text() goes out exactly as
-// put_dos_text() would write it, without a copy. For a stream not open for
-// writing, or a count too large, the stream is set failed and the place
-// returned is one whose text is dropped. The place is valid until the next
-// write to the stream.
-char* reserve_text(TextStream& stream, std::size_t count);
-
-// Takes the first count bytes of the place reserve_text() returned, count
-// at most what it reserved, into the stream's output.
-void commit_text(TextStream& stream, std::size_t count);
 
 // Writes one character ('\n' as CR LF).
 void put_char(TextStream& stream, char c);
-
-// Writes count spaces.
-void put_spaces(TextStream& stream, std::size_t count);
 
 // Writes value in decimal digits: no sign, no leading zeros.
 void put_number(TextStream& stream, std::uint64_t value);
 
 // Hands the buffered output to the file or memory target. Returns false
-// when the stream has failed, now or earlier. On a regular file the write
-// may still be under way on the writing thread: its failure shows at the
-// next flush, or at the close.
+// when the stream has failed, now or earlier.
 bool flush_text(TextStream& stream);
 
 // Returns true when the output stream has taken text (written out or still
@@ -182,10 +168,42 @@ bool ends_inside_line(const TextStream& stream);
 // reads (the same device and inode, through whatever name or link).
 bool is_same_file(const TextStream& stream, const char* path);
 
-// Flushes an output stream, waits for its last write, and closes the file
-// (unless it was attached). Returns false when the stream has failed.
-// Closing a closed stream does nothing and returns !failed.
+// Flushes an output stream and closes the file (unless it was attached).
+// Returns false when the stream has failed. Closing a closed stream does
+// nothing and returns !failed.
 bool close_text(TextStream& stream);
+
+// For text gathered in memory in DOS form and then written with
+// put_dos_text(): the room a copy of length bytes may need, since each '\n'
+// becomes two bytes and whole spans are stored.
+constexpr std::size_t dos_text_room(std::size_t length) {
+  return 2 * length + SCAN_SPAN;
+}
+
+// Copies the length bytes at text to out, each '\n' as CR LF, and returns the
+// end of the copy. out must have dos_text_room(length) bytes of room; those
+// past the end of the copy may be overwritten.
+char* copy_as_dos_text(char* out, const char* text, std::size_t length);
+
+// The same for the zero-terminated text held in the size bytes at buffer:
+// the copy ends at the zero, or after size bytes when there is none. Reads
+// bytes after the zero, never past the size bytes, so all must be set.
+char* copy_buffer_as_dos_text(char* out, const char* buffer, std::size_t size);
+
+// A string literal in DOS form, made when compiling: DosLiteral{"a\nb"}
+// holds the 4 bytes "a\r\nb" and their length.
+template <std::size_t N>
+struct DosLiteral {
+  char text[2 * N] = {};
+  std::size_t length = 0;
+
+  consteval DosLiteral(const char (&literal)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+      if (literal[i] == '\n') text[length++] = '\r';
+      text[length++] = literal[i];
+    }
+  }
+};
 
 }  // namespace refmill
 

@@ -1,10 +1,10 @@
 #include "reader/line_reader.h"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "cli/settings.h"
+#include "platform/byte_scan.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"
 
@@ -20,6 +20,7 @@ constexpr std::size_t TAG_END_COLUMN = VALUE_COLUMN - 1;
 
 char line_buffer[LINE_BUFFER_SIZE];
 const char* line_value = line_buffer;
+std::size_t line_value_length = 0;
 char tag_char = 0;
 bool blank_line = false;
 bool bad_line = false;
@@ -33,46 +34,43 @@ static bool is_framed(std::size_t length) {
 
 // Characters of the tag area: columns 2 to 10, after the framing space.
 constexpr std::size_t TAG_WIDTH = TAG_END_COLUMN - 1;
-static_assert(TAG_WIDTH == 9, "a word and one more character");
 
-// Compacts the tag area of a framed line the quick way when it holds what
-// nearly every line holds: nothing but spaces (a continuation line), or one
-// run of characters above the space followed by spaces only. Moving the
-// whole area one column left and ending the run leaves line_buffer exactly
-// as strip_spaces() would. Returns false, touching nothing, for any other
-// tag area. Word arithmetic in place of a loop over the characters keeps
-// the tag's length, which changes from line to line, out of the branches.
-static bool compact_plain_tag() {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  constexpr std::uint64_t ONES = 0x0101010101010101u;
-  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-  const char* tag = line_buffer + 1;
-  std::uint64_t word;  // Columns 2 to 9; column 10 is tag[8].
-  std::memcpy(&word, tag, sizeof word);
-  // The lowest byte not above a space is exact: borrows only run upwards.
-  std::uint64_t low = (word - ONES * 0x21) & ~word & HIGHS;
-  auto run = static_cast<std::size_t>(std::countr_zero(low)) / 8;
-  std::uint64_t after_run = run < 8 ? ~std::uint64_t{0} << (8 * run) : 0;
-  if (((word ^ ONES * ' ') & after_run) != 0) return false;
-  char last = tag[TAG_WIDTH - 1];
-  if (last != ' ') {
-    if (run < 8 || static_cast<unsigned char>(last) <= ' ') return false;
-    run = TAG_WIDTH;
-  }
-  // A copy of fixed size through a temporary compiles to a few moves.
-  char moved[TAG_WIDTH];
-  std::memcpy(moved, tag, TAG_WIDTH);
-  std::memcpy(line_buffer, moved, TAG_WIDTH);
+// Compacts the tag area of the framed line now in line_buffer the quick way
+// when it holds what nearly every line holds: nothing but spaces (a
+// continuation line), or one run of characters above the space followed by
+// spaces only. Moving the area one column left and ending the run leaves
+// line_buffer exactly as strip_spaces() would. The area is looked at in
+// source, the bytes the line was copied from: the line as the input stream
+// offered it, with no control byte, of which size bytes may be read. Returns
+// false, touching nothing, for any other tag area, and when size is too
+// small for a block. (Every line of a record has a tag area, and
+// strip_spaces() takes several times as long.)
+static bool compact_plain_tag(const char* source, std::size_t size) {
+  static_assert(TAG_WIDTH < SCAN_BLOCK, "a block covers the tag area");
+  constexpr unsigned TAG_AREA = (1u << TAG_WIDTH) - 1;
+  if (size < 1 + SCAN_BLOCK) return false;
+  unsigned spaces = mark_bytes_below(source + 1, ' ' + 1) & TAG_AREA;
+  auto run = static_cast<std::size_t>(std::countr_zero(spaces | ~TAG_AREA));
+  if (spaces != (TAG_AREA & ~0u << run)) return false;
+  std::memcpy(line_buffer, source + 1, TAG_WIDTH);
   line_buffer[run] = '\0';
   return true;
 }
 
-void read_line() {
-  std::size_t length =
-      read_text_line(input_stream, line_buffer, LINE_READ_LENGTH);
+// Classifies the line of length characters now in line_buffer. source is
+// where it was copied from, when the input stream offered it (see
+// compact_plain_tag()), or null.
+static inline void classify_line(std::size_t length, const char* source,
+                                 std::size_t size) {
   // A short line has no value column; its terminating zero serves as the
   // empty value, so the view never reaches text an earlier line left behind.
   line_value = line_buffer + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
+  // A zero in the line, which only a line not offered can hold, ends the
+  // value.
+  line_value_length =
+      source != nullptr
+          ? static_cast<std::size_t>(line_buffer + length - line_value)
+          : std::strlen(line_value);
   if (length == 0) {
     blank_line = true;
     tag_char = 0;
@@ -83,9 +81,30 @@ void read_line() {
     bad_line = true;
     return;
   }
-  line_buffer[TAG_END_COLUMN] = '\0';
-  if (!compact_plain_tag()) strip_spaces(line_buffer);
+  if (source == nullptr || !compact_plain_tag(source, size)) {
+    line_buffer[TAG_END_COLUMN] = '\0';
+    strip_spaces(line_buffer);
+  }
   tag_char = line_buffer[0];
+}
+
+// Reads the line that peek_line() offered into line_buffer.
+static inline void read_offered_line(const TextLine& line) {
+  std::memmove(line_buffer, line.text, line.length);
+  line_buffer[line.length] = '\0';
+  skip_line(input_stream, line);
+  classify_line(line.length, line.text,
+                static_cast<std::size_t>(line.next - line.text));
+}
+
+void read_line() {
+  TextLine line;
+  if (peek_line(input_stream, LINE_READ_LENGTH, line)) {
+    read_offered_line(line);
+    return;
+  }
+  classify_line(read_text_line(input_stream, line_buffer, LINE_READ_LENGTH),
+                nullptr, 0);
 }
 
 // What a continuation line holds before its value.
@@ -94,29 +113,34 @@ static_assert(sizeof CONTINUATION_START == VALUE_COLUMN + 1,
               "the tag area and both framing spaces");
 
 bool read_continuation_value(char* value) {
-  std::size_t length;
-  if (!read_plain_line_rest(input_stream, CONTINUATION_START, VALUE_COLUMN,
-                            LINE_READ_LENGTH, value, length)) {
+  TextLine line;
+  if (!peek_line(input_stream, LINE_READ_LENGTH, line)) {
+    read_line();
     return false;
   }
+  if (line.length <= VALUE_COLUMN ||
+      std::memcmp(line.text, CONTINUATION_START, VALUE_COLUMN) != 0) {
+    read_offered_line(line);
+    return false;
+  }
+  if (value != nullptr) {
+    std::size_t length = line.length - VALUE_COLUMN;
+    std::memmove(value, line.text + VALUE_COLUMN, length);
+    value[length] = '\0';
+  }
+  skip_line(input_stream, line);
   line_buffer[0] = '\0';
   line_value = line_buffer;
+  line_value_length = 0;
   tag_char = 0;
   blank_line = false;
   return true;
 }
 
-void strip_spaces(char* text) {
-  char* out = text;
-  for (const char* in = text; *in != '\0'; ++in) {
-    if (!is_white(*in)) *out++ = *in;
-  }
-  *out = '\0';
-}
-
 void reset_line_reader() {
   line_buffer[0] = '\0';
   line_value = line_buffer;
+  line_value_length = 0;
   tag_char = 0;
   blank_line = false;
   bad_line = false;

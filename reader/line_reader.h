@@ -23,6 +23,8 @@ extern char line_buffer[LINE_BUFFER_SIZE];
 // characters. A view into line_buffer, not a copy: valid only until the next
 // read_line(). At most LINE_READ_LENGTH - VALUE_COLUMN characters.
 extern const char* line_value;
+// The length of line_value: its characters before its first zero.
+extern std::size_t line_value_length;
 // The first character of the compacted tag; 0 for a continuation line or a
 // blank line. A malformed line leaves it unchanged.
 extern char tag_char;
@@ -45,21 +47,15 @@ void read_line();
 // The room read_continuation_value() needs for a value.
 constexpr std::size_t CONTINUATION_VALUE_SIZE = LINE_READ_LENGTH - VALUE_COLUMN;
 
-// Reads the next line when it is the commonest line of a record: a
-// continuation line with a value, whose bytes need no care (see
-// read_plain_line_rest()). Copies the value, zero-terminated, to value
-// unless it is null; value must have room for CONTINUATION_VALUE_SIZE bytes
-// and may be written to even when nothing is read. Leaves the reader state
-// as read_line() would after such a line, but for line_buffer and
-// line_value, which it empties. Returns false, reading nothing, for any
-// other line; the caller then reads it with read_line(). Saves the copy
-// through line_buffer and the classification of the tag area.
+// Reads the next line as read_line() does, but for the commonest line of a
+// record: a continuation line with a value that the input stream offers
+// whole (see peek_line(); a line with a control byte, say, is not offered).
+// Such a line's value goes, zero-terminated, to value unless that is null,
+// and not to line_buffer: the reader state is left as read_line() would
+// leave it but for line_buffer and line_value, which are emptied, and true
+// is returned. value must have room for CONTINUATION_VALUE_SIZE bytes. Any
+// other line is read by read_line(), and false is returned.
 bool read_continuation_value(char* value);
-
-// Removes every white-space character (tab, line feed, vertical tab, form
-// feed, carriage return, space) of text in place; the other characters,
-// code-page letters included, close up in their order.
-void strip_spaces(char* text);
 
 // Gives the reader state its initial values again: an empty line, no tag,
 // both flags clear (tests and fuzzers run many inputs in one process).

@@ -1,8 +1,6 @@
 #ifndef REFMILL_READER_RECORD_READER_H_
 #define REFMILL_READER_RECORD_READER_H_
 
-#include <cstddef>
-
 #include "reader/article_record.h"
 
 namespace refmill {
@@ -23,27 +21,6 @@ namespace refmill {
 // ended before an "Author" line or a line after it was malformed (the record
 // has been read to its end and is to be dropped). Prints nothing.
 void read_record(ArticleRecord& record);
-
-// Stores the current line's value and those of the continuation lines after
-// it in slots, one line a slot, and leaves the reader on the line that ended
-// the field (a tagged line, or one without a value: a blank line, the end of
-// the input, 11 spaces). A malformed line keeps the tag of the line before,
-// so it ends the field after the tagged line and is stored after a
-// continuation line. Lines beyond slot_count - 1 are read as part of the
-// field but not stored; the slot after the last line stored is emptied, so
-// the field always ends within its slots and shows nothing of an earlier
-// occurrence.
-void read_field_lines(char (*slots)[SLOT_WIDTH], std::size_t slot_count);
-
-// The same for a whole field of the record, such as record.title.
-template <std::size_t N>
-void read_field_lines(char (&slots)[N][SLOT_WIDTH]) {
-  read_field_lines(slots, N);
-}
-
-// Turns "a" to "z" of text into "A" to "Z" in place; every other byte,
-// letters of the code page included, stays.
-void uppercase_in_place(char* text);
 
 }  // namespace refmill
 

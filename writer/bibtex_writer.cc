@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "cli/settings.h"
-#include "platform/dos_text.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 
@@ -12,8 +11,7 @@ namespace refmill {
 // BibTeX takes the entry type as one word, and skips an entry whose type is
 // empty. Runs between white space go out whole.
 static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
-  // The usual type is one word already: a look for the first byte up to the
-  // space, which is its zero then, and one copy.
+  // The usual type is one word already.
   const char* end = document;
   while (static_cast<unsigned char>(*end) > ' ') ++end;
   if (*end == '\0' && end != document) {
@@ -39,18 +37,13 @@ static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
 // included.
 template <DosLiteral OPENING>
 static void write_number_field(const char (&value)[NUMBER_WIDTH]) {
-  static_assert(NUMBER_WIDTH >= SHORT_LOOK_SPAN, "the look stays inside");
-  ShortTextLook look = look_at_short_text(value);
-  bool bare = look.length < SHORT_LOOK_SPAN
-                  ? look.length != 0 && look.all_digits
-                  : is_all_digits(value);
   gather_literal<OPENING>();
-  if (bare) {
-    gather_looked_text(value, look);
+  if (value[0] != '\0' && is_all_digits(value)) {
+    gather_buffer(value);
     return;
   }
   gather_literal<"{">();
-  gather_looked_text(value, look);
+  gather_buffer(value);
   gather_literal<"}">();
 }
 
@@ -62,7 +55,7 @@ static void write_optional_block(const char (&slots)[SLOTS][SLOT_WIDTH],
                                  int indent) {
   if (!has_lines(slots)) return;
   gather_literal<OPENING>();
-  gather_field_lines(slots, indent);
+  write_field_lines(slots, indent);
   gather_literal<"}">();
 }
 
@@ -73,9 +66,9 @@ void write_bibtex_entry(const ArticleRecord& record) {
   write_entry_type(record.document);
   // Continuation lines start under the first character after "={".
   gather_literal<"{,\n  author={">();
-  gather_field_lines(record.authors, 11);
+  write_field_lines(record.authors, 11);
   gather_literal<"},\n  title={">();
-  gather_field_lines(record.title, 10);
+  write_field_lines(record.title, 10);
   gather_literal<"},\n  journal={">();
   gather_buffer(record.journal);
   write_number_field<"},\n  year=">(record.year);
@@ -93,13 +86,6 @@ void write_bibtex_entry(const ArticleRecord& record) {
   // No line end after the closing brace: the next entry brings its own.
   gather_literal<"\n}">();
   put_gathered_text();
-}
-
-bool is_all_digits(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (!is_digit(*text)) return false;
-  }
-  return true;
 }
 
 }  // namespace refmill

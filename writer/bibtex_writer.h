@@ -17,10 +17,6 @@ namespace refmill {
 // verbatim. Only reads record; tests and reports nothing.
 void write_bibtex_entry(const ArticleRecord& record);
 
-// True when every character of text is one of "0" to "9"; true for "".
-// Bytes 128 to 255 are never digits.
-bool is_all_digits(const char* text);
-
 }  // namespace refmill
 
 #endif  // REFMILL_WRITER_BIBTEX_WRITER_H_

@@ -156,7 +156,8 @@ class DosTextTest : public testing::Test {
 
   std::string directory_;
   std::vector<std::string> created_;
-  // A stream holds its 64 KiB buffer; one per test, never on the stack.
+  // A stream holds its buffer of TEXT_BUFFER_SIZE bytes: one per test,
+  // never on the stack.
   static TextStream stream_;
 };
 
@@ -272,87 +273,112 @@ TEST_F(DosTextTest, BlockBoundariesChangeNothing) {
   EXPECT_EQ("last", lines.back());
 }
 
-// Reads the same bytes twice, the first time trying read_plain_line_rest()
-// before each read_text_line(), the second time with read_text_line()
-// alone: both must see the same lines, and the rest must be read when the
-// call promises it. Each input ends in a line without a line feed, long
-// enough that the lines before it lie well inside the bytes buffered. A
-// file's first line is never read so: nothing is buffered before the first
-// read.
-TEST_F(DosTextTest, LineRestsReadAsWholeLinesDo) {
-  const std::string tail = "  " + repeated('t', 40);
+// The line peek_line() must offer for the bytes buffered but not yet read,
+// by its contract alone: the bytes before the first line feed, less a CR
+// right before it, when they are fewer than limit and none is below a space.
+static bool expected_offer(const TextStream& stream, std::size_t limit,
+                           std::string& line) {
+  if (stream.at_end) return false;
+  std::string buffered(stream.data + stream.position,
+                       stream.size - stream.position);
+  std::size_t feed = buffered.find('\n');
+  if (feed == std::string::npos) return false;
+  line = buffered.substr(0, feed);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() >= limit) return false;
+  return std::none_of(line.begin(), line.end(), [](char c) {
+    return static_cast<unsigned char>(c) < ' ';
+  });
+}
+
+// Reads the same bytes twice, the first time through peek_line() and
+// skip_line() wherever a line is offered, the second with read_text_line()
+// alone: peek_line() must offer exactly the lines its contract names, and
+// both ways must see the same lines. Each input is read from memory and from
+// a file, whose first line is never offered (nothing is buffered before the
+// first read), and with a small limit as well as the reader's.
+TEST_F(DosTextTest, PeekOffersExactlyThePlainLinesBuffered) {
   std::string blocks;
   while (blocks.size() < TEXT_BUFFER_SIZE - 40) blocks += "  value line\r\n";
   // The CR of this line closes the first block of a file.
   blocks += "  " + repeated('s', TEXT_BUFFER_SIZE - 3 - blocks.size()) + "\r\n";
-  const auto split = static_cast<std::size_t>(
-      std::count(blocks.begin(), blocks.end(), '\n') - 1);
   const struct {
     const char* name;
     std::string bytes;
-    const char* prefix;
-    std::string taken;  // For each line up to the end, tail included.
+    std::size_t offers;  // In memory, with the reader's limit; SIZE_MAX:
+                         // every line.
   } cases[] = {
-      {"CR LF, LF and an empty line", "ab\r\ncd\n\r\n", "", "1100"},
-      {"a control byte other than the line end", "a\tb\na\rb\r\nc\x1A\n", "",
-       "000"},
-      {"a long line, and a line cut at the limit",
-       repeated('a', 400) + "\n" + repeated('b', LINE_LIMIT) + "\n", "",
-       "1000"},
-      {"the prefix, and nothing after it", "  ab\n ab\n  \n", "  ", "1000"},
-      {"a CR LF split by a refill", blocks, "  ", ""},
+      {"CR LF, LF and empty lines", "ab\r\ncd\n\r\n\n", 4},
+      {"control bytes", "a\tb\na\rb\r\nc\x1A\nd\0e\n", 0},
+      {"a lone CR before CR LF", "ab\r\r\nc\n", 1},
+      {"long lines",
+       repeated('a', 400) + "\n" + repeated('b', LINE_LIMIT - 1) + "\r\n" +
+           repeated('c', LINE_LIMIT) + "\n",
+       3},  // The line feed after the c's is a line of its own.
+      {"a last line without a line feed", "ab\ncd", 1},
+      {"a CR LF split by a refill", blocks, SIZE_MAX},
   };
   static TextStream whole;
   for (const auto& c : cases) {
-    std::string bytes = c.bytes + tail;
-    std::string name = write_file("rest.txt", bytes);
-    std::size_t prefix_length = std::strlen(c.prefix);
-    for (bool from_file : {false, true}) {
-      if (from_file) {
-        ASSERT_TRUE(open_text_input(stream_, name.c_str())) << c.name;
-      } else {
-        open_text_input_memory(stream_, bytes.data(), bytes.size());
-      }
-      open_text_input_memory(whole, bytes.data(), bytes.size());
-      // Exactly the room promised, so that an overrun shows.
-      std::unique_ptr<char[]> rest(new char[LINE_LIMIT - prefix_length]);
-      char line[LINE_LIMIT + 1];
-      char other[LINE_LIMIT + 1];
-      std::string taken;
-      while (!whole.at_end) {
-        std::size_t rest_length = 0;
-        bool took = read_plain_line_rest(stream_, c.prefix, prefix_length,
-                                         LINE_LIMIT, rest.get(), rest_length);
-        taken += took ? '1' : '0';
-        std::size_t length = read_text_line(whole, line, LINE_LIMIT);
-        if (took) {
-          EXPECT_EQ(std::string(line, length),
-                    c.prefix + std::string(rest.get()))
-              << c.name;
-          EXPECT_EQ(rest_length, std::strlen(rest.get())) << c.name;
+    std::string name = write_file("peek.txt", c.bytes);
+    for (std::size_t limit : {LINE_LIMIT, std::size_t{3}}) {
+      for (bool from_file : {false, true}) {
+        std::string label = std::string(c.name) + (from_file ? ", file" : "") +
+                            ", limit " + std::to_string(limit);
+        if (from_file) {
+          ASSERT_TRUE(open_text_input(stream_, name.c_str())) << label;
         } else {
-          std::size_t other_length = read_text_line(stream_, other, LINE_LIMIT);
-          EXPECT_EQ(std::string(line, length), std::string(other, other_length))
-              << c.name;
+          open_text_input_memory(stream_, c.bytes.data(), c.bytes.size());
+        }
+        open_text_input_memory(whole, c.bytes.data(), c.bytes.size());
+        std::size_t offers = 0;
+        std::unique_ptr<char[]> line(new char[limit + 1]);
+        while (!whole.at_end) {
+          std::string expected;
+          bool expect = expected_offer(stream_, limit, expected);
+          std::size_t length = read_text_line(whole, line.get(), limit);
+          TextLine offered{};
+          ASSERT_EQ(expect, peek_line(stream_, limit, offered)) << label;
+          if (expect) {
+            ++offers;
+            EXPECT_EQ(expected, std::string(offered.text, offered.length))
+                << label;
+            EXPECT_EQ(std::string(line.get(), length), expected) << label;
+            skip_line(stream_, offered);
+            continue;
+          }
+          std::unique_ptr<char[]> other(new char[limit + 1]);
+          std::size_t other_length =
+              read_text_line(stream_, other.get(), limit);
+          EXPECT_EQ(std::string(line.get(), length),
+                    std::string(other.get(), other_length))
+              << label;
+        }
+        EXPECT_TRUE(stream_.at_end) << label;
+        TextLine offered{};
+        EXPECT_FALSE(peek_line(stream_, limit, offered))
+            << label << ": at the end";
+        close_text(stream_);
+        EXPECT_FALSE(peek_line(stream_, limit, offered)) << label << ": closed";
+        if (!from_file && limit == LINE_LIMIT) {
+          EXPECT_EQ(c.offers != SIZE_MAX
+                        ? c.offers
+                        : static_cast<std::size_t>(
+                              std::count(c.bytes.begin(), c.bytes.end(), '\n')),
+                    offers)
+              << label;
         }
       }
-      EXPECT_TRUE(stream_.at_end) << c.name;
-      std::size_t rest_length = 0;
-      EXPECT_FALSE(read_plain_line_rest(stream_, "", 0, LINE_LIMIT, nullptr,
-                                        rest_length))
-          << c.name << ": at the end";
-      close_text(stream_);
-      std::string expected = c.taken;
-      if (expected.empty()) {
-        // The rest read sees only the bytes buffered, and in a file the CR
-        // that closes the first block hides its line's end.
-        expected = std::string(split, '1') + (from_file ? "00" : "10");
-      }
-      if (from_file) expected[0] = '0';
-      EXPECT_EQ(expected, taken)
-          << c.name << (from_file ? " (file)" : " (memory)");
     }
   }
+  // Nothing is offered by a stream that was never opened or that writes.
+  static TextStream never_opened;
+  TextLine offered{};
+  EXPECT_FALSE(peek_line(never_opened, LINE_LIMIT, offered));
+  static char target[16];
+  open_text_output_memory(stream_, target, sizeof target);
+  put_text(stream_, "ab\n");
+  EXPECT_FALSE(peek_line(stream_, LINE_LIMIT, offered));
 }
 
 TEST_F(DosTextTest, RefusesMissingFileAndDirectory) {
@@ -372,14 +398,14 @@ static void write_sample(TextStream& stream) {
   put_text(stream, "c\nd\0e\n", 6);
   put_char(stream, '\n');
   put_char(stream, 'f');
-  put_spaces(stream, 0);
-  put_spaces(stream, 3);
+  put_text(stream, "");
+  put_text(stream, "   ");
   put_number(stream, 0);
   put_char(stream, ' ');
   put_number(stream, 1234567890);
   put_char(stream, ' ');
   put_number(stream, UINT64_MAX);
-  put_spaces(stream, 70);
+  put_text(stream, repeated(' ', 70).c_str());
   put_text(stream, "end");
 }
 
@@ -420,10 +446,9 @@ TEST_F(DosTextTest, WritesMoreThanOneBuffer) {
   EXPECT_TRUE(expected == file_bytes(name)) << "the bytes differ";
 }
 
-// Files are written behind by a transfer that serves one stream at a time:
-// a stream opened while it is taken, and one opened after it is given
-// back, must write the same.
-TEST_F(DosTextTest, StreamsShareTheTransfersOneAtATime) {
+// Two output streams open at once, and one opened after them, write the same
+// text each on its own.
+TEST_F(DosTextTest, OutputStreamsWriteApart) {
   std::string text;
   for (int i = 0; text.size() < 2 * TEXT_BUFFER_SIZE + 100; ++i) {
     text += std::to_string(i) + repeated('v', i % 80) + "\n";
@@ -453,9 +478,9 @@ TEST_F(DosTextTest, StreamsShareTheTransfersOneAtATime) {
   }
 }
 
-// A regular file that takes no more bytes: the failure of a write done
-// behind the stream's back shows at the next flush or at the close.
-TEST_F(DosTextTest, WriteBehindFailureShowsAtTheLatestAtClose) {
+// A regular file that takes no more bytes: a write past the limit fails the
+// stream at the flush that makes it, or at the close.
+TEST_F(DosTextTest, FileSizeLimitFailsTheStream) {
   struct rlimit old_limit;
   ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &old_limit));
   struct rlimit limit = old_limit;
@@ -464,50 +489,47 @@ TEST_F(DosTextTest, WriteBehindFailureShowsAtTheLatestAtClose) {
   void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &limit));
   std::string name = path("limited.txt");
+  const std::string spaces = repeated(' ', 3 * TEXT_BUFFER_SIZE);
   bool opened = open_text_output(stream_, name.c_str());
-  if (opened) put_spaces(stream_, 3 * TEXT_BUFFER_SIZE);
+  if (opened) put_text(stream_, spaces.data(), spaces.size());
   bool failed_before_close = stream_.failed;
   bool closed = close_text(stream_);
-  // A single buffer goes out only at the close, and fails there.
+  // Less than a buffer goes out only at the close, and fails there.
   bool small_closed = true;
   if (open_text_output(stream_, name.c_str())) {
-    put_spaces(stream_, TEXT_BUFFER_SIZE);
+    put_text(stream_, spaces.data(), TEXT_BUFFER_SIZE / 2 + 100);
     small_closed = close_text(stream_);
   }
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   ASSERT_TRUE(opened);
-  EXPECT_TRUE(failed_before_close) << "two full buffers went out";
+  EXPECT_TRUE(failed_before_close) << "three buffers went out";
   EXPECT_FALSE(closed);
   EXPECT_FALSE(small_closed);
 }
 
-// Text put in place through reserve_text() and commit_text() goes out in
-// order with what put_text() writes, also when the room must first be made
-// by a flush; a closed stream takes nothing and fails.
-TEST_F(DosTextTest, ReservedTextGoesOutInPlace) {
-  std::unique_ptr<char[]> target(new char[3 * TEXT_BUFFER_SIZE]);
-  open_text_output_memory(stream_, target.get(), 3 * TEXT_BUFFER_SIZE);
-  std::string expected;
-  put_spaces(stream_, TEXT_BUFFER_SIZE - 10);
-  expected += repeated(' ', TEXT_BUFFER_SIZE - 10);
-  for (const char* piece : {"first\r\n", "a piece too long for the rest\r\n"}) {
-    std::size_t length = std::strlen(piece);
-    char* place = reserve_text(stream_, length + 5);
-    std::memcpy(place, piece, length);
-    commit_text(stream_, length);
+// Text in DOS form goes out as it stands, in order with what put_text()
+// writes, also across a flush; a closed stream takes nothing and fails.
+TEST_F(DosTextTest, DosTextGoesOutAsItStands) {
+  std::unique_ptr<char[]> target(new char[4 * TEXT_BUFFER_SIZE]);
+  open_text_output_memory(stream_, target.get(), 4 * TEXT_BUFFER_SIZE);
+  std::string expected = repeated(' ', TEXT_BUFFER_SIZE - 10);
+  put_text(stream_, expected.data(), expected.size());
+  for (const char* piece :
+       {"first\r\n", "a piece too long for the rest\r\n", "\n\r lone\n"}) {
+    put_dos_text(stream_, piece, std::strlen(piece));
     expected += piece;
   }
+  std::string large = repeated('L', 2 * TEXT_BUFFER_SIZE + 7);
+  put_dos_text(stream_, large.data(), large.size());
+  expected += large;
   put_text(stream_, "end\n");
   expected += "end\r\n";
   EXPECT_TRUE(close_text(stream_));
-  EXPECT_EQ(escaped(expected),
-            escaped(std::string(target.get(), stream_.memory_size)));
+  EXPECT_TRUE(expected == std::string(target.get(), stream_.memory_size))
+      << "the bytes differ";
 
-  char* place = reserve_text(stream_, 4);
-  ASSERT_NE(nullptr, place);
-  std::memcpy(place, "lost", 4);
-  commit_text(stream_, 4);
+  put_dos_text(stream_, "lost", 4);
   EXPECT_TRUE(stream_.failed);
   EXPECT_EQ(expected.size(), stream_.memory_size);
 }
@@ -546,7 +568,8 @@ TEST_F(DosTextTest, FullDeviceFailsAndStaysFailed) {
   put_text(stream_, "x");
   EXPECT_FALSE(close_text(stream_));
   ASSERT_TRUE(open_text_output(stream_, "/dev/full"));
-  put_spaces(stream_, 3 * TEXT_BUFFER_SIZE);
+  const std::string spaces = repeated(' ', 3 * TEXT_BUFFER_SIZE);
+  put_text(stream_, spaces.data(), spaces.size());
   EXPECT_TRUE(stream_.failed);
   EXPECT_FALSE(close_text(stream_));
 }
@@ -647,14 +670,15 @@ TEST_F(DosTextTest, WritesToClosedStreamFail) {
   std::string name = path("closed.txt");
   ASSERT_TRUE(open_text_output(stream_, name.c_str()));
   EXPECT_TRUE(close_text(stream_));
-  put_spaces(stream_, 3 * TEXT_BUFFER_SIZE);
+  const std::string spaces = repeated(' ', 3 * TEXT_BUFFER_SIZE);
+  put_text(stream_, spaces.data(), spaces.size());
   put_text(stream_, "late\n");
   EXPECT_FALSE(flush_text(stream_));
   EXPECT_FALSE(close_text(stream_));
   EXPECT_EQ("", file_bytes(name));
 
   static TextStream never_opened;
-  put_spaces(never_opened, 3 * TEXT_BUFFER_SIZE);
+  put_text(never_opened, spaces.data(), spaces.size());
   EXPECT_TRUE(never_opened.failed);
 }
 

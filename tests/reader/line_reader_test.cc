@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "cli/settings.h"
@@ -83,6 +84,7 @@ TEST(ReadLine, ClassifiesEachKindOfLine) {
         EXPECT_STREQ(c.buffer, line_buffer) << name;
         EXPECT_EQ(c.tag, tag_char) << name;
         EXPECT_STREQ(c.value, line_value) << name;
+        EXPECT_EQ(std::strlen(c.value), line_value_length) << name;
         EXPECT_TRUE(value_is_in_line_buffer()) << name;
         EXPECT_FALSE(input_stream.at_end) << name;
       }
@@ -200,23 +202,53 @@ TEST(ReadLine, EndOfInput) {
   }
 }
 
-TEST(StripSpaces, RemovesWhiteSpaceOnly) {
+// read_continuation_value() reads each line as read_line() does: it takes
+// a continuation line with a value that the stream offers into the value
+// buffer and empties line_buffer, and reads every other line, the blank one
+// and the one with a tab or a zero included, exactly as read_line().
+TEST(ReadContinuationValue, ReadsEachLineAsReadLineDoes) {
   static const struct {
-    const char* input;
-    const char* expected;
+    const char* line;
+    bool taken;
   } cases[] = {
-      {" Jour nal ", "Journal"},
-      {"\tVol\v\f", "Vol"},
-      {"\n\r \t\v\f", ""},
-      {"", ""},
-      {"Page(s)", "Page(s)"},
-      {"\xE9t\xE9\xFF", "\xE9t\xE9\xFF"},  // Code-page letters stay.
+      {"           D Falk", true},
+      {"              indented  ", true},
+      {"           ", false},  // No value: it ends a field.
+      {"", false},
+      {" Title     Diffuse", false},
+      {"           D\tFalk", false},
+      {"Bad", false},
+      {"\t          D Falk", false},
   };
-  for (const auto& c : cases) {
-    char text[64];
-    copy_text(text, c.input);
-    strip_spaces(text);
-    EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
+  for (const char* line_end : {"\n", "\r\n"}) {
+    for (const auto& c : cases) {
+      std::string text = std::string(c.line) + line_end + " Title     next\n";
+      std::string name = std::string("line \"") + c.line + '"';
+      open_input(text);
+      read_line();
+      std::string buffer = line_buffer;
+      std::string value(line_value, line_value_length);
+      bool blank = blank_line;
+      bool bad = bad_line;
+      char tag = tag_char;
+      open_input(text);
+      char slot[CONTINUATION_VALUE_SIZE];
+      EXPECT_EQ(c.taken, read_continuation_value(slot)) << name;
+      EXPECT_EQ(blank, blank_line) << name;
+      EXPECT_EQ(bad, bad_line) << name;
+      EXPECT_EQ(tag, tag_char) << name;
+      if (c.taken) {
+        EXPECT_EQ(value, slot) << name;
+        EXPECT_STREQ("", line_buffer) << name;
+        EXPECT_STREQ("", line_value) << name;
+        EXPECT_EQ(0u, line_value_length) << name;
+      } else {
+        EXPECT_EQ(buffer, line_buffer) << name;
+        EXPECT_EQ(value, std::string(line_value, line_value_length)) << name;
+      }
+      read_line();
+      EXPECT_STREQ("Title", line_buffer) << name << ": the next line";
+    }
   }
 }
 

@@ -452,25 +452,6 @@ TEST(ReadRecord, ReadsRecordAfterRecord) {
   }
 }
 
-TEST(UppercaseInPlace, ChangesOnlyAToZ) {
-  static const struct {
-    const char* input;
-    const char* expected;
-  } cases[] = {
-      {"Article", "ARTICLE"},
-      {"Review 2", "REVIEW 2"},
-      {"`az{@AZ[", "`AZ{@AZ["},
-      {"r\x82sum\x82 \x81\xA4\xFF", "R\x82SUM\x82 \x81\xA4\xFF"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    char text[32];
-    copy_text(text, c.input);
-    uppercase_in_place(text);
-    EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
-  }
-}
-
 // Counts records the way the driver does; also returns the authors of each
 // record kept, one a line.
 static int count_records(const char* path, std::string* authors = nullptr) {

@@ -201,8 +201,8 @@ TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
 }
 
 // Fills every abstract slot but the last with a full line, so the entry
-// takes more than two places to gather in, and returns the lines as the
-// entry shows them.
+// takes more than two entry buffers to gather in, and returns the lines as
+// the entry shows them.
 std::string fill_longest_abstract() {
   fill_example_record();
   std::string lines;
@@ -214,16 +214,16 @@ std::string fill_longest_abstract() {
   return lines;
 }
 
-// Entries larger than a place go out whole, and enough of them to fill the
-// stream's buffer more than once, so that a reservation flushes it too.
-TEST(WriteBibtexEntry, WritesEntriesLargerThanThePlace) {
+// Entries larger than the entry buffer go out whole, and enough of them to
+// fill the stream's buffer more than once.
+TEST(WriteBibtexEntry, WritesEntriesLargerThanTheEntryBuffer) {
   reset_settings();
   std::string entry = std::string(EXAMPLE_HEAD) +
                       "11234,\r\n"
                       "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
                       "  note={" +
                       fill_longest_abstract() + "}\r\n}";
-  ASSERT_GT(entry.size(), 2 * GATHER_SIZE);
+  ASSERT_GT(entry.size(), 2 * ENTRY_BUFFER_SIZE);
   static char large_output[3 * TEXT_BUFFER_SIZE];
   std::size_t count = TEXT_BUFFER_SIZE / entry.size() + 2;
   ASSERT_LE(count * entry.size(), sizeof large_output);
@@ -240,7 +240,7 @@ TEST(WriteBibtexEntry, WritesEntriesLargerThanThePlace) {
 }
 
 // An entry written to a stream that is closed, or that failed, writes
-// nothing and does not crash, however many places it takes.
+// nothing and does not crash, however many entry buffers it takes.
 TEST(WriteBibtexEntry, WritesNothingToClosedOrFailedStream) {
   reset_settings();
   fill_longest_abstract();
@@ -254,21 +254,6 @@ TEST(WriteBibtexEntry, WritesNothingToClosedOrFailedStream) {
     flush_text(output_stream);
     EXPECT_TRUE(output_stream.failed) << (close ? "closed" : "failed");
     EXPECT_EQ(0u, output_stream.memory_size) << (close ? "closed" : "failed");
-  }
-}
-
-TEST(IsAllDigits, AcceptsOnlyZeroToNine) {
-  static const struct {
-    const char* text;
-    bool expected;
-  } cases[] = {
-      {"", true},      {"0123456789", true}, {"12a", false}, {"a12", false},
-      {" 1", false},   {"1 ", false},        {"/", false},   {":", false},
-      {"\xFD", false}, {"1\xB2", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, is_all_digits(c.text))
-        << "text: \"" << escaped(c.text) << '"';
   }
 }
 

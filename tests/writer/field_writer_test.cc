@@ -23,6 +23,7 @@ void capture_output() {
 }
 
 std::string captured_output() {
+  put_gathered_text();
   flush_text(output_stream);
   EXPECT_FALSE(output_stream.failed);
   return std::string(output_bytes, output_stream.memory_size);
@@ -101,8 +102,8 @@ TEST(WriteFieldLines, StopsAtSlotCount) {
 
 // Texts are copied in blocks of 16 and spans of 64 bytes: every length
 // around those sizes and up to a full buffer, a line feed at a block's edge,
-// and the two other bytes that the copy's test stops at. Bytes after the
-// zero are set, so none of them may show.
+// and other control bytes that the copy stops at and copies as they stand.
+// Bytes after the zero are set, so none of them may show.
 TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
   reset_settings();
   static char slot[SLOT_WIDTH];
@@ -123,7 +124,8 @@ TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
       {"line feed after the span", '\n', 64},
       {"line feed last", '\n', SIZE_MAX},
       {"0x02 ending a block", '\x02', 15},
-      {"0x08 opening a block", '\x08', 16},
+      {"tab opening a block", '\t', 16},
+      {"0x01 ending the span", '\x01', 63},
   };
   for (std::size_t size : {SLOT_WIDTH, SOURCE_WIDTH}) {
     for (std::size_t length : lengths) {
@@ -180,19 +182,40 @@ TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
       "first line\r\n   second line\r\n"
       "   third line, a little longer than the others are";
   for (std::size_t room : room_left) {
-    std::string filler(GATHER_SIZE - room, 'f');
+    std::string filler(ENTRY_BUFFER_SIZE - room, 'f');
     capture_output();
-    make_room(GATHER_SIZE);
-    filler.copy(gathered_text.text, filler.size());
-    gathered_text.end = gathered_text.text + filler.size();
+    gather_dos_text(filler.data(), filler.size());
     write_field_lines(slots, 4);
     EXPECT_EQ(filler + field, captured_output()) << "room left: " << room;
   }
 }
 
-// A text larger than half a place goes out at once, between what was
-// gathered before it and what is gathered after it; one of half a place is
-// gathered in a new one. Every byte may be a line feed, which doubles it.
+// Each slot's text goes through the function given, the line ends and the
+// indentation do not.
+TEST(WriteFieldLines, PutsEachSlotThroughTheFunctionGiven) {
+  reset_settings();
+  copy_text(slots[0], "one");
+  copy_text(slots[1], "");
+  copy_text(slots[2], "three");
+  slots[3][0] = '\0';
+  static const PutSlotText bracket = [](const char(&slot)[SLOT_WIDTH]) {
+    gather_literal<"<">();
+    gather_buffer(slot);
+    gather_literal<">">();
+  };
+  capture_output();
+  write_field_lines(slots, 4, bracket);
+  EXPECT_EQ("<one>", captured_output());
+  copy_text(slots[1], "two");
+  capture_output();
+  write_field_lines(slots, 4, bracket);
+  EXPECT_EQ(escaped("<one>\r\n   <two>\r\n   <three>"),
+            escaped(captured_output()));
+}
+
+// A text that might not fit even an empty entry buffer goes out at once,
+// between what was gathered before it and what is gathered after it; one
+// that fits is gathered. Every byte may be a line feed, which doubles it.
 TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
   reset_settings();
   static const struct {
@@ -200,11 +223,11 @@ TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
     std::size_t length;
     std::size_t line_feed_every;
   } cases[] = {
-      {"half a place", GATHER_SIZE / 2, 80},
-      {"half a place of line feeds", GATHER_SIZE / 2, 1},
-      {"just above half a place", GATHER_SIZE / 2 + 1, 80},
-      {"a whole place of line feeds", GATHER_SIZE, 1},
-      {"above a place", GATHER_SIZE + 100, 80},
+      {"one that fits", ENTRY_BUFFER_SIZE / 2 - 32, 1},
+      {"half the buffer", ENTRY_BUFFER_SIZE / 2, 80},
+      {"half the buffer of line feeds", ENTRY_BUFFER_SIZE / 2, 1},
+      {"a whole buffer of line feeds", ENTRY_BUFFER_SIZE, 1},
+      {"above the buffer", ENTRY_BUFFER_SIZE + 100, 80},
   };
   for (const auto& c : cases) {
     std::string text;
@@ -219,8 +242,15 @@ TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
     gather_literal<"before">();
     gather_text(text.data(), text.size());
     gather_literal<"after">();
-    put_gathered_text();
     EXPECT_TRUE(expected == captured_output()) << "case: " << c.name;
+    // The same text in DOS form, gathered as it stands.
+    std::string dos_text = expected.substr(6, expected.size() - 11);
+    capture_output();
+    gather_literal<"before">();
+    gather_dos_text(dos_text.data(), dos_text.size());
+    gather_literal<"after">();
+    EXPECT_TRUE(expected == captured_output())
+        << "case in DOS form: " << c.name;
   }
 }
 

@@ -1,0 +1,77 @@
+#include "platform/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace refmill {
+
+// The marks and the first stop by the definition alone, byte by byte.
+static std::uint64_t marks_of(const std::string& bytes, unsigned char limit) {
+  std::uint64_t marks = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < limit) {
+      marks |= std::uint64_t{1} << i;
+    }
+  }
+  return marks;
+}
+
+// Every limit the program uses and the ends of the range, over bytes from 0
+// to 255 at every position of a span, in blocks, spans and counts around
+// their sizes: the SSE2 and the portable kernel must both give the
+// definition's answer (CI builds and runs both).
+TEST(ByteScan, FindsTheBytesBelowALimit) {
+  static const unsigned char limits[] = {1, '\v', ' ', ' ' + 1, 0x80, 0xFF};
+  for (unsigned char limit : limits) {
+    for (int value = 0; value < 256; value += 3) {
+      for (std::size_t at :
+           {std::size_t{0}, std::size_t{5}, std::size_t{15}, std::size_t{16},
+            std::size_t{47}, std::size_t{63}}) {
+        std::string span(SCAN_SPAN, static_cast<char>(0xF0));
+        span[at] = static_cast<char>(value);
+        std::string label = "limit " + std::to_string(limit) + ", byte " +
+                            std::to_string(value) + " at " + std::to_string(at);
+        std::uint64_t expected = marks_of(span, limit);
+        char copy[SCAN_SPAN];
+        EXPECT_EQ(expected, mark_span_bytes_below(span.data(), limit, copy))
+            << label;
+        EXPECT_EQ(span, std::string(copy, SCAN_SPAN)) << label;
+        EXPECT_EQ(expected & 0xFFFF, mark_bytes_below(span.data(), limit))
+            << label;
+        for (std::size_t count : {std::size_t{0}, at, at + 1, std::size_t{17},
+                                  std::size_t{SCAN_SPAN}}) {
+          std::uint64_t within =
+              count < 64 ? expected & ((std::uint64_t{1} << count) - 1)
+                         : expected;
+          std::size_t first =
+              within == 0 ? count
+                          : static_cast<std::size_t>(std::countr_zero(within));
+          EXPECT_EQ(first, find_byte_below(span.data(), count, limit))
+              << label << ", count " << count;
+        }
+      }
+    }
+  }
+}
+
+// Past the first span the search goes on a block at a time, then a byte at a
+// time, and never reads past the count: the bytes are allocated to the
+// count, so that an overrun shows under the address sanitizer.
+TEST(ByteScan, FindsAStopFarInAndReadsNothingPast) {
+  for (std::size_t count = 0; count < 300; count += 7) {
+    for (std::size_t stop = 0; stop <= count; stop += 5) {
+      std::unique_ptr<char[]> bytes(new char[count + 1]);
+      for (std::size_t i = 0; i < count; ++i) bytes[i] = 'x';
+      if (stop < count) bytes[stop] = '\n';
+      EXPECT_EQ(stop < count ? stop : count,
+                find_byte_below(bytes.get(), count, ' '))
+          << "count " << count << ", stop " << stop;
+    }
+  }
+}
+
+}  // namespace refmill
