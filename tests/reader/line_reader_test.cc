@@ -208,24 +208,28 @@ TEST(ReadLine, EndOfInput) {
 // way counts like one read by read_line().
 TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
   const std::string long_value(LINE_READ_LENGTH, 'x');
-  open_input(" Author    KL Moran\n"                    // 1
-             "\r\n"                                    // 2
-             " Title     Diffuse\rscattering\r\n"      // 3
-             "           " + long_value + "tail\r\n"  // 4, in two pieces
-             + long_value + "\r\n"                     // 5, then an empty read
-             "           multilayer surfaces\r\n"      // 6
-             "           of rough films\r\n"           // 7
-             " Source    J EXAMPLE PHYS 52:1234 (1995)\r\n"  // 8
-             "\r\n"                                    // 9
-             "           and more lines after it\r\n");
+  const std::string lines[] = {
+      " Author    KL Moran\n",                         // 1
+      "\r\n",                                          // 2
+      " Title     Diffuse\rscattering\r\n",            // 3
+      "           " + long_value + "tail\r\n",         // 4, in two pieces
+      long_value + "\r\n",                             // 5, then an empty read
+      "           multilayer surfaces\r\n",            // 6
+      "           of rough films\r\n",                 // 7
+      " Source    J EXAMPLE PHYS 52:1234 (1995)\r\n",  // 8
+      "\r\n",                                          // 9
+      "           and more lines after it\r\n",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  open_input(text);
   EXPECT_EQ(0u, line_number);
   static const struct {
     bool continuation;  // Read with read_continuation_value().
     std::uint64_t number;
   } reads[] = {
-      {false, 1}, {false, 2}, {false, 3}, {false, 4}, {false, 4},
-      {false, 5}, {false, 5}, {true, 6},  {true, 7},  {false, 8},
-      {false, 9},
+      {false, 1}, {false, 2}, {false, 3}, {false, 4}, {false, 4}, {false, 5},
+      {false, 5}, {true, 6},  {true, 7},  {false, 8}, {false, 9},
   };
   int quick_reads = 0;
   for (std::size_t i = 0; i < std::size(reads); ++i) {
