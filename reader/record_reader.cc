@@ -154,9 +154,21 @@ static void take_field(ArticleRecord& record) {
   read_line();
 }
 
+// Keeps the first author as the export writes it, before the rewrite: the
+// citation key made from it is then the same under every option.
+static void keep_first_author(ArticleRecord& record) {
+  const char* line =
+      record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
+  copy_text(record.first_author, line);
+  char* comma = std::strchr(record.first_author, ',');
+  if (comma != nullptr) *comma = '\0';
+}
+
 void read_record(ArticleRecord& record) {
   if (!find_author_line()) return;
+  record.first_line = line_number;
   read_field_lines(record.authors);
+  if (settings.write_keys) keep_first_author(record);
   rewrite_authors(record.authors);
   if (blank_line) return;
   // The end of the input is tested only after a field has been taken: a last
