@@ -5,6 +5,7 @@
 #include "reader/line_reader.h"
 #include "reader/record_reader.h"
 #include "writer/bibtex_writer.h"
+#include "writer/citation_key.h"
 #include "writer/physrev_writer.h"
 
 namespace refmill {
@@ -21,6 +22,7 @@ std::uint64_t convert_records() {
     read_record(record);
     if (bad_line) continue;
     ++item_count;
+    if (settings.write_keys) assign_citation_key(record);
     if (settings.output_format == 'B') {
       write_bibtex_entry(record);
     } else {

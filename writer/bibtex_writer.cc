@@ -71,8 +71,10 @@ void write_bibtex_entry(const ArticleRecord& record) {
   // whatever came before never share a line.
   gather_literal<"\n@">();
   write_entry_type(record.document);
+  gather_literal<"{">();
+  if (settings.write_keys) gather_buffer(record.key);
   // Continuation lines start under the first character after "={".
-  gather_literal<"{,\n  author={">();
+  gather_literal<",\n  author={">();
   gather_field_lines(record.authors, 11);
   gather_literal<"},\n  title={">();
   gather_field_lines(record.title, 10);

@@ -38,6 +38,7 @@ Options:-B BibTeX format (default)
 	-, replace commas by " and" string in the author list
 	-. do not expand first names of the authors
 Input format required: ASCII, Full, Full + Abstract
+	-K write a citation key into every entry
 '
 HINT='Now use your favourite editor or awk skript to find the string
 "@ARTICLE{" after which you write the label of each article.
