@@ -63,22 +63,25 @@ bool is_corporate_author(const char* name);
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
-// What a key set remembers of a base key: the suffix to try first when the
-// base key comes again. All suffixes before it were found taken already, and
-// a taken one never becomes free, so starting there gives the key that
-// starting at "" would give, and a base key met a thousand times costs no
-// more than one met twice.
-struct SuffixMemo {
-  std::uint64_t base_hash;
-  std::uint32_t next_suffix;
-};
+// What a key set remembers of a base key, in one word: the base key's hash
+// and the suffix to try first when the base key comes again. All suffixes
+// before it were found taken already, and a taken one never becomes free,
+// so starting there gives the key that starting at "" would give, and a
+// base key met a thousand times costs no more than one met twice.
+using SuffixMemo = std::uint64_t;
+
+// Bits of the filter that hold all the bits of one key: a cache line of
+// eight words, one bit in each.
+constexpr std::size_t FILTER_BLOCK_BITS = 512;
+constexpr unsigned KEY_FILTER_PROBES = 8;
 
 // The keys written so far, in fixed memory: a Bloom filter of bit_count
-// bits (64 to a word, bit_count below 2^32) with KEY_FILTER_PROBES bits a
-// key, and memo_count memos (at least one), looked up by the base key's
-// hash. It may say that a key was written when it was not (a false alarm),
-// never the other way round. The arrays are the caller's, all zero at
-// first; the program's set is static (assign_citation_key()).
+// bits (whole blocks of FILTER_BLOCK_BITS, fewer than 2^32 blocks) that
+// sets KEY_FILTER_PROBES bits of one block for a key, and memo_count memos
+// (at least one), looked up by the base key's hash. It may say that a key
+// was written when it was not (a false alarm), never the other way round.
+// The arrays are the caller's, all zero at first; the program's set is
+// static (assign_citation_key()).
 struct KeySet {
   std::uint64_t* words;
   std::size_t bit_count;
@@ -87,11 +90,9 @@ struct KeySet {
   bool used;  // Something was looked up since the set was last empty.
 };
 
-constexpr unsigned KEY_FILTER_PROBES = 7;
-
-// The program's filter: 1.5 MiB. Up to about 400,000 records an unneeded
-// suffix is unlikely; at a million records about 0.04 % of them get one, at
-// 1.4 million (an export of 1 GB) about 0.2 %.
+// The program's filter, 1.5 MiB, and its memos, 32 KiB. Up to about 370,000
+// records an unneeded suffix is unlikely; at a million records about 0.05 %
+// of them get one, at 1.4 million (an export of 1 GB) about 0.3 %.
 constexpr std::size_t KEY_FILTER_BITS = std::size_t{12} << 20;
 constexpr std::size_t SUFFIX_MEMO_COUNT = 4096;
 

@@ -208,13 +208,13 @@ TEST(MakeKeyUnique, MemosChangeNoKey) {
   }
 }
 
-// A set of 64 bits is soon full: from then on keys end in their line
+// A set of one block is soon full: from then on keys end in their line
 // number, and still none is written twice.
 TEST(MakeKeyUnique, AFullSetGivesLineNumbersAndNoKeyTwice) {
-  static TestKeySet<64, 4> keys;
+  static TestKeySet<FILTER_BLOCK_BITS, 4> keys;
   std::set<std::string> seen;
   int line_keys = 0;
-  for (std::uint64_t line = 1; line <= 400; ++line) {
+  for (std::uint64_t line = 1; line <= 1000; ++line) {
     std::string base = "moran" + std::to_string(line % 50);
     std::string key = keys.key_for(base, line);
     EXPECT_TRUE(seen.insert(key).second) << "written twice: " << key;
@@ -223,7 +223,7 @@ TEST(MakeKeyUnique, AFullSetGivesLineNumbersAndNoKeyTwice) {
       ++line_keys;
     }
   }
-  EXPECT_GT(line_keys, 300);
+  EXPECT_GT(line_keys, 700);
   EXPECT_EQ("x-18446744073709551615", keys.key_for("x", UINT64_MAX));
 }
 
