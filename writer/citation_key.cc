@@ -1,9 +1,14 @@
 #include "writer/citation_key.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/code_page.h"
 #include "reader/text.h"
@@ -19,6 +24,7 @@ static_assert(MAX_BASE_KEY_LENGTH + 1 + 20 < CITATION_KEY_WIDTH,
 struct Words {
   const char* at;
   char stop;
+  const char* limit;  // The end of the buffer that holds the text.
 };
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
@@ -57,6 +63,15 @@ static bool at_word(Words& words) {
   return *words.at != '\0' && *words.at != words.stop;
 }
 
+// A name: one author as the export writes it, up to the comma that ends
+// it, in a buffer that ends at limit (at name when that is not known).
+struct Name {
+  const char* text;
+  const char* limit;
+};
+
+static Words words_of(const Name& name) { return {name.text, ',', name.limit}; }
+
 // Room for a word folded by fold_next_word(): as many letters as any part
 // of a key takes, and whole words of eight bytes for pack_folded().
 constexpr std::size_t FOLDED_ROOM = 32;
@@ -64,15 +79,67 @@ static_assert(FOLDED_ROOM >= MAX_NAME_LETTERS &&
                   FOLDED_ROOM >= MAX_WORD_LETTERS,
               "a part of a key fits");
 
+// The bytes fold_plain_word() looks at in one step.
+constexpr std::size_t PLAIN_SPAN = 16;
+
+// fold_next_word() in one step for the usual word, at at (and at least
+// PLAIN_SPAN bytes before the buffer's end): fewer than PLAIN_SPAN bytes,
+// all of them ASCII letters, and followed by white space, the zero or stop.
+// Writes PLAIN_SPAN bytes to out, the word in lower case first, and returns
+// its length; returns 0, having written nothing, for any other word.
+static std::size_t fold_plain_word(const char* at, char stop,
+                                   char (&out)[FOLDED_ROOM]) {
+#if defined(__SSE2__)
+  static_assert(PLAIN_SPAN == 16 && FOLDED_ROOM >= PLAIN_SPAN, "one block");
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  // Unsigned "lower - 'a' < 26" by a signed comparison, the sign bit
+  // turned over.
+  __m128i from_a = _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')),
+                                 _mm_set1_epi8(static_cast<char>(0x80)));
+  auto letters = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(26 - 0x80)))));
+  __m128i from_tab = _mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('\t')),
+                                   _mm_set1_epi8(static_cast<char>(0x80)));
+  __m128i ends = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))),
+      _mm_or_si128(
+          _mm_cmplt_epi8(from_tab, _mm_set1_epi8(static_cast<char>(5 - 0x80))),
+          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stop))));
+  auto length = static_cast<std::size_t>(std::countr_zero(~letters));
+  auto end = static_cast<unsigned>(_mm_movemask_epi8(ends));
+  if (length == 0 || length == PLAIN_SPAN || ((end >> length) & 1) == 0) {
+    return 0;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lower);
+  return length;
+#else
+  (void)at;
+  (void)stop;
+  (void)out;
+  return 0;
+#endif
+}
+
 // Writes the key letters of the next word of words (and its digits "0" to
-// "9" when keep_digits) to out, which is zero, at most room of them, and
-// moves past the word. Returns the number written, 0 for a word without
-// letters, or -1 when the text has no word left. The text must be
-// zero-terminated: a letter is decoded a few bytes ahead, which its zero
-// stops.
+// "9" when keep_digits) to out, at most room of them, and moves past the
+// word; what out holds after them is no part of the word. Returns the
+// number written, 0 for a word without letters, or -1 when the text has no
+// word left. The text must be zero-terminated: a letter is decoded a few
+// bytes ahead, which its zero stops.
 static int fold_next_word(Words& words, bool keep_digits,
                           char (&out)[FOLDED_ROOM], std::size_t room) {
   if (!at_word(words)) return -1;
+  static_assert(PLAIN_SPAN < MAX_NAME_LETTERS && PLAIN_SPAN < MAX_WORD_LETTERS,
+                "a plain word is never cut");
+  if (words.limit - words.at >= static_cast<std::ptrdiff_t>(PLAIN_SPAN)) {
+    std::size_t length = fold_plain_word(words.at, words.stop, out);
+    if (length != 0) {
+      words.at += length;
+      return static_cast<int>(length);
+    }
+  }
   std::size_t count = 0;
   const char* at = words.at;
   for (;;) {
@@ -124,16 +191,23 @@ constexpr PackedWord pack_word(const char* letters, std::size_t length) {
   return word;
 }
 
-// pack_word() for a word that fold_next_word() wrote into zeros, of fewer
-// than PACKED_LETTERS letters: two loads where the byte order allows.
+// pack_word() for a word that fold_next_word() wrote to folded, of fewer
+// than PACKED_LETTERS letters: two loads and masks where the byte order
+// allows.
 static PackedWord pack_folded(const char (&folded)[FOLDED_ROOM],
                               std::size_t length) {
   if constexpr (std::endian::native != std::endian::little) {
     return pack_word(folded, length);
   }
+  auto mask = [](std::size_t letters) {
+    return letters >= 8 ? ~std::uint64_t{0}
+                        : (std::uint64_t{1} << (8 * letters)) - 1;
+  };
   PackedWord word;
   std::memcpy(&word.low, folded, sizeof word.low);
   std::memcpy(&word.high, folded + sizeof word.low, sizeof word.high);
+  word.low &= mask(length);
+  word.high &= length > 8 ? mask(length - 8) : 0;
   return word;
 }
 
@@ -210,8 +284,8 @@ struct NameScan {
 // Reads name once: tells a corporate author from a person, and writes a
 // person's surname to out, at most MAX_NAME_LETTERS letters; out must have
 // room for FOLDED_ROOM more, since words are copied whole.
-static NameScan scan_name(const char* name, char* out) {
-  Words words{name, ','};
+static NameScan scan_name(const Name& name, char* out) {
+  Words words = words_of(name);
   if (!at_word(words)) return {false, 0};
   if (!pass_initials(words)) return {true, 0};
   std::size_t length = 0;
@@ -231,7 +305,7 @@ static NameScan scan_name(const char* name, char* out) {
   }
   if (!one_word) return {false, length};
   // Initials alone ("ATLAS"): the one word is all there is of the name.
-  words = {name, ','};
+  words = words_of(name);
   char folded[FOLDED_ROOM] = {};
   auto letters = static_cast<std::size_t>(
       fold_next_word(words, false, folded, MAX_NAME_LETTERS));
@@ -241,13 +315,13 @@ static NameScan scan_name(const char* name, char* out) {
 
 bool is_corporate_author(const char* name) {
   char surname[MAX_NAME_LETTERS + FOLDED_ROOM];
-  return scan_name(name, surname).corporate;
+  return scan_name({name, name}, surname).corporate;
 }
 
 // The first word of a corporate author that names it: not "The" nor "for",
 // and with a letter in it. out as for scan_name().
-static std::size_t put_corporate_name(const char* name, char* out) {
-  Words words{name, ','};
+static std::size_t put_corporate_name(const Name& name, char* out) {
+  Words words = words_of(name);
   for (;;) {
     char folded[FOLDED_ROOM] = {};
     int count = fold_next_word(words, false, folded, MAX_NAME_LETTERS);
@@ -262,7 +336,7 @@ static std::size_t put_corporate_name(const char* name, char* out) {
   }
 }
 
-static std::size_t put_surname(const char* name, char* out) {
+static std::size_t put_surname(const Name& name, char* out) {
   NameScan scan = scan_name(name, out);
   return scan.corporate ? put_corporate_name(name, out) : scan.length;
 }
@@ -284,7 +358,7 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // The first slot is empty when the tagged line has no value; the first
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
-    Words words{title[slot], '\0'};
+    Words words{title[slot], '\0', title[slot] + SLOT_WIDTH};
     for (;;) {
       char folded[FOLDED_ROOM] = {};
       int count = fold_next_word(words, true, folded, MAX_WORD_LETTERS);
@@ -303,7 +377,8 @@ static_assert(MAX_NAME_LETTERS + 4 + FOLDED_ROOM <= CITATION_KEY_WIDTH,
 
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]) {
-  std::size_t length = put_surname(record.first_author, key);
+  std::size_t length = put_surname(
+      {record.first_author, record.first_author + FIRST_AUTHOR_WIDTH}, key);
   length += put_year(record.year, key + length);
   length += put_title_word(record.title, key + length);
   if (length == 0) {
