@@ -411,6 +411,11 @@ static std::uint64_t hash_key(const char* key, std::size_t length) {
   return state ^ state >> 33;
 }
 
+// The zeros hash_key() wants after a base key and its suffixes.
+constexpr std::size_t KEY_HASH_ZEROS = 10;
+static_assert(MAX_BASE_KEY_LENGTH + KEY_HASH_ZEROS <= CITATION_KEY_WIDTH,
+              "room for the zeros");
+
 // Where a key stands in the filter: one bit in each of the eight words of
 // one block, a line of the data cache, so that a look-up costs at most one
 // miss. The block comes from the high half of the hash, scaled to the
@@ -479,16 +484,19 @@ static void put_decimal(std::uint64_t value, char* out) {
 constexpr std::uint64_t MEMO_SUFFIX_MASK = 0xFFFF;
 static_assert(SUFFIX_COUNT <= MEMO_SUFFIX_MASK, "a suffix number fits");
 
+// The memo of the base key that hash_key() gave base_hash.
+static SuffixMemo& memo_of(const KeySet& set, std::uint64_t base_hash) {
+  return set.memos[base_hash % set.memo_count];
+}
+
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
   set.used = true;
   // The zeros that hash_key() wants after every suffixed key.
-  static_assert(MAX_BASE_KEY_LENGTH + 2 + 8 <= CITATION_KEY_WIDTH,
-                "room for the zeros");
-  std::memset(key + base_length, 0, 10);
+  std::memset(key + base_length, 0, KEY_HASH_ZEROS);
   std::uint64_t base_hash = hash_key(key, base_length);
   std::uint64_t base_tag = base_hash & ~MEMO_SUFFIX_MASK;
-  SuffixMemo& memo = set.memos[base_hash % set.memo_count];
+  SuffixMemo& memo = memo_of(set, base_hash);
   std::size_t index =
       (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 0;
   for (; index < SUFFIX_COUNT; ++index) {
@@ -514,9 +522,22 @@ static_assert(KEY_FILTER_BITS % FILTER_BLOCK_BITS == 0 &&
                   KEY_FILTER_BITS / FILTER_BLOCK_BITS < (1ull << 32),
               "whole blocks, as many as a 32-bit number scales to");
 
-void assign_citation_key(ArticleRecord& record) {
+void begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
+  std::memset(record.key + length, 0, KEY_HASH_ZEROS);
+  std::uint64_t hash = hash_key(record.key, length);
+  __builtin_prefetch(filter_bits(key_set, hash).block, 1);
+  __builtin_prefetch(&memo_of(key_set, hash), 1);
+}
+
+void finish_citation_key(ArticleRecord& record) {
+  std::size_t length = std::strlen(record.key);
   make_key_unique(key_set, record.key, length, record.first_line);
+}
+
+void assign_citation_key(ArticleRecord& record) {
+  begin_citation_key(record);
+  finish_citation_key(record);
 }
 
 void reset_citation_keys() {

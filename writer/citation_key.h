@@ -109,11 +109,20 @@ constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line);
 
-// Gives record.key the record's citation key in this run: its base key
-// made unique in the program's key set, with record.first_line. The key of
-// a record thus depends on the record and on the earlier records of the run
-// with the same base key (and, rarely, on one whose base key is a suffixed
-// one, or on a false alarm). Call once per record written, in order.
+// Gives record.key the record's citation key in this run, in two steps
+// that a record loop may take apart, so that the key set's memory is
+// fetched while it does other work. begin_citation_key() writes the base
+// key to record.key and sets off the fetch; it reads record.first_author,
+// year and title, and may be called for any record at any time.
+// finish_citation_key() then makes the key unique in the program's key set,
+// with record.first_line: call it once per record written, in the order of
+// the output. The key of a record thus depends on the record and on the
+// earlier records of the run with the same base key (and, rarely, on one
+// whose base key is a suffixed one, or on a false alarm).
+void begin_citation_key(ArticleRecord& record);
+void finish_citation_key(ArticleRecord& record);
+
+// Both steps at once.
 void assign_citation_key(ArticleRecord& record);
 
 // Empties the program's key set (tests and fuzzers run many conversions in
