@@ -31,6 +31,7 @@ static void write_record(const ArticleRecord& record) {
 static std::uint64_t convert_records_with_keys() {
   std::uint64_t item_count = 0;
   ArticleRecord* waiting = nullptr;
+  KeyLookup waiting_lookup{};
   ArticleRecord* record = &records[0];
   while (!input_stream.at_end) {
     bad_line = false;
@@ -38,16 +39,17 @@ static std::uint64_t convert_records_with_keys() {
     read_record(*record);
     if (bad_line) continue;
     ++item_count;
-    begin_citation_key(*record);
+    KeyLookup lookup = begin_citation_key(*record);
     if (waiting != nullptr) {
-      finish_citation_key(*waiting);
+      finish_citation_key(*waiting, waiting_lookup);
       write_record(*waiting);
     }
     waiting = record;
+    waiting_lookup = lookup;
     record = record == &records[0] ? &records[1] : &records[0];
   }
   if (waiting != nullptr) {
-    finish_citation_key(*waiting);
+    finish_citation_key(*waiting, waiting_lookup);
     write_record(*waiting);
   }
   return item_count;

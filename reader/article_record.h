@@ -17,9 +17,11 @@ constexpr std::size_t ABSTRACT_SLOTS = 74;
 constexpr std::size_t SOURCE_WIDTH = 520;
 // pages, volume and year: at most 19 characters each.
 constexpr std::size_t NUMBER_WIDTH = 20;
-// first_author: far more than the initials and surname of a person, or
-// the words of a corporate author, up to the one that makes its key.
-constexpr std::size_t FIRST_AUTHOR_WIDTH = 128;
+// first_author: the first FIRST_AUTHOR_SPAN characters of the author
+// field, as many as any first author takes, with room for a zero and for
+// looks of 16 bytes.
+constexpr std::size_t FIRST_AUTHOR_SPAN = 64;
+constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
 // key: a citation key of at most 95 characters.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
 
@@ -40,9 +42,10 @@ struct ArticleRecord {
   char address[FIELD_SLOTS][SLOT_WIDTH];
   char abstract[ABSTRACT_SLOTS][SLOT_WIDTH];
   // For the citation key, which must not depend on the author rewrite's
-  // options: the first author as the export writes it, only while
-  // settings.write_keys is on (the author field's first line, or its second
-  // when the tagged line has no value, up to its first comma, cut to fit).
+  // options: while settings.write_keys is on, the first FIRST_AUTHOR_SPAN
+  // characters of the author field as the export writes it (of its first
+  // line, or of its second when the tagged line has no value), up to the
+  // first zero or comma of which the first author is read.
   char first_author[FIRST_AUTHOR_WIDTH];
   // The number of the record's "Author" line in the input (line_number).
   std::uint64_t first_line;

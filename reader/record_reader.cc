@@ -154,14 +154,19 @@ static void take_field(ArticleRecord& record) {
   read_line();
 }
 
-// Keeps the first author as the export writes it, before the rewrite: the
-// citation key made from it is then the same under every option.
+// Keeps the start of the author lines as the export writes them, before
+// the rewrite: the citation key made from it is then the same under every
+// option. A copy of fixed size, the slot's zero and what follows it
+// included, costs less than a look for the comma that ends the first
+// author, which the key's maker does anyway.
 static void keep_first_author(ArticleRecord& record) {
+  static_assert(
+      FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
+      "the copy stays within the slot and leaves room for a zero");
   const char* line =
       record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
-  copy_text(record.first_author, line);
-  char* comma = std::strchr(record.first_author, ',');
-  if (comma != nullptr) *comma = '\0';
+  std::memcpy(record.first_author, line, FIRST_AUTHOR_SPAN);
+  record.first_author[FIRST_AUTHOR_SPAN] = '\0';
 }
 
 void read_record(ArticleRecord& record) {

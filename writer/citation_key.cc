@@ -1,7 +1,6 @@
 #include "writer/citation_key.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -15,17 +14,20 @@
 
 namespace refmill {
 
+// The bytes a plain word is folded in, at once: the parts of a key are
+// written in such steps, and a key is followed by as many zeros, so that
+// its hash can take whole words of eight bytes.
+constexpr std::size_t PLAIN_SPAN = 16;
+
+// Where a part is folded, it may take FOLD_ROOM letters and PLAIN_SPAN more
+// bytes: a surname word whole, before it is cut to what the surname keeps.
+constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
+static_assert(MAX_NAME_LETTERS + FOLD_ROOM + PLAIN_SPAN <= CITATION_KEY_WIDTH &&
+                  MAX_NAME_LETTERS + 4 + MAX_WORD_LETTERS + PLAIN_SPAN <=
+                      CITATION_KEY_WIDTH,
+              "every part is folded within the key");
 static_assert(MAX_BASE_KEY_LENGTH + 1 + 20 < CITATION_KEY_WIDTH,
               "a base key, a hyphen and any line number fit");
-
-// A text to take words from, from at on: it ends at its zero or at its
-// first stop character (a name at the comma that ends it). No scan for the
-// end beforehand: only the first few words are ever looked at.
-struct Words {
-  const char* at;
-  char stop;
-  const char* limit;  // The end of the buffer that holds the text.
-};
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
 // case) or digit, or one of these.
@@ -53,9 +55,14 @@ static constexpr auto KEY_BYTES = [] {
 }();
 static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 
-static bool ends_word(char c, char stop) {
-  return is_white(c) || c == '\0' || c == stop;
-}
+// A text to take words from, from at on: it ends at its zero or at its
+// first stop character (a name at the comma that ends it). No scan for the
+// end beforehand: only the first few words are ever looked at.
+struct Words {
+  const char* at;
+  char stop;
+  const char* limit;  // The end of the buffer that holds the text.
+};
 
 // Moves to the next word; false when the text has none left.
 static bool at_word(Words& words) {
@@ -63,34 +70,14 @@ static bool at_word(Words& words) {
   return *words.at != '\0' && *words.at != words.stop;
 }
 
-// A name: one author as the export writes it, up to the comma that ends
-// it, in a buffer that ends at limit (at name when that is not known).
-struct Name {
-  const char* text;
-  const char* limit;
-};
-
-static Words words_of(const Name& name) { return {name.text, ',', name.limit}; }
-
-// Room for a word folded by fold_next_word(): as many letters as any part
-// of a key takes, and whole words of eight bytes for pack_folded().
-constexpr std::size_t FOLDED_ROOM = 32;
-static_assert(FOLDED_ROOM >= MAX_NAME_LETTERS &&
-                  FOLDED_ROOM >= MAX_WORD_LETTERS,
-              "a part of a key fits");
-
-// The bytes fold_plain_word() looks at in one step.
-constexpr std::size_t PLAIN_SPAN = 16;
-
-// fold_next_word() in one step for the usual word, at at (and at least
-// PLAIN_SPAN bytes before the buffer's end): fewer than PLAIN_SPAN bytes,
-// all of them ASCII letters, and followed by white space, the zero or stop.
-// Writes PLAIN_SPAN bytes to out, the word in lower case first, and returns
-// its length; returns 0, having written nothing, for any other word.
-static std::size_t fold_plain_word(const char* at, char stop,
-                                   char (&out)[FOLDED_ROOM]) {
+// fold_word() in one step for the usual word, at at (at least PLAIN_SPAN
+// bytes before the buffer's end): fewer than PLAIN_SPAN bytes, all of them
+// ASCII letters, and followed by white space, the zero or stop. Stores
+// PLAIN_SPAN bytes at out, the word in lower case first, and returns its
+// length; returns 0, having written nothing, for any other word.
+static std::size_t fold_plain_word(const char* at, char stop, char* out) {
 #if defined(__SSE2__)
-  static_assert(PLAIN_SPAN == 16 && FOLDED_ROOM >= PLAIN_SPAN, "one block");
+  static_assert(PLAIN_SPAN == 16, "one block");
   __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
   // Unsigned "lower - 'a' < 26" by a signed comparison, the sign bit
@@ -109,9 +96,7 @@ static std::size_t fold_plain_word(const char* at, char stop,
           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stop))));
   auto length = static_cast<std::size_t>(std::countr_zero(~letters));
   auto end = static_cast<unsigned>(_mm_movemask_epi8(ends));
-  if (length == 0 || length == PLAIN_SPAN || ((end >> length) & 1) == 0) {
-    return 0;
-  }
+  if (((end >> length) & 1) == 0 || length == 0) return 0;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lower);
   return length;
 #else
@@ -122,22 +107,21 @@ static std::size_t fold_plain_word(const char* at, char stop,
 #endif
 }
 
-// Writes the key letters of the next word of words (and its digits "0" to
-// "9" when keep_digits) to out, at most room of them, and moves past the
-// word; what out holds after them is no part of the word. Returns the
-// number written, 0 for a word without letters, or -1 when the text has no
-// word left. The text must be zero-terminated: a letter is decoded a few
-// bytes ahead, which its zero stops.
-static int fold_next_word(Words& words, bool keep_digits,
-                          char (&out)[FOLDED_ROOM], std::size_t room) {
-  if (!at_word(words)) return -1;
-  static_assert(PLAIN_SPAN < MAX_NAME_LETTERS && PLAIN_SPAN < MAX_WORD_LETTERS,
-                "a plain word is never cut");
+// Writes the key letters of the word at words, which at_word() has found,
+// (and its digits "0" to "9" when keep_digits) to out, at most room of
+// them, and moves past the word. out must have room + PLAIN_SPAN bytes;
+// what it holds after the letters is no part of the word. Returns the
+// number of letters, 0 for a word without any. The text must be
+// zero-terminated: a letter is decoded a few bytes ahead, which its zero
+// stops.
+static std::size_t fold_word(Words& words, bool keep_digits, char* out,
+                             std::size_t room) {
+  static_assert(PLAIN_SPAN <= MAX_WORD_LETTERS, "a plain word is never cut");
   if (words.limit - words.at >= static_cast<std::ptrdiff_t>(PLAIN_SPAN)) {
     std::size_t length = fold_plain_word(words.at, words.stop, out);
     if (length != 0) {
       words.at += length;
-      return static_cast<int>(length);
+      return length < room ? length : room;
     }
   }
   std::size_t count = 0;
@@ -163,7 +147,7 @@ static int fold_next_word(Words& words, bool keep_digits,
     }
   }
   words.at = at;
-  return static_cast<int>(count);
+  return count;
 }
 
 // A word of fewer than PACKED_LETTERS letters as two numbers, so that a
@@ -191,21 +175,20 @@ constexpr PackedWord pack_word(const char* letters, std::size_t length) {
   return word;
 }
 
-// pack_word() for a word that fold_next_word() wrote to folded, of fewer
-// than PACKED_LETTERS letters: two loads and masks where the byte order
-// allows.
-static PackedWord pack_folded(const char (&folded)[FOLDED_ROOM],
-                              std::size_t length) {
+// pack_word() for length letters (fewer than PACKED_LETTERS) at letters,
+// which has PACKED_LETTERS bytes, all set: two loads and masks where the
+// byte order allows.
+static PackedWord pack_letters(const char* letters, std::size_t length) {
   if constexpr (std::endian::native != std::endian::little) {
-    return pack_word(folded, length);
+    return pack_word(letters, length);
   }
-  auto mask = [](std::size_t letters) {
-    return letters >= 8 ? ~std::uint64_t{0}
-                        : (std::uint64_t{1} << (8 * letters)) - 1;
+  auto mask = [](std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0}
+                      : (std::uint64_t{1} << (8 * count)) - 1;
   };
   PackedWord word;
-  std::memcpy(&word.low, folded, sizeof word.low);
-  std::memcpy(&word.high, folded + sizeof word.low, sizeof word.high);
+  std::memcpy(&word.low, letters, sizeof word.low);
+  std::memcpy(&word.high, letters + sizeof word.low, sizeof word.high);
   word.low &= mask(length);
   word.high &= length > 8 ? mask(length - 8) : 0;
   return word;
@@ -239,11 +222,11 @@ struct WordTable {
     }
   }
 
-  // True when the word that fold_next_word() wrote to folded, of length
-  // letters, is one of the words.
-  bool holds(const char (&folded)[FOLDED_ROOM], std::size_t length) const {
+  // True when the length letters at letters, as for pack_letters(), are
+  // one of the words.
+  bool holds(const char* letters, std::size_t length) const {
     if (length == 0 || length > longest) return false;
-    PackedWord word = pack_folded(folded, length);
+    PackedWord word = pack_letters(letters, length);
     for (std::size_t slot = slot_of(word); slots[slot] != PackedWord{};
          slot = (slot + 1) % SLOT_COUNT) {
       if (slots[slot] == word) return true;
@@ -262,83 +245,66 @@ static_assert(STOP_WORDS.longest < PACKED_LETTERS &&
 // capital letters "A" to "Z", hyphens and dots, at least one letter.
 static bool pass_initials(Words& words) {
   bool capital = false;
-  bool other = false;
-  for (; !ends_word(*words.at, words.stop); ++words.at) {
+  for (;; ++words.at) {
     char c = *words.at;
     if (c >= 'A' && c <= 'Z') {
       capital = true;
     } else if (c != '-' && c != '.') {
-      other = true;
+      break;
     }
   }
-  return capital && !other;
+  char c = *words.at;
+  bool ends = is_white(c) || c == '\0' || c == words.stop;
+  return capital && ends;
 }
 
-// What scan_name() found: whether the name is a corporate author and, when
-// it is not, the length of the surname it wrote.
-struct NameScan {
-  bool corporate;
-  std::size_t length;
-};
-
-// Reads name once: tells a corporate author from a person, and writes a
-// person's surname to out, at most MAX_NAME_LETTERS letters; out must have
-// room for FOLDED_ROOM more, since words are copied whole.
-static NameScan scan_name(const Name& name, char* out) {
-  Words words = words_of(name);
-  if (!at_word(words)) return {false, 0};
-  if (!pass_initials(words)) return {true, 0};
+// Writes the surname of a person to key and returns its length, or returns
+// -1 when name is a corporate author. key as for make_base_key().
+static int put_person_surname(Words words, char* key) {
+  if (!at_word(words)) return 0;
+  Words initials = words;
+  if (!pass_initials(words)) return -1;
   std::size_t length = 0;
   bool one_word = true;
-  for (;;) {
-    // Each word whole, so that a corporate word is seen even past the
-    // letters a surname keeps.
-    char folded[FOLDED_ROOM] = {};
-    int count = fold_next_word(words, false, folded, MAX_NAME_LETTERS);
-    if (count < 0) break;
+  while (at_word(words)) {
     one_word = false;
-    auto letters = static_cast<std::size_t>(count);
-    if (CORPORATE.holds(folded, letters)) return {true, 0};
-    std::memcpy(out + length, folded, sizeof folded);
+    // Each word whole, so that a corporate word is seen even past the
+    // letters the surname keeps.
+    std::size_t letters = fold_word(words, false, key + length, FOLD_ROOM);
+    if (CORPORATE.holds(key + length, letters)) return -1;
     length += letters;
     if (length > MAX_NAME_LETTERS) length = MAX_NAME_LETTERS;
   }
-  if (!one_word) return {false, length};
   // Initials alone ("ATLAS"): the one word is all there is of the name.
-  words = words_of(name);
-  char folded[FOLDED_ROOM] = {};
-  auto letters = static_cast<std::size_t>(
-      fold_next_word(words, false, folded, MAX_NAME_LETTERS));
-  std::memcpy(out, folded, sizeof folded);
-  return {false, letters};
+  if (one_word) length = fold_word(initials, false, key, MAX_NAME_LETTERS);
+  return static_cast<int>(length);
+}
+
+// Writes the first word of a corporate author that names it to key: not
+// "The" nor "for", and with a letter in it. Returns its length.
+static std::size_t put_corporate_name(Words words, char* key) {
+  while (at_word(words)) {
+    std::size_t letters = fold_word(words, false, key, MAX_NAME_LETTERS);
+    if (letters == 0) continue;
+    if (letters == 3 &&
+        (std::memcmp(key, "the", 3) == 0 || std::memcmp(key, "for", 3) == 0)) {
+      continue;
+    }
+    return letters;
+  }
+  return 0;
+}
+
+static std::size_t put_surname(const Words& name, char* key) {
+  int length = put_person_surname(name, key);
+  return length >= 0 ? static_cast<std::size_t>(length)
+                     : put_corporate_name(name, key);
 }
 
 bool is_corporate_author(const char* name) {
-  char surname[MAX_NAME_LETTERS + FOLDED_ROOM];
-  return scan_name({name, name}, surname).corporate;
-}
-
-// The first word of a corporate author that names it: not "The" nor "for",
-// and with a letter in it. out as for scan_name().
-static std::size_t put_corporate_name(const Name& name, char* out) {
-  Words words = words_of(name);
-  for (;;) {
-    char folded[FOLDED_ROOM] = {};
-    int count = fold_next_word(words, false, folded, MAX_NAME_LETTERS);
-    if (count < 0) return 0;
-    if (count == 0) continue;
-    if (count == 3 && (std::memcmp(folded, "the", 3) == 0 ||
-                       std::memcmp(folded, "for", 3) == 0)) {
-      continue;
-    }
-    std::memcpy(out, folded, sizeof folded);
-    return static_cast<std::size_t>(count);
-  }
-}
-
-static std::size_t put_surname(const Name& name, char* out) {
-  NameScan scan = scan_name(name, out);
-  return scan.corporate ? put_corporate_name(name, out) : scan.length;
+  char key[CITATION_KEY_WIDTH] = {};
+  // Byte by byte: the buffer that holds name is not known.
+  return put_person_surname({name, ',', name}, key) < 0;
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -350,8 +316,8 @@ static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
   return 4;
 }
 
-// The first title word that is not a stop word, over the title's lines.
-// out as for scan_name().
+// Writes the first title word that is not a stop word, over the title's
+// lines, to out, and returns its length.
 static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
                                   char* out) {
   for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
@@ -359,33 +325,103 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
     Words words{title[slot], '\0', title[slot] + SLOT_WIDTH};
-    for (;;) {
-      char folded[FOLDED_ROOM] = {};
-      int count = fold_next_word(words, true, folded, MAX_WORD_LETTERS);
-      if (count < 0) break;
-      auto letters = static_cast<std::size_t>(count);
-      if (letters == 0 || STOP_WORDS.holds(folded, letters)) continue;
-      std::memcpy(out, folded, sizeof folded);
-      return letters;
+    while (at_word(words)) {
+      std::size_t letters = fold_word(words, true, out, MAX_WORD_LETTERS);
+      if (letters != 0 && !STOP_WORDS.holds(out, letters)) return letters;
     }
   }
   return 0;
 }
 
-static_assert(MAX_NAME_LETTERS + 4 + FOLDED_ROOM <= CITATION_KEY_WIDTH,
-              "the parts are copied whole into the key");
+#if defined(__SSE2__)
+// Masks of the 16 bytes at text: bit i for byte i.
+struct ByteMasks {
+  unsigned letters;  // "A" to "Z" and "a" to "z".
+  unsigned capitals;
+  __m128i lower;  // The bytes with their letters in lower case.
+};
+
+static ByteMasks mask_bytes(const char* text) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  // Unsigned "x - 'a' < 26" by a signed comparison, the sign bit turned over.
+  auto letter_bits = [](__m128i x) {
+    __m128i from_a = _mm_xor_si128(_mm_sub_epi8(x, _mm_set1_epi8('a')),
+                                   _mm_set1_epi8(static_cast<char>(0x80)));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(26 - 0x80)))));
+  };
+  unsigned letters = letter_bits(lower);
+  unsigned small = letter_bits(bytes);
+  return {letters, letters & ~small, lower};
+}
+
+// The surname of the usual person in one step: initials of capital letters,
+// one space, a surname of ASCII letters only, then the end of the name (its
+// zero or the comma after it). Returns its length, or 0 for any other name,
+// having written nothing. name must have 32 bytes to read.
+static std::size_t put_plain_surname(const char* name, char* key) {
+  ByteMasks first = mask_bytes(name);
+  unsigned space = static_cast<unsigned>(std::countr_zero(~first.capitals));
+  if (space == 0 || space > 8 || name[space] != ' ') return 0;
+  ByteMasks rest = mask_bytes(name + space + 1);
+  auto length = static_cast<std::size_t>(std::countr_zero(~rest.letters));
+  char end = name[space + 1 + length];
+  if (length == 0 || length == PLAIN_SPAN || (end != '\0' && end != ',')) {
+    return 0;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(key), rest.lower);
+  if (CORPORATE.holds(key, length)) return 0;
+  return length;
+}
+
+// The first title word that is not a stop word in one step when the first
+// line starts with words of ASCII letters only, one space between them, up
+// to that word. Returns its length, or 0 when the title is not so plain.
+// line must have SLOT_WIDTH bytes, all set.
+static std::size_t put_plain_title_word(const char* line, char* out) {
+  std::size_t at = 0;
+  for (int words = 0; words < 4 && at + PLAIN_SPAN <= SLOT_WIDTH; ++words) {
+    ByteMasks word = mask_bytes(line + at);
+    auto length = static_cast<std::size_t>(std::countr_zero(~word.letters));
+    char end = line[at + length];
+    if (length == 0 || length == PLAIN_SPAN || (end != ' ' && end != '\0')) {
+      return 0;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), word.lower);
+    if (!STOP_WORDS.holds(out, length)) return length;
+    if (end == '\0') return 0;
+    at += length + 1;
+  }
+  return 0;
+}
+#else
+static std::size_t put_plain_surname(const char*, char*) { return 0; }
+static std::size_t put_plain_title_word(const char*, char*) { return 0; }
+#endif
 
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]) {
-  std::size_t length = put_surname(
-      {record.first_author, record.first_author + FIRST_AUTHOR_WIDTH}, key);
+  // Every byte set, so that whole words of it can be read. A copy of
+  // fixed size, which compiles to a few stores.
+  static constexpr char NO_KEY[CITATION_KEY_WIDTH] = {};
+  std::memcpy(key, NO_KEY, sizeof key);
+  static_assert(FIRST_AUTHOR_WIDTH >= 2 * PLAIN_SPAN, "two looks fit");
+  std::size_t length = put_plain_surname(record.first_author, key);
+  if (length == 0) {
+    length = put_surname(
+        {record.first_author, ',', record.first_author + FIRST_AUTHOR_WIDTH},
+        key);
+  }
   length += put_year(record.year, key + length);
-  length += put_title_word(record.title, key + length);
+  std::size_t word = put_plain_title_word(record.title[0], key + length);
+  if (word == 0) word = put_title_word(record.title, key + length);
+  length += word;
   if (length == 0) {
     std::memcpy(key, "anon", 4);
     length = 4;
   }
-  key[length] = '\0';
+  std::memset(key + length, 0, PLAIN_SPAN);
   return length;
 }
 
@@ -411,46 +447,31 @@ static std::uint64_t hash_key(const char* key, std::size_t length) {
   return state ^ state >> 33;
 }
 
-// The zeros hash_key() wants after a base key and its suffixes.
-constexpr std::size_t KEY_HASH_ZEROS = 10;
-static_assert(MAX_BASE_KEY_LENGTH + KEY_HASH_ZEROS <= CITATION_KEY_WIDTH,
-              "room for the zeros");
-
-// Where a key stands in the filter: one bit in each of the eight words of
-// one block, a line of the data cache, so that a look-up costs at most one
-// miss. The block comes from the high half of the hash, scaled to the
-// number of blocks by a multiplication rather than a division; each word's
-// bit from 6 bits of the low half and of the hash mixed once more.
-struct FilterBits {
-  std::uint64_t* block;
-  std::uint64_t masks[FILTER_BLOCK_BITS / 64];
-};
-
-static FilterBits filter_bits(const KeySet& set, std::uint64_t hash) {
-  static_assert(std::size(FilterBits{}.masks) == KEY_FILTER_PROBES,
-                "one bit a word");
+// The block of the filter where a key's bits stand: chosen by the high half
+// of its hash, scaled to the number of blocks by a multiplication rather
+// than a division.
+static std::uint64_t* block_of(const KeySet& set, std::uint64_t hash) {
   std::uint64_t block_count = set.bit_count / FILTER_BLOCK_BITS;
   std::uint64_t block = ((hash >> 32) * block_count) >> 32;
-  FilterBits bits{set.words + block * std::size(bits.masks), {}};
+  return set.words + block * (FILTER_BLOCK_BITS / 64);
+}
+
+// Sets the key's bits in the filter, one in each of the eight words of its
+// block (a line of the data cache, so that a look-up costs one miss at
+// most), each from 6 bits of the low half of the hash spread by a
+// multiplication. Returns true when one of them was clear: the key is new.
+// Setting the bits of a key that was there already changes nothing.
+static bool add_key_bits(const KeySet& set, std::uint64_t hash) {
+  static_assert(FILTER_BLOCK_BITS / 64 == KEY_FILTER_PROBES, "one bit a word");
+  std::uint64_t* block = block_of(set, hash);
   std::uint64_t numbers = (hash & 0xFFFFFFFFu) * 0x9E3779B97F4A7C15u;
-  for (std::size_t i = 0; i < std::size(bits.masks); ++i) {
-    bits.masks[i] = std::uint64_t{1} << ((numbers >> (64 - 6 * (i + 1))) & 63);
-  }
-  return bits;
-}
-
-static bool all_set(const FilterBits& bits) {
   std::uint64_t missing = 0;
-  for (std::size_t i = 0; i < std::size(bits.masks); ++i) {
-    missing |= bits.masks[i] & ~bits.block[i];
+  for (unsigned i = 0; i < KEY_FILTER_PROBES; ++i) {
+    std::uint64_t mask = std::uint64_t{1} << ((numbers >> (58 - 6 * i)) & 63);
+    missing |= mask & ~block[i];
+    block[i] |= mask;
   }
-  return missing == 0;
-}
-
-static void set_all(const FilterBits& bits) {
-  for (std::size_t i = 0; i < std::size(bits.masks); ++i) {
-    bits.block[i] |= bits.masks[i];
-  }
+  return missing != 0;
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out; returns
@@ -484,60 +505,66 @@ static void put_decimal(std::uint64_t value, char* out) {
 constexpr std::uint64_t MEMO_SUFFIX_MASK = 0xFFFF;
 static_assert(SUFFIX_COUNT <= MEMO_SUFFIX_MASK, "a suffix number fits");
 
-// The memo of the base key that hash_key() gave base_hash.
 static SuffixMemo& memo_of(const KeySet& set, std::uint64_t base_hash) {
-  return set.memos[base_hash % set.memo_count];
+  return set.memos[base_hash & (set.memo_count - 1)];
+}
+
+// make_key_unique() for a key whose base key hash_key() gave base_hash,
+// followed by PLAIN_SPAN zeros.
+static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
+                                   const KeyLookup& lookup,
+                                   std::uint64_t line) {
+  set.used = true;
+  std::uint64_t base_tag = lookup.base_hash & ~MEMO_SUFFIX_MASK;
+  SuffixMemo& memo = memo_of(set, lookup.base_hash);
+  std::size_t index =
+      (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 0;
+  char* end = key + lookup.base_length;
+  for (; index < SUFFIX_COUNT; ++index) {
+    // Suffixes only grow, so the zeros after a shorter one stay.
+    std::size_t length = lookup.base_length + put_suffix(index, end);
+    if (add_key_bits(set,
+                     index == 0 ? lookup.base_hash : hash_key(key, length))) {
+      memo = base_tag | (index + 1);
+      return;
+    }
+  }
+  memo = base_tag | SUFFIX_COUNT;
+  end[0] = '-';
+  put_decimal(line, end + 1);
 }
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  set.used = true;
-  // The zeros that hash_key() wants after every suffixed key.
-  std::memset(key + base_length, 0, KEY_HASH_ZEROS);
-  std::uint64_t base_hash = hash_key(key, base_length);
-  std::uint64_t base_tag = base_hash & ~MEMO_SUFFIX_MASK;
-  SuffixMemo& memo = memo_of(set, base_hash);
-  std::size_t index =
-      (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 0;
-  for (; index < SUFFIX_COUNT; ++index) {
-    // Suffixes only grow, so the zeros after a shorter one stay.
-    std::size_t length = base_length + put_suffix(index, key + base_length);
-    FilterBits bits =
-        filter_bits(set, index == 0 ? base_hash : hash_key(key, length));
-    if (all_set(bits)) continue;
-    set_all(bits);
-    memo = base_tag | (index + 1);
-    return;
-  }
-  memo = base_tag | SUFFIX_COUNT;
-  key[base_length] = '-';
-  put_decimal(line, key + base_length + 1);
+  std::memset(key + base_length, 0, PLAIN_SPAN);
+  make_hashed_key_unique(set, key, {hash_key(key, base_length), base_length},
+                         line);
 }
 
-static constinit std::uint64_t filter_words[KEY_FILTER_BITS / 64];
+// Aligned to a line of the cache, so that a block is one line.
+alignas(64) static constinit std::uint64_t filter_words[KEY_FILTER_BITS / 64];
 static constinit SuffixMemo suffix_memos[SUFFIX_MEMO_COUNT];
 static constinit KeySet key_set{filter_words, KEY_FILTER_BITS, suffix_memos,
                                 SUFFIX_MEMO_COUNT, false};
 static_assert(KEY_FILTER_BITS % FILTER_BLOCK_BITS == 0 &&
                   KEY_FILTER_BITS / FILTER_BLOCK_BITS < (1ull << 32),
               "whole blocks, as many as a 32-bit number scales to");
+static_assert(std::has_single_bit(SUFFIX_MEMO_COUNT), "a power of two");
 
-void begin_citation_key(ArticleRecord& record) {
+KeyLookup begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
-  std::memset(record.key + length, 0, KEY_HASH_ZEROS);
   std::uint64_t hash = hash_key(record.key, length);
-  __builtin_prefetch(filter_bits(key_set, hash).block, 1);
+  __builtin_prefetch(block_of(key_set, hash), 1);
   __builtin_prefetch(&memo_of(key_set, hash), 1);
+  return {hash, length};
 }
 
-void finish_citation_key(ArticleRecord& record) {
-  std::size_t length = std::strlen(record.key);
-  make_key_unique(key_set, record.key, length, record.first_line);
+void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup) {
+  make_hashed_key_unique(key_set, record.key, lookup, record.first_line);
 }
 
 void assign_citation_key(ArticleRecord& record) {
-  begin_citation_key(record);
-  finish_citation_key(record);
+  finish_citation_key(record, begin_citation_key(record));
 }
 
 void reset_citation_keys() {

@@ -59,7 +59,8 @@ bool is_corporate_author(const char* name);
 // surname. Letters are decoded as code page 850 or UTF-8 (decode_letter()) and
 // written as their key_letters(): accents are dropped, so both encodings
 // give the same key. The surname keeps letters only, the title word digits
-// too. Reads first_author, year and title only; never fails.
+// too. Reads first_author, year and title only; never fails. Every byte of
+// key is written: the key's zero is followed by more.
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
@@ -78,7 +79,7 @@ constexpr unsigned KEY_FILTER_PROBES = 8;
 // The keys written so far, in fixed memory: a Bloom filter of bit_count
 // bits (whole blocks of FILTER_BLOCK_BITS, fewer than 2^32 blocks) that
 // sets KEY_FILTER_PROBES bits of one block for a key, and memo_count memos
-// (at least one), looked up by the base key's hash. It may say that a key
+// (a power of two), looked up by the base key's hash. It may say that a key
 // was written when it was not (a false alarm), never the other way round.
 // The arrays are the caller's, all zero at first; the program's set is
 // static (assign_citation_key()).
@@ -112,15 +113,20 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
 // Gives record.key the record's citation key in this run, in two steps
 // that a record loop may take apart, so that the key set's memory is
 // fetched while it does other work. begin_citation_key() writes the base
-// key to record.key and sets off the fetch; it reads record.first_author,
-// year and title, and may be called for any record at any time.
-// finish_citation_key() then makes the key unique in the program's key set,
-// with record.first_line: call it once per record written, in the order of
-// the output. The key of a record thus depends on the record and on the
-// earlier records of the run with the same base key (and, rarely, on one
-// whose base key is a suffixed one, or on a false alarm).
-void begin_citation_key(ArticleRecord& record);
-void finish_citation_key(ArticleRecord& record);
+// key to record.key, sets off the fetch and returns what the second step
+// needs; it reads record.first_author, year and title, and may be called
+// for any record at any time. finish_citation_key() then makes the key
+// unique in the program's key set, with record.first_line: call it once per
+// record written, in the order of the output, with what the first step
+// returned for the record. The key of a record thus depends on the record
+// and on the earlier records of the run with the same base key (and,
+// rarely, on one whose base key is a suffixed one, or on a false alarm).
+struct KeyLookup {
+  std::uint64_t base_hash;
+  std::size_t base_length;
+};
+KeyLookup begin_citation_key(ArticleRecord& record);
+void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup);
 
 // Both steps at once.
 void assign_citation_key(ArticleRecord& record);
