@@ -124,6 +124,8 @@ static std::size_t fold_word(Words& words, bool keep_digits, char* out,
       return length < room ? length : room;
     }
   }
+  // The bytes after the letters are read as whole words: they must be set.
+  std::memset(out, 0, PLAIN_SPAN);
   std::size_t count = 0;
   const char* at = words.at;
   for (;;) {
@@ -334,43 +336,44 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
 }
 
 #if defined(__SSE2__)
-// Masks of the 16 bytes at text: bit i for byte i.
-struct ByteMasks {
-  unsigned letters;  // "A" to "Z" and "a" to "z".
-  unsigned capitals;
-  __m128i lower;  // The bytes with their letters in lower case.
-};
+static __m128i load_span(const char* text) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+}
 
-static ByteMasks mask_bytes(const char* text) {
-  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  // Unsigned "x - 'a' < 26" by a signed comparison, the sign bit turned over.
-  auto letter_bits = [](__m128i x) {
-    __m128i from_a = _mm_xor_si128(_mm_sub_epi8(x, _mm_set1_epi8('a')),
-                                   _mm_set1_epi8(static_cast<char>(0x80)));
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(26 - 0x80)))));
-  };
-  unsigned letters = letter_bits(lower);
-  unsigned small = letter_bits(bytes);
-  return {letters, letters & ~small, lower};
+// The span with its capital letters made small: every letter gets bit 5.
+static __m128i lower_span(__m128i bytes) {
+  return _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+}
+
+// Bit i set when byte i of the span is "a" to "z": an unsigned
+// "byte - 'a' < 26" by a signed comparison, the sign bit turned over.
+static unsigned small_letters(__m128i bytes) {
+  __m128i from_a = _mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('a')),
+                                 _mm_set1_epi8(static_cast<char>(0x80)));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(26 - 0x80)))));
 }
 
 // The surname of the usual person in one step: initials of capital letters,
 // one space, a surname of ASCII letters only, then the end of the name (its
-// zero or the comma after it). Returns its length, or 0 for any other name,
-// having written nothing. name must have 32 bytes to read.
+// zero or the comma after it), all within the first PLAIN_SPAN bytes.
+// Returns its length, or 0 for any other name, having written nothing but
+// PLAIN_SPAN bytes at key.
 static std::size_t put_plain_surname(const char* name, char* key) {
-  ByteMasks first = mask_bytes(name);
-  unsigned space = static_cast<unsigned>(std::countr_zero(~first.capitals));
-  if (space == 0 || space > 8 || name[space] != ' ') return 0;
-  ByteMasks rest = mask_bytes(name + space + 1);
-  auto length = static_cast<std::size_t>(std::countr_zero(~rest.letters));
-  char end = name[space + 1 + length];
-  if (length == 0 || length == PLAIN_SPAN || (end != '\0' && end != ',')) {
+  __m128i bytes = load_span(name);
+  unsigned small = small_letters(bytes);
+  unsigned letters = small_letters(lower_span(bytes));
+  auto space = static_cast<unsigned>(std::countr_zero(~(letters & ~small)));
+  if (space == 0 || space >= PLAIN_SPAN - 2 || name[space] != ' ') return 0;
+  unsigned start = space + 1;
+  auto length = static_cast<std::size_t>(std::countr_zero(~(letters >> start)));
+  char end = name[start + length];
+  if (length == 0 || start + length >= PLAIN_SPAN ||
+      (end != '\0' && end != ',')) {
     return 0;
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(key), rest.lower);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(key),
+                   lower_span(load_span(name + start)));
   if (CORPORATE.holds(key, length)) return 0;
   return length;
 }
@@ -382,13 +385,14 @@ static std::size_t put_plain_surname(const char* name, char* key) {
 static std::size_t put_plain_title_word(const char* line, char* out) {
   std::size_t at = 0;
   for (int words = 0; words < 4 && at + PLAIN_SPAN <= SLOT_WIDTH; ++words) {
-    ByteMasks word = mask_bytes(line + at);
-    auto length = static_cast<std::size_t>(std::countr_zero(~word.letters));
+    __m128i lower = lower_span(load_span(line + at));
+    auto length =
+        static_cast<std::size_t>(std::countr_zero(~small_letters(lower)));
     char end = line[at + length];
     if (length == 0 || length == PLAIN_SPAN || (end != ' ' && end != '\0')) {
       return 0;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), word.lower);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lower);
     if (!STOP_WORDS.holds(out, length)) return length;
     if (end == '\0') return 0;
     at += length + 1;
@@ -402,11 +406,7 @@ static std::size_t put_plain_title_word(const char*, char*) { return 0; }
 
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]) {
-  // Every byte set, so that whole words of it can be read. A copy of
-  // fixed size, which compiles to a few stores.
-  static constexpr char NO_KEY[CITATION_KEY_WIDTH] = {};
-  std::memcpy(key, NO_KEY, sizeof key);
-  static_assert(FIRST_AUTHOR_WIDTH >= 2 * PLAIN_SPAN, "two looks fit");
+  static_assert(FIRST_AUTHOR_WIDTH >= 2 * PLAIN_SPAN, "the looks fit");
   std::size_t length = put_plain_surname(record.first_author, key);
   if (length == 0) {
     length = put_surname(
@@ -456,18 +456,20 @@ static std::uint64_t* block_of(const KeySet& set, std::uint64_t hash) {
   return set.words + block * (FILTER_BLOCK_BITS / 64);
 }
 
-// Sets the key's bits in the filter, one in each of the eight words of its
-// block (a line of the data cache, so that a look-up costs one miss at
-// most), each from 6 bits of the low half of the hash spread by a
-// multiplication. Returns true when one of them was clear: the key is new.
-// Setting the bits of a key that was there already changes nothing.
+// Sets the key's bits in the filter, two in each of the four words of its
+// block (within a line of the data cache, so that a look-up costs one miss
+// at most), each from 6 bits of the hash spread by a multiplication.
+// Returns true when one of them was clear: the key is new. Setting the bits
+// of a key that was there already changes nothing.
 static bool add_key_bits(const KeySet& set, std::uint64_t hash) {
-  static_assert(FILTER_BLOCK_BITS / 64 == KEY_FILTER_PROBES, "one bit a word");
+  constexpr unsigned WORDS = FILTER_BLOCK_BITS / 64;
+  static_assert(KEY_FILTER_PROBES == 2 * WORDS, "two bits a word");
   std::uint64_t* block = block_of(set, hash);
-  std::uint64_t numbers = (hash & 0xFFFFFFFFu) * 0x9E3779B97F4A7C15u;
+  std::uint64_t numbers = hash * 0x9E3779B97F4A7C15u;
   std::uint64_t missing = 0;
-  for (unsigned i = 0; i < KEY_FILTER_PROBES; ++i) {
-    std::uint64_t mask = std::uint64_t{1} << ((numbers >> (58 - 6 * i)) & 63);
+  for (unsigned i = 0; i < WORDS; ++i) {
+    std::uint64_t mask = std::uint64_t{1} << ((numbers >> (58 - 12 * i)) & 63) |
+                         std::uint64_t{1} << ((numbers >> (52 - 12 * i)) & 63);
     missing |= mask & ~block[i];
     block[i] |= mask;
   }
@@ -515,16 +517,17 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                                    const KeyLookup& lookup,
                                    std::uint64_t line) {
   set.used = true;
+  // The usual base key is new, and needs no memo.
+  if (add_key_bits(set, lookup.base_hash)) return;
   std::uint64_t base_tag = lookup.base_hash & ~MEMO_SUFFIX_MASK;
   SuffixMemo& memo = memo_of(set, lookup.base_hash);
   std::size_t index =
-      (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 0;
+      (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 1;
   char* end = key + lookup.base_length;
   for (; index < SUFFIX_COUNT; ++index) {
     // Suffixes only grow, so the zeros after a shorter one stay.
     std::size_t length = lookup.base_length + put_suffix(index, end);
-    if (add_key_bits(set,
-                     index == 0 ? lookup.base_hash : hash_key(key, length))) {
+    if (add_key_bits(set, hash_key(key, length))) {
       memo = base_tag | (index + 1);
       return;
     }
@@ -555,7 +558,6 @@ KeyLookup begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
   std::uint64_t hash = hash_key(record.key, length);
   __builtin_prefetch(block_of(key_set, hash), 1);
-  __builtin_prefetch(&memo_of(key_set, hash), 1);
   return {hash, length};
 }
 

@@ -64,16 +64,17 @@ bool is_corporate_author(const char* name);
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
-// What a key set remembers of a base key, in one word: the base key's hash
-// and the suffix to try first when the base key comes again. All suffixes
+// What a key set remembers of a base key that has come before, in one
+// word: the base key's hash and the suffix to try first when it comes
+// again. All suffixes
 // before it were found taken already, and a taken one never becomes free,
 // so starting there gives the key that starting at "" would give, and a
 // base key met a thousand times costs no more than one met twice.
 using SuffixMemo = std::uint64_t;
 
-// Bits of the filter that hold all the bits of one key: a cache line of
-// eight words, one bit in each.
-constexpr std::size_t FILTER_BLOCK_BITS = 512;
+// Bits of the filter that hold all the bits of one key: four words, two
+// bits in each, within one line of the data cache.
+constexpr std::size_t FILTER_BLOCK_BITS = 256;
 constexpr unsigned KEY_FILTER_PROBES = 8;
 
 // The keys written so far, in fixed memory: a Bloom filter of bit_count
