@@ -28,6 +28,8 @@ static_assert(MAX_NAME_LETTERS + FOLD_ROOM + PLAIN_SPAN <= CITATION_KEY_WIDTH &&
               "every part is folded within the key");
 static_assert(MAX_BASE_KEY_LENGTH + 1 + 20 < CITATION_KEY_WIDTH,
               "a base key, a hyphen and any line number fit");
+static_assert(CITATION_KEY_WIDTH >= SHORT_TEXT_SPAN,
+              "the writers take a key in one span (gather_short_text())");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
 // case) or digit, or one of these.
@@ -204,11 +206,19 @@ struct WordTable {
   static constexpr std::size_t SLOT_COUNT = std::size_t{1} << SLOT_BITS;
   PackedWord slots[SLOT_COUNT] = {};
   std::size_t longest = 0;
+  // Bit 8 * length + first letter % 8 set for each word: one look turns
+  // away nearly every word that is not listed, before the hash.
+  std::uint64_t shapes[PACKED_LETTERS * 8 / 64] = {};
 
   static constexpr std::size_t slot_of(const PackedWord& word) {
     std::uint64_t mixed =
         (word.low ^ word.high * 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u;
     return static_cast<std::size_t>(mixed >> (64 - SLOT_BITS));
+  }
+
+  static constexpr std::size_t shape_of(const char* letters,
+                                        std::size_t length) {
+    return 8 * length + (static_cast<unsigned char>(letters[0]) & 7);
   }
 
   template <std::size_t N>
@@ -217,6 +227,8 @@ struct WordTable {
     for (const char* text : list) {
       std::size_t length = std::char_traits<char>::length(text);
       if (length > longest) longest = length;
+      std::size_t shape = shape_of(text, length);
+      shapes[shape / 64] |= std::uint64_t{1} << (shape % 64);
       PackedWord word = pack_word(text, length);
       std::size_t slot = slot_of(word);
       while (slots[slot] != PackedWord{}) slot = (slot + 1) % SLOT_COUNT;
@@ -228,6 +240,8 @@ struct WordTable {
   // one of the words.
   bool holds(const char* letters, std::size_t length) const {
     if (length == 0 || length > longest) return false;
+    std::size_t shape = shape_of(letters, length);
+    if ((shapes[shape / 64] >> (shape % 64) & 1) == 0) return false;
     PackedWord word = pack_letters(letters, length);
     for (std::size_t slot = slot_of(word); slots[slot] != PackedWord{};
          slot = (slot + 1) % SLOT_COUNT) {
@@ -456,15 +470,14 @@ static std::uint64_t* block_of(const KeySet& set, std::uint64_t hash) {
   return set.words + block * (FILTER_BLOCK_BITS / 64);
 }
 
-// Sets the key's bits in the filter, two in each of the four words of its
-// block (within a line of the data cache, so that a look-up costs one miss
+// Sets the key's bits in its block of the filter, two in each of its four
+// words (within a line of the data cache, so that a look-up costs one miss
 // at most), each from 6 bits of the hash spread by a multiplication.
 // Returns true when one of them was clear: the key is new. Setting the bits
 // of a key that was there already changes nothing.
-static bool add_key_bits(const KeySet& set, std::uint64_t hash) {
+static bool add_key_bits(std::uint64_t* block, std::uint64_t hash) {
   constexpr unsigned WORDS = FILTER_BLOCK_BITS / 64;
   static_assert(KEY_FILTER_PROBES == 2 * WORDS, "two bits a word");
-  std::uint64_t* block = block_of(set, hash);
   std::uint64_t numbers = hash * 0x9E3779B97F4A7C15u;
   std::uint64_t missing = 0;
   for (unsigned i = 0; i < WORDS; ++i) {
@@ -518,7 +531,7 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                                    std::uint64_t line) {
   set.used = true;
   // The usual base key is new, and needs no memo.
-  if (add_key_bits(set, lookup.base_hash)) return;
+  if (add_key_bits(lookup.block, lookup.base_hash)) return;
   std::uint64_t base_tag = lookup.base_hash & ~MEMO_SUFFIX_MASK;
   SuffixMemo& memo = memo_of(set, lookup.base_hash);
   std::size_t index =
@@ -527,7 +540,8 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
   for (; index < SUFFIX_COUNT; ++index) {
     // Suffixes only grow, so the zeros after a shorter one stay.
     std::size_t length = lookup.base_length + put_suffix(index, end);
-    if (add_key_bits(set, hash_key(key, length))) {
+    std::uint64_t hash = hash_key(key, length);
+    if (add_key_bits(block_of(set, hash), hash)) {
       memo = base_tag | (index + 1);
       return;
     }
@@ -540,7 +554,8 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
   std::memset(key + base_length, 0, PLAIN_SPAN);
-  make_hashed_key_unique(set, key, {hash_key(key, base_length), base_length},
+  std::uint64_t hash = hash_key(key, base_length);
+  make_hashed_key_unique(set, key, {hash, base_length, block_of(set, hash)},
                          line);
 }
 
@@ -557,8 +572,9 @@ static_assert(std::has_single_bit(SUFFIX_MEMO_COUNT), "a power of two");
 KeyLookup begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
   std::uint64_t hash = hash_key(record.key, length);
-  __builtin_prefetch(block_of(key_set, hash), 1);
-  return {hash, length};
+  std::uint64_t* block = block_of(key_set, hash);
+  __builtin_prefetch(block, 1);
+  return {hash, length, block};
 }
 
 void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup) {

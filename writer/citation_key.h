@@ -125,6 +125,7 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
 struct KeyLookup {
   std::uint64_t base_hash;
   std::size_t base_length;
+  std::uint64_t* block;  // Where the base key stands in the filter.
 };
 KeyLookup begin_citation_key(ArticleRecord& record);
 void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup);

@@ -138,6 +138,19 @@ void gather_buffer(const char (&buffer)[N]) {
   gather_buffer_text(buffer, N);
 }
 
+// Appends the zero-terminated text, which must have SHORT_TEXT_SPAN bytes
+// to read, all set, and no line feed: in one copy of fixed size when it is
+// shorter than that, as a citation key is.
+inline void gather_short_text(const char* text) {
+  make_room(SHORT_TEXT_SPAN);
+  std::size_t length = copy_short_text(gathered_text.end, text);
+  if (length == SHORT_TEXT_SPAN) {
+    gather_text(text);
+    return;
+  }
+  gathered_text.end += length;
+}
+
 // gather_looked_text() for the texts its one fixed-size copy cannot take.
 void gather_looked_text_slowly(const char* text);
 
