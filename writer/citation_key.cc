@@ -574,6 +574,19 @@ KeyLookup begin_citation_key(ArticleRecord& record) {
   std::uint64_t hash = hash_key(record.key, length);
   std::uint64_t* block = block_of(key_set, hash);
   __builtin_prefetch(block, 1);
+  // A base key met before will most likely take the suffix its memo names:
+  // that key's block is fetched too. When an earlier record moves the memo
+  // on meanwhile, the fetch was only in vain.
+  SuffixMemo memo = memo_of(key_set, hash);
+  std::size_t index = memo & MEMO_SUFFIX_MASK;
+  if ((memo & ~MEMO_SUFFIX_MASK) == (hash & ~MEMO_SUFFIX_MASK) &&
+      index < SUFFIX_COUNT) {
+    char* end = record.key + length;
+    std::size_t suffix_length = put_suffix(index, end);
+    std::uint64_t suffixed = hash_key(record.key, length + suffix_length);
+    __builtin_prefetch(block_of(key_set, suffixed), 1);
+    std::memset(end, 0, suffix_length);
+  }
   return {hash, length, block};
 }
 
