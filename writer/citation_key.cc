@@ -537,14 +537,30 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
   std::size_t index =
       (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 1;
   char* end = key + lookup.base_length;
-  for (; index < SUFFIX_COUNT; ++index) {
-    // Suffixes only grow, so the zeros after a shorter one stay.
-    std::size_t length = lookup.base_length + put_suffix(index, end);
-    std::uint64_t hash = hash_key(key, length);
-    if (add_key_bits(block_of(set, hash), hash)) {
-      memo = base_tag | (index + 1);
+  // Suffixes are tried a few at a time: the blocks of all are fetched
+  // before the first is looked at, so that their misses of the cache
+  // overlap when the memo was lost and several are taken.
+  constexpr std::size_t AT_ONCE = 4;
+  while (index < SUFFIX_COUNT) {
+    std::size_t count =
+        SUFFIX_COUNT - index < AT_ONCE ? SUFFIX_COUNT - index : AT_ONCE;
+    std::uint64_t hashes[AT_ONCE];
+    std::uint64_t* blocks[AT_ONCE];
+    for (std::size_t i = 0; i < count; ++i) {
+      // Suffixes only grow, so the zeros after a shorter one stay.
+      std::size_t length = lookup.base_length + put_suffix(index + i, end);
+      hashes[i] = hash_key(key, length);
+      blocks[i] = block_of(set, hashes[i]);
+      __builtin_prefetch(blocks[i], 1);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!add_key_bits(blocks[i], hashes[i])) continue;
+      end[0] = end[1] = '\0';
+      put_suffix(index + i, end);
+      memo = base_tag | (index + i + 1);
       return;
     }
+    index += count;
   }
   memo = base_tag | SUFFIX_COUNT;
   end[0] = '-';
