@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "reader/text.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
 
@@ -28,7 +29,7 @@ static_assert(MAX_NAME_LETTERS + FOLD_ROOM + PLAIN_SPAN <= CITATION_KEY_WIDTH &&
               "every part is folded within the key");
 static_assert(MAX_BASE_KEY_LENGTH + 1 + 20 < CITATION_KEY_WIDTH,
               "a base key, a hyphen and any line number fit");
-static_assert(CITATION_KEY_WIDTH >= SHORT_TEXT_SPAN,
+static_assert(CITATION_KEY_WIDTH >= SHORT_COPY_SPAN,
               "the writers take a key in one span (gather_short_text())");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower

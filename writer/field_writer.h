@@ -138,17 +138,21 @@ void gather_buffer(const char (&buffer)[N]) {
   gather_buffer_text(buffer, N);
 }
 
-// Appends the zero-terminated text, which must have SHORT_TEXT_SPAN bytes
+// The bytes gather_short_text() copies at once.
+constexpr std::size_t SHORT_COPY_SPAN = 32;
+
+// Appends the zero-terminated text, which must have SHORT_COPY_SPAN bytes
 // to read, all set, and no line feed: in one copy of fixed size when it is
-// shorter than that, as a citation key is.
+// shorter than that, as a citation key nearly always is.
 inline void gather_short_text(const char* text) {
-  make_room(SHORT_TEXT_SPAN);
-  std::size_t length = copy_short_text(gathered_text.end, text);
-  if (length == SHORT_TEXT_SPAN) {
+  make_room(SHORT_COPY_SPAN);
+  std::memcpy(gathered_text.end, text, SHORT_COPY_SPAN);
+  const void* zero = std::memchr(text, '\0', SHORT_COPY_SPAN);
+  if (zero == nullptr) {
     gather_text(text);
     return;
   }
-  gathered_text.end += length;
+  gathered_text.end += static_cast<const char*>(zero) - text;
 }
 
 // gather_looked_text() for the texts its one fixed-size copy cannot take.
