@@ -5,7 +5,7 @@
 // The export read is examples/medium.ccod, or the file that the variable
 // REFMILL_BENCH_EXPORT names (an export of bench/run's generator, say).
 // Option sets, the benchmarks' argument: 0 the default BibTeX run,
-// 1 "-k -a -d -n -p -,", 2 "-P -a".
+// 1 "-k -a -d -n -p -,", 2 "-P -a", 3 "-K".
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 #include "reader/record_reader.h"
 #include "writer/author_rewrite.h"
 #include "writer/bibtex_writer.h"
+#include "writer/citation_key.h"
 #include "writer/physrev_writer.h"
 
 namespace refmill {
@@ -68,6 +69,8 @@ static void apply_option_set(std::int64_t option_set) {
   } else if (option_set == 2) {
     settings.output_format = 'P';
     settings.write_abstract = true;
+  } else if (option_set == 3) {
+    settings.write_keys = true;
   }
 }
 
@@ -264,12 +267,39 @@ static void BM_WritePhysRev(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePhysRev);
 
+// The base keys of records read for -K, and whole keys: base keys made
+// unique in the program's key set, emptied for every pass.
+static void BM_CitationKeys(benchmark::State& state) {
+  std::size_t count;
+  std::unique_ptr<ArticleRecord[]> records = read_records(3, false, count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_citation_keys();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (state.range(0) == 0) {
+        make_base_key(records[i], records[i].key);
+      } else {
+        assign_citation_key(records[i]);
+      }
+      benchmark::DoNotOptimize(records[i].key);
+    }
+  }
+  state.SetItemsProcessed(
+      static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_CitationKeys)->Arg(0)->Arg(1);
+
 // The whole record loop of a run over the export in memory: the figure to
 // compare with BM_CopyExport.
 static void BM_ConvertRecords(benchmark::State& state) {
   const std::string& text = export_text();
   std::uint64_t items = 0;
   for (auto _ : state) {
+    // Every pass a run of its own, the key set emptied outside the timing.
+    state.PauseTiming();
+    reset_citation_keys();
+    state.ResumeTiming();
     apply_option_set(state.range(0));
     open_export();
     open_sink();
@@ -283,7 +313,7 @@ static void BM_ConvertRecords(benchmark::State& state) {
   state.counters["output_bytes"] =
       static_cast<double>(output_stream.memory_size);
 }
-BENCHMARK(BM_ConvertRecords)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ConvertRecords)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 }  // namespace refmill
 

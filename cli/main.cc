@@ -29,6 +29,7 @@ static constexpr char USAGE[] =
     "\t-, replace commas by \" and\" string in the author list\n"
     "\t-. do not expand first names of the authors\n"
     "Input format required: ASCII, Full, Full + Abstract\n"
+    "\t-K write a citation key into every entry\n"
     "File name -: standard input as input_file; as output_file standard "
     "output,\n"
     "\tand the messages go to standard error\n"
@@ -38,7 +39,7 @@ static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
 
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,n";
+static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nK";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it is let out. A message
@@ -116,6 +117,9 @@ static void apply_options(int argc, char** argv) {
         print_usage();
       case 'B':
         settings.output_format = 'B';
+        break;
+      case 'K':
+        settings.write_keys = true;
         break;
       case 'P':
         settings.output_format = 'P';
@@ -315,7 +319,9 @@ static void print_summary(std::uint64_t item_count) {
   put_text(standard_output, "Items proceeded: ");
   put_number(standard_output, item_count);
   put_char(standard_output, '\n');
-  if (settings.output_format == 'B') put_text(standard_output, BIBTEX_HINT);
+  if (settings.output_format == 'B' && !settings.write_keys) {
+    put_text(standard_output, BIBTEX_HINT);
+  }
 }
 
 }  // namespace refmill

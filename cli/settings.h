@@ -17,6 +17,7 @@ struct Settings {
   bool commas_to_and = false;       // -,: author commas become " and".
   bool dot_initials = true;         // -. clears: dots after initials.
   bool physrev_title = true;        // -t clears: Phys. Rev. writes the title.
+  bool write_keys = false;          // -K: a citation key for every entry.
   int input_arg_index = -1;         // argv index of the input file name.
   int output_arg_index = -1;        // argv index of the output file; -1: none.
 };

@@ -20,6 +20,8 @@
 // Every input is converted twice, and the second run must write what the
 // first wrote: from memory both times, or, with byte 1 bit 2, from a file the
 // second time, through the stream's refills, which memory input never needs.
+// A third run adds -K: it must write the same records with a key in each,
+// of small letters, digits and a hyphen only, no key twice.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "cli/convert.h"
 #include "cli/option_scanner.h"
@@ -36,6 +40,7 @@
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/line_reader.h"
+#include "writer/citation_key.h"
 
 namespace {
 
@@ -55,6 +60,7 @@ constexpr std::size_t MAX_OUTPUT_LINE = 1024;
 
 char first_output[SINK_SIZE];
 char second_output[SINK_SIZE];
+char keyed_output[SINK_SIZE];
 char message_sink[4096];
 
 struct Run {
@@ -204,6 +210,57 @@ void check_form(const Run& run, const char* out) {
         "an item does not end with an empty line");
 }
 
+bool is_key_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// The output of a -K run must be the plain output with a key added to every
+// entry or item: takes the keys out of keyed, checks each, and compares what
+// is left with plain.
+void check_keys(const char* keyed, std::size_t keyed_size, const char* plain,
+                std::size_t plain_size) {
+  const bool bibtex = settings.output_format == 'B';
+  std::set<std::string> keys;
+  std::string rest;
+  std::size_t line_start = 0;
+  while (line_start < keyed_size) {
+    const char* line = keyed + line_start;
+    const char* end = static_cast<const char*>(
+        std::memchr(line, '\n', keyed_size - line_start));
+    std::size_t length = end != nullptr
+                             ? static_cast<std::size_t>(end - line) + 1
+                             : keyed_size - line_start;
+    std::string text(line, length);
+    std::string key;
+    if (bibtex && text[0] == '@') {
+      // "@TYPE{KEY," and the line end; the key holds no brace or comma.
+      std::size_t key_end = text.rfind(',');
+      std::size_t key_start = text.rfind('{', key_end);
+      check(key_start != std::string::npos, "an entry opening without a key");
+      key = text.substr(key_start + 1, key_end - key_start - 1);
+      text.erase(key_start + 1, key.size());
+    } else if (!bibtex && text.rfind("\\bibitem{", 0) == 0) {
+      // "\bibitem{KEY} {" for "\item {".
+      std::size_t key_end = text.find('}');
+      check(key_end != std::string::npos, "an item opening without a key");
+      key = text.substr(9, key_end - 9);
+      text = "\\item" + text.substr(key_end + 1);
+    } else {
+      rest += text;
+      line_start += length;
+      continue;
+    }
+    check(!key.empty(), "an empty key");
+    for (char c : key) check(is_key_character(c), "a key of other characters");
+    check(keys.insert(key).second, "a key written twice");
+    rest += text;
+    line_start += length;
+  }
+  check(rest.size() == plain_size &&
+            std::memcmp(rest.data(), plain, plain_size) == 0,
+        "-K changed more than the keys");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -235,5 +292,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(second.size == first.size &&
             std::memcmp(first_output, second_output, first.size) == 0,
         "the output changed on rerun");
+
+  apply_settings(header[0], header[1]);
+  settings.write_keys = true;
+  reset_citation_keys();
+  Run keyed = convert(text, text_size, false, keyed_output, SINK_SIZE);
+  check(keyed.item_count == first.item_count, "-K changed the count");
+  if (first.complete && capacity == SINK_SIZE && keyed.complete) {
+    check_keys(keyed_output, keyed.size, first_output, first.size);
+  }
   return 0;
 }

@@ -30,6 +30,9 @@ void clear_record(ArticleRecord& record) {
   record.pages[0] = '\0';
   record.volume[0] = '\0';
   record.year[0] = '\0';
+  record.first_author[0] = '\0';
+  record.first_line = 0;
+  record.key[0] = '\0';
 }
 
 }  // namespace refmill

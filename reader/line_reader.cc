@@ -24,6 +24,11 @@ std::size_t line_value_length = 0;
 char tag_char = 0;
 bool blank_line = false;
 bool bad_line = false;
+std::uint64_t line_number = 0;
+
+// The number of the line the next read takes: line_number once more while
+// the current line has not ended, one past it after its line feed.
+static std::uint64_t next_line_number = 1;
 
 // Only the space itself frames the tag area: a tab in column 1 or 11 is as
 // wrong as a letter there.
@@ -62,6 +67,10 @@ static bool compact_plain_tag(const char* source, std::size_t size) {
 // compact_plain_tag()), or null.
 static inline void classify_line(std::size_t length, const char* source,
                                  std::size_t size) {
+  // A read that stops at LINE_READ_LENGTH leaves the rest of its line, line
+  // feed and all, to the next read.
+  line_number = next_line_number;
+  if (length != LINE_READ_LENGTH) ++next_line_number;
   // A short line has no value column; its terminating zero serves as the
   // empty value, so the view never reaches text an earlier line left behind.
   line_value = line_buffer + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
@@ -129,6 +138,7 @@ bool read_continuation_value(char* value) {
     value[length] = '\0';
   }
   skip_line(input_stream, line);
+  line_number = next_line_number++;
   line_buffer[0] = '\0';
   line_value = line_buffer;
   line_value_length = 0;
@@ -144,6 +154,8 @@ void reset_line_reader() {
   tag_char = 0;
   blank_line = false;
   bad_line = false;
+  line_number = 0;
+  next_line_number = 1;
 }
 
 }  // namespace refmill

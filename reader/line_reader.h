@@ -2,6 +2,7 @@
 #define REFMILL_READER_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace refmill {
 
@@ -32,6 +33,11 @@ extern char tag_char;
 extern bool blank_line;
 // Set by every malformed line; read_line() never clears it, its users do.
 extern bool bad_line;
+// The number of the input line that the current line was read from, counted
+// from 1 by the line feeds read before it: the pieces of a line longer than
+// LINE_READ_LENGTH share its number, and a CR is no line end. 0 before the
+// first read.
+extern std::uint64_t line_number;
 
 // Reads the next line of input_stream, at most LINE_READ_LENGTH characters
 // of it (a longer line arrives in pieces, each classified on its own), and
@@ -58,7 +64,8 @@ constexpr std::size_t CONTINUATION_VALUE_SIZE = LINE_READ_LENGTH - VALUE_COLUMN;
 bool read_continuation_value(char* value);
 
 // Gives the reader state its initial values again: an empty line, no tag,
-// both flags clear (tests and fuzzers run many inputs in one process).
+// both flags clear, line numbers from 1 again (tests and fuzzers run many
+// inputs in one process).
 void reset_line_reader();
 
 }  // namespace refmill

@@ -153,9 +153,26 @@ static void take_field(ArticleRecord& record) {
   }
 }
 
+// Keeps the start of the author lines as the export writes them, before
+// the rewrite: the citation key made from it is then the same under every
+// option. A copy of fixed size, the slot's zero and what follows it
+// included, costs less than a look for the comma that ends the first
+// author, which the key's maker does anyway.
+static void keep_first_author(ArticleRecord& record) {
+  static_assert(
+      FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
+      "the copy stays within the slot and leaves room for a zero");
+  const char* line =
+      record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
+  std::memcpy(record.first_author, line, FIRST_AUTHOR_SPAN);
+  record.first_author[FIRST_AUTHOR_SPAN] = '\0';
+}
+
 void read_record(ArticleRecord& record) {
   if (!find_author_line()) return;
+  record.first_line = line_number;
   take_lines(record.authors, true);
+  if (settings.write_keys) keep_first_author(record);
   rewrite_authors(record.authors);
   if (blank_line) return;
   // The end of the input is tested only after a field has been taken: a last

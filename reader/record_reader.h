@@ -7,11 +7,13 @@ namespace refmill {
 
 // Reads the next record of input_stream into record, which clear_record()
 // has just emptied: skips to the next well-formed "Author" line (the lines
-// before it are lost), captures the author lines and rewrites them, then
-// takes the record's lines up to the blank line that ends it or the end of
-// the input: "Page(s)" (cut at its first "-" while settings.first_page_only
-// is on, and to 19 characters), "Source" (its continuation lines joined with
-// nothing between, at most MAX_SOURCE_LENGTH characters kept, then split by
+// before it are lost) and notes its line_number in first_line, captures the
+// author lines, keeps the start of them as read in first_author while
+// settings.write_keys is on, and rewrites them, then takes the record's
+// lines up to the blank line that ends it or the end of the input:
+// "Page(s)" (cut at its first "-" while settings.first_page_only is on, and
+// to 19 characters), "Source" (its continuation lines joined with nothing
+// between, at most MAX_SOURCE_LENGTH characters kept, then split by
 // split_source()), "Document" (upper-cased), "Title", and "KeyWords+",
 // "Abstract" and "Address" while settings.write_keywords, write_abstract and
 // write_address are on. Every other line is passed over. The end of the

@@ -1,6 +1,7 @@
 #include "writer/bibtex_writer.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "cli/settings.h"
 #include "reader/text.h"
@@ -64,8 +65,10 @@ void write_bibtex_entry(const ArticleRecord& record) {
   // whatever came before never share a line.
   gather_literal<"\n@">();
   write_entry_type(record.document);
+  gather_literal<"{">();
+  if (settings.write_keys) gather_text(record.key, std::strlen(record.key));
   // Continuation lines start under the first character after "={".
-  gather_literal<"{,\n  author={">();
+  gather_literal<",\n  author={">();
   write_field_lines(record.authors, 11);
   gather_literal<"},\n  title={">();
   write_field_lines(record.title, 10);

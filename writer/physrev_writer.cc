@@ -1,5 +1,7 @@
 #include "writer/physrev_writer.h"
 
+#include <cstring>
+
 #include "cli/settings.h"
 #include "writer/field_writer.h"
 
@@ -8,7 +10,14 @@ namespace refmill {
 // The indentation matches the BibTeX entry's for the same field rather than
 // the text before it here.
 void write_physrev_item(const ArticleRecord& record) {
-  gather_literal<"\\item {">();
+  // With keys the items can stand in a thebibliography and be cited.
+  if (settings.write_keys) {
+    gather_literal<"\\bibitem{">();
+    gather_text(record.key, std::strlen(record.key));
+    gather_literal<"} {">();
+  } else {
+    gather_literal<"\\item {">();
+  }
   write_field_lines(record.authors, 11);
   if (settings.physrev_title) {
     gather_literal<"},\n  {\\it ">();

@@ -27,6 +27,7 @@ Options:-B BibTeX format (default)
 	-, replace commas by " and" string in the author list
 	-. do not expand first names of the authors
 Input format required: ASCII, Full, Full + Abstract
+	-K write a citation key into every entry
 File name -: standard input as input_file; as output_file standard output,
 	and the messages go to standard error
 refmill --help shows this text, refmill --version the version line

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cli/settings.h"
@@ -200,6 +202,50 @@ TEST(ReadLine, EndOfInput) {
       EXPECT_FALSE(bad_line) << c.name;
     }
   }
+}
+
+// Line numbers count the line feeds: the pieces of a long line share their
+// line's number, and so does the empty read after a line of exactly 510
+// characters; a lone CR ends no line. A continuation line taken the quick
+// way counts like one read by read_line().
+TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
+  const std::string long_value(LINE_READ_LENGTH, 'x');
+  const std::string lines[] = {
+      " Author    KL Moran\n",                         // 1
+      "\r\n",                                          // 2
+      " Title     Diffuse\rscattering\r\n",            // 3
+      "           " + long_value + "tail\r\n",         // 4, in two pieces
+      long_value + "\r\n",                             // 5, then an empty read
+      "           multilayer surfaces\r\n",            // 6
+      "           of rough films\r\n",                 // 7
+      " Source    J EXAMPLE PHYS 52:1234 (1995)\r\n",  // 8
+      "\r\n",                                          // 9
+      "           and more lines after it\r\n",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  open_input(text);
+  EXPECT_EQ(0u, line_number);
+  static const struct {
+    bool continuation;  // Read with read_continuation_value().
+    std::uint64_t number;
+  } reads[] = {
+      {false, 1}, {false, 2}, {false, 3}, {false, 4}, {false, 4}, {false, 5},
+      {false, 5}, {true, 6},  {true, 7},  {false, 8}, {false, 9},
+  };
+  int quick_reads = 0;
+  for (std::size_t i = 0; i < std::size(reads); ++i) {
+    char value[CONTINUATION_VALUE_SIZE];
+    if (reads[i].continuation && read_continuation_value(value)) {
+      ++quick_reads;
+    } else {
+      read_line();
+    }
+    EXPECT_EQ(reads[i].number, line_number) << "read " << i + 1;
+  }
+  EXPECT_EQ(2, quick_reads);
+  reset_line_reader();
+  EXPECT_EQ(0u, line_number);
 }
 
 // read_continuation_value() reads each line as read_line() does: it takes

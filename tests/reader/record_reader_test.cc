@@ -452,6 +452,65 @@ TEST(ReadRecord, ReadsRecordAfterRecord) {
   }
 }
 
+// The citation key is made from the first author as the export writes it,
+// whatever the rewrite's options make of the author lines.
+TEST(ReadRecord, KeepsTheAuthorLinesAsReadWhileKeysAreOn) {
+  const std::string long_name = "KL " + std::string(200, 'm');
+  static const struct {
+    const char* name;
+    std::string authors;  // The author lines, each with its line end.
+    bool keys;
+    void (*apply)();
+    std::string expected;
+  } cases[] = {
+      {"dots added", " Author    KL Moran, P Ostrova,\r\n           D Falk\r\n",
+       true, [] {}, "KL Moran, P Ostrova,"},
+      {"commas made \" and\", dots left out",
+       " Author    KL Moran, P Ostrova\r\n", true,
+       [] {
+         settings.commas_to_and = true;
+         settings.dot_initials = false;
+       },
+       "KL Moran, P Ostrova"},
+      {"the tagged line without a value",
+       " Author    \r\n           F van Harreveld, J F\x94rster\r\n", true,
+       [] {}, "F van Harreveld, J F\x94rster"},
+      {"cut to fit", " Author    " + long_name + ", P Ostrova\r\n", true, [] {},
+       long_name.substr(0, FIRST_AUTHOR_SPAN)},
+      {"keys off", " Author    KL Moran, P Ostrova\r\n", false, [] {}, ""},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    settings.write_keys = c.keys;
+    c.apply();
+    open_input(c.authors + " Title     Diffuse\r\n\r\n");
+    read_next_record();
+    EXPECT_FALSE(bad_line) << c.name;
+    EXPECT_EQ(c.expected, record.first_author) << c.name;
+  }
+}
+
+TEST(ReadRecord, NotesTheLineNumberOfTheAuthorLine) {
+  reset_settings();
+  open_input(
+      "CCoD search export (ASCII, Full, Full + Abstract)\r\n"
+      " Records   2\r\n"
+      "\r\n"
+      " Title     Before its author line\r\n"
+      " Author    KL Moran, P Ostrova,\r\n"  // 5
+      "           D Falk\r\n"
+      " Title     Diffuse scattering\r\n"
+      "\r\n"
+      " Author    P Ostrova\r\n"  // 9
+      "\r\n");
+  read_next_record();
+  EXPECT_EQ(5u, record.first_line);
+  read_next_record();
+  EXPECT_EQ(9u, record.first_line);
+  clear_record(record);
+  EXPECT_EQ(0u, record.first_line);
+}
+
 // Counts records the way the driver does; also returns the authors of each
 // record kept, one a line.
 static int count_records(const char* path, std::string* authors = nullptr) {

@@ -21,12 +21,7 @@ tools=$(cd "$(dirname "$0")" && pwd) || exit 2
 take_refmill_and_input "$@"
 shift 2
 
-require_tool bibtex texlive-binaries
-require_tool kpsewhich texlive-binaries
-if ! kpsewhich plain.bst >/dev/null; then
-  echo "SKIP: the style plain.bst not found (Debian package texlive-base)"
-  exit 77
-fi
+require_bibtex_plain
 enter_work_dir
 
 convert refs.bib "$@" "$input"

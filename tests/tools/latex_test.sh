@@ -24,17 +24,9 @@ tools=$(cd "$(dirname "$0")" && pwd) || exit 2
 take_refmill_and_input "$@"
 shift 2
 
-require_tool pdflatex texlive-binaries
-require_tool kpsewhich texlive-binaries
-require_tool pdftotext poppler-utils
+require_latex_cp850
 require_tool pdffonts poppler-utils
 require_tool perl perl
-for file in article.cls inputenc.sty cp850.def; do
-  if ! kpsewhich "$file" >/dev/null; then
-    echo "SKIP: $file not found (Debian package texlive-latex-base)"
-    exit 77
-  fi
-done
 enter_work_dir
 
 convert items.tex "$@" "$input"

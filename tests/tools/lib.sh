@@ -27,6 +27,31 @@ require_tool() {
   exit 77
 }
 
+# require_bibtex_plain: skip the test without bibtex or its style plain.
+require_bibtex_plain() {
+  require_tool bibtex texlive-binaries
+  require_tool kpsewhich texlive-binaries
+  if ! kpsewhich plain.bst >/dev/null; then
+    echo "SKIP: the style plain.bst not found (Debian package texlive-base)"
+    exit 77
+  fi
+}
+
+# require_latex_cp850: skip the test without pdflatex, pdftotext, or the
+# LaTeX files that a document in code page 850 needs.
+require_latex_cp850() {
+  require_tool pdflatex texlive-binaries
+  require_tool kpsewhich texlive-binaries
+  require_tool pdftotext poppler-utils
+  local file
+  for file in article.cls inputenc.sty cp850.def; do
+    if ! kpsewhich "$file" >/dev/null; then
+      echo "SKIP: $file not found (Debian package texlive-latex-base)"
+      exit 77
+    fi
+  done
+}
+
 # Makes $work, a fresh directory removed when the script ends, and goes there.
 enter_work_dir() {
   work=$(mktemp -d) || exit 2

@@ -1,6 +1,6 @@
 # Splits refmill's Phys. Rev. output (options -P -a, title on) into its items
 # and their fields, by the layout refmill writes:
-#   \item {AUTHORS},
+#   \item {AUTHORS},            or, with -K, \bibitem{KEY} {AUTHORS},
 #     {\it TITLE},
 #     {\sl JOURNAL} {\bf VOLUME}, PAGES (YEAR).
 #   (empty line)
@@ -10,7 +10,7 @@
 # never look like the lines that open the next part.
 #
 # Prints, tab-separated, one line per item and one per field:
-#   I  index  first_line  last_line
+#   I  index  first_line  last_line  key
 #   F  index  name  value
 # name is one of authors, title, journal, volume, pages, year, abstract; value
 # is the field's own text with its lines joined by a space and tabs turned into
@@ -34,7 +34,7 @@ function end_part() {
 
 function end_item() {
   end_part()
-  if (items > 0) printf "I\t%d\t%d\t%d\n", items, item_line, NR - 1
+  if (items > 0) printf "I\t%d\t%d\t%d\t%s\n", items, item_line, NR - 1, key
 }
 
 function add_line(line) {
@@ -42,12 +42,17 @@ function add_line(line) {
   text = text " " line
 }
 
-/^\\item \{/ {
+/^\\item \{/ || /^\\bibitem\{[^}]*\} \{/ {
   end_item()
   items++
   item_line = NR
   part = "authors"
-  text = substr($0, 8)
+  key = ""
+  if (substr($0, 2, 7) == "bibitem") {
+    key = substr($0, 10)
+    key = substr(key, 1, index(key, "}") - 1)
+  }
+  text = substr($0, index($0, " {") + 2)
   next
 }
 

@@ -50,6 +50,24 @@ TEST(WriteBibtexEntry, WritesWorkedExample) {
             escaped(written_entry()));
 }
 
+// With -K the key stands after the entry type; the key buffer is written
+// only then, whatever it holds.
+TEST(WriteBibtexEntry, WritesTheCitationKeyWhenAsked) {
+  std::string example_rest =
+      std::string(EXAMPLE_HEAD).substr(std::string("\r\n@ARTICLE{").size()) +
+      "11234" + EXAMPLE_TAIL;
+  for (bool keys : {false, true}) {
+    reset_settings();
+    settings.write_keys = keys;
+    fill_example_record();
+    copy_text(record.key, "moran1995diffuse");
+    EXPECT_EQ(escaped(std::string("\r\n@ARTICLE{") +
+                      (keys ? "moran1995diffuse" : "") + example_rest),
+              escaped(written_entry()))
+        << "keys " << keys;
+  }
+}
+
 TEST(WriteBibtexEntry, LabelsAbstractWhenAsked) {
   reset_settings();
   settings.use_abstract_label = true;

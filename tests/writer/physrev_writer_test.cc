@@ -44,6 +44,21 @@ TEST(WritePhysrevItem, WritesWorkedExample) {
             escaped(written_item()));
 }
 
+// With -K the item opens with \bibitem and its key, so that it can stand in
+// a thebibliography and be cited.
+TEST(WritePhysrevItem, OpensWithBibitemAndTheKeyWhenAsked) {
+  reset_settings();
+  settings.write_keys = true;
+  fill_example_record();
+  copy_text(record.key, "moran1995diffuse");
+  std::string authors = AUTHOR_LINES;
+  authors.replace(0, std::string("\\item ").size(),
+                  "\\bibitem{moran1995diffuse} ");
+  EXPECT_EQ(
+      escaped(authors + TITLE_LINES + CITATION_LINE + ABSTRACT_LINES + "\r\n"),
+      escaped(written_item()));
+}
+
 // The BibTeX label setting and the fields only BibTeX writes change nothing.
 TEST(WritePhysrevItem, IgnoresBibtexOnlyFields) {
   reset_settings();
