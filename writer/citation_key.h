@@ -92,9 +92,10 @@ struct KeySet {
   bool used;  // Something was looked up since the set was last empty.
 };
 
-// The program's filter, 1.5 MiB, and its memos, 32 KiB. Up to about 370,000
-// records an unneeded suffix is unlikely; at a million records about 0.05 %
-// of them get one, at 1.4 million (an export of 1 GB) about 0.3 %.
+// The program's filter, 1.5 MiB, and its memos, 32 KiB. With distinct base
+// keys, an unneeded suffix becomes likely after about 330,000 records; a
+// million records get about 700 of them (0.07 %), 1.4 million (an export of
+// 1 GB) about 4,900 (0.35 %).
 constexpr std::size_t KEY_FILTER_BITS = std::size_t{12} << 20;
 constexpr std::size_t SUFFIX_MEMO_COUNT = 4096;
 
