@@ -59,8 +59,8 @@ bool is_corporate_author(const char* name);
 // surname. Letters are decoded as code page 850 or UTF-8 (decode_letter()) and
 // written as their key_letters(): accents are dropped, so both encodings
 // give the same key. The surname keeps letters only, the title word digits
-// too. Reads first_author, year and title only; never fails. Every byte of
-// key is written: the key's zero is followed by more.
+// too. Reads first_author, year and title only; never fails. The key's zero
+// is followed by 15 more, which make_key_unique() and the writers read.
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
@@ -92,9 +92,10 @@ struct KeySet {
   bool used;  // Something was looked up since the set was last empty.
 };
 
-// The program's filter, 1.5 MiB, and its memos, 32 KiB. Up to about 370,000
-// records an unneeded suffix is unlikely; at a million records about 0.05 %
-// of them get one, at 1.4 million (an export of 1 GB) about 0.3 %.
+// The program's filter, 1.5 MiB, and its memos, 32 KiB. With distinct base
+// keys, an unneeded suffix becomes likely after about 330,000 records; a
+// million records get about 700 of them (0.07 %), 1.4 million (an export of
+// 1 GB) about 4,900 (0.35 %).
 constexpr std::size_t KEY_FILTER_BITS = std::size_t{12} << 20;
 constexpr std::size_t SUFFIX_MEMO_COUNT = 4096;
 
@@ -104,9 +105,9 @@ constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
 // Makes the base key in key, of length base_length (at most
 // MAX_BASE_KEY_LENGTH), a key that set does not hold and adds it: appends
 // the first suffix, in SUFFIX_COUNT order, whose key set can tell is new.
-// When set can tell none of them new (a set that is full), appends "-" and
-// line instead, the line number of the record's first line, and adds
-// nothing: no other key holds a hyphen, and no two records share a line.
+// When set can tell none of them new (a set that is full, or a base key
+// met SUFFIX_COUNT times), appends "-" and line instead, the line number of
+// the record's "Author" line, and adds nothing: no other key holds a hyphen, and no two records share a line.
 // A false alarm of the set costs an unneeded suffix, never a key twice.
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line);
