@@ -22,8 +22,7 @@ constexpr std::size_t NUMBER_WIDTH = 20;
 // looks of 16 bytes.
 constexpr std::size_t FIRST_AUTHOR_SPAN = 64;
 constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
-// key: a citation key of at most 95 characters, and room to read it in
-// spans of 32 bytes.
+// key: a citation key of at most 95 characters and its zero.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
 
 // The fields of one article in fixed-width, zero-terminated buffers. A
