@@ -32,13 +32,16 @@ static constexpr char USAGE[] =
     "File name -: standard input as input_file; as output_file standard "
     "output,\n"
     "\tand the messages go to standard error\n"
-    "refmill --help shows this text, refmill --version the version line\n";
+    "refmill --help shows this text, refmill --version the version line\n"
+    "\t-e write text that LaTeX and BibTeX take whole (plain ASCII)\n"
+    "\t-u write the text in UTF-8; with -e, letters in UTF-8, not as "
+    "commands\n";
 
 static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
 
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,n";
+static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,neu";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it is let out. A message
@@ -126,6 +129,9 @@ static void apply_options(int argc, char** argv) {
       case 'd':
         settings.write_address = true;
         break;
+      case 'e':
+        settings.latex_safe_text = true;
+        break;
       case 'k':
         settings.write_keywords = true;
         break;
@@ -137,6 +143,9 @@ static void apply_options(int argc, char** argv) {
         break;
       case 't':
         settings.physrev_title = false;
+        break;
+      case 'u':
+        settings.utf8_text = true;
         break;
       default:
         // 'f' and 'o' only take their argument; 0 is a rejected option,

@@ -30,6 +30,8 @@ Input format required: ASCII, Full, Full + Abstract
 File name -: standard input as input_file; as output_file standard output,
 	and the messages go to standard error
 refmill --help shows this text, refmill --version the version line
+	-e write text that LaTeX and BibTeX take whole (plain ASCII)
+	-u write the text in UTF-8; with -e, letters in UTF-8, not as commands
 '
 KEEP=$'keep\n'
 
