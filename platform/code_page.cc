@@ -1,5 +1,7 @@
 #include "platform/code_page.h"
 
+#include <cstring>
+
 namespace refmill {
 
 // Bytes 128 to 255 of code page 850.
@@ -53,7 +55,9 @@ static constexpr char LATIN_KEY_LETTERS[][3] = {
 };
 
 // The LaTeX forms of the tables below: a text form as it is written, a math
-// form after a "$" that marks it as one.
+// form after a "$" that marks it as one. Letters that plain LaTeX's fonts
+// lack have their nearest plain letters, braced, so that a command never
+// follows straight on a letter.
 
 // latex_letter() of U+00A0 to U+017F: Latin-1 and Latin Extended-A.
 // clang-format off
@@ -294,11 +298,13 @@ const char* key_letters(char32_t code) {
   return "";
 }
 
-// A table form as latex_letter() gives it.
+// A table form as latex_letter() gives it. A braced text form without a
+// command is the nearest plain letters.
 static LatexLetter table_letter(const char* form) {
-  if (form[0] == '$') return {form + 1, LatexKind::math};
-  if (form[0] == '?') return {form, LatexKind::none};
-  return {form, LatexKind::text};
+  if (form[0] == '$') return {form + 1, LatexKind::math, false};
+  if (form[0] == '?') return {form, LatexKind::none, false};
+  bool approximate = form[0] == '{' && std::strchr(form, '\\') == nullptr;
+  return {form, LatexKind::text, approximate};
 }
 
 LatexLetter latex_letter(char32_t code) {
@@ -323,7 +329,7 @@ LatexLetter latex_letter(char32_t code) {
   if (low < OTHER_COUNT && OTHER_LATEX[low].code == code) {
     return table_letter(OTHER_LATEX[low].form);
   }
-  return {"?", LatexKind::none};
+  return {"?", LatexKind::none, false};
 }
 
 }  // namespace refmill

@@ -46,13 +46,18 @@ enum class LatexKind : unsigned char {
 struct LatexLetter {
   const char* form;
   LatexKind kind;
+  // The form holds the nearest plain letters, braced, for a letter that
+  // plain LaTeX cannot typeset ("{d}" for the eth): its fonts lack it, and
+  // so does LaTeX's reading of UTF-8.
+  bool approximate;
 };
 
 // The LaTeX form of code, a code point of U+0080 or above (ASCII is the
 // caller's). Text forms of accented letters are braced, {\"o}, so that
 // bibtex sorts and abbreviates them as one letter; every text form works
 // with plain LaTeX and its OT1 fonts, so letters those fonts lack (the eth,
-// the thorn, letters with an ogonek) become their base letters, braced.
+// the thorn, letters with an ogonek) become their base letters, braced,
+// and approximate.
 // A math form is one token, or a group, or begins with "^" (a superscript
 // without a base: the caller braces it inside math). Latin-1, Latin
 // Extended-A, Greek, the common punctuation and math symbols have forms;

@@ -14,9 +14,10 @@ namespace refmill {
 
 // What a command is outside math.
 enum class InText : unsigned char {
-  other,  // Not known in text: written as \textbackslash{} and its name.
-  keep,   // A text command, kept when its argument is there.
-  wrap,   // Known in math only: put in math, with its arguments.
+  other,   // Not known in text: written as \textbackslash{} and its name.
+  keep,    // A text command, kept when its argument is there.
+  accent,  // An accent, kept when a letter follows (\v s, \c{c}).
+  wrap,    // Known in math only: put in math, with its arguments.
 };
 
 // What a command is inside math.
@@ -38,6 +39,7 @@ struct Command {
 
 static constexpr InText OTHER = InText::other;
 static constexpr InText KEEP = InText::keep;
+static constexpr InText ACCENT = InText::accent;
 static constexpr InText WRAP = InText::wrap;
 static constexpr InMath BAD = InMath::bad;
 static constexpr InMath SYMBOL = InMath::symbol;
@@ -75,7 +77,7 @@ static constexpr Command COMMANDS[] = {
     {"approx", WRAP, SYMBOL, 0},       {"arccos", WRAP, ATOM, 0},
     {"arcsin", WRAP, ATOM, 0},         {"arctan", WRAP, ATOM, 0},
     {"arg", WRAP, ATOM, 0},            {"ast", WRAP, SYMBOL, 0},
-    {"asymp", WRAP, SYMBOL, 0},        {"b", KEEP, BAD, 1},
+    {"asymp", WRAP, SYMBOL, 0},        {"b", ACCENT, BAD, 1},
     {"backslash", WRAP, SYMBOL, 0},    {"bar", WRAP, COMMAND, 1},
     {"beta", WRAP, SYMBOL, 0},         {"bf", KEEP, DECLARATION, 0},
     {"bfseries", KEEP, BAD, 0},        {"bigcap", WRAP, SYMBOL, 0},
@@ -86,7 +88,7 @@ static constexpr Command COMMANDS[] = {
     {"biguplus", WRAP, SYMBOL, 0},     {"bigvee", WRAP, SYMBOL, 0},
     {"bigwedge", WRAP, SYMBOL, 0},     {"bmod", WRAP, ATOM, 0},
     {"bot", WRAP, SYMBOL, 0},          {"breve", WRAP, COMMAND, 1},
-    {"bullet", WRAP, SYMBOL, 0},       {"c", KEEP, BAD, 1},
+    {"bullet", WRAP, SYMBOL, 0},       {"c", ACCENT, BAD, 1},
     {"cal", OTHER, DECLARATION, 0},    {"cap", WRAP, SYMBOL, 0},
     {"cdot", WRAP, SYMBOL, 0},         {"cdots", WRAP, ATOM, 0},
     {"check", WRAP, COMMAND, 1},       {"chi", WRAP, SYMBOL, 0},
@@ -95,7 +97,7 @@ static constexpr Command COMMANDS[] = {
     {"copyright", KEEP, BAD, 0},       {"cos", WRAP, ATOM, 0},
     {"cosh", WRAP, ATOM, 0},           {"cot", WRAP, ATOM, 0},
     {"coth", WRAP, ATOM, 0},           {"csc", WRAP, ATOM, 0},
-    {"cup", WRAP, SYMBOL, 0},          {"d", KEEP, BAD, 1},
+    {"cup", WRAP, SYMBOL, 0},          {"d", ACCENT, BAD, 1},
     {"dag", KEEP, BAD, 0},             {"dagger", WRAP, SYMBOL, 0},
     {"dashv", WRAP, SYMBOL, 0},        {"ddag", KEEP, BAD, 0},
     {"ddagger", WRAP, SYMBOL, 0},      {"ddot", WRAP, COMMAND, 1},
@@ -164,7 +166,7 @@ static constexpr Command COMMANDS[] = {
     {"prime", WRAP, SYMBOL, 0},        {"prod", WRAP, SYMBOL, 0},
     {"propto", WRAP, SYMBOL, 0},       {"psi", WRAP, SYMBOL, 0},
     {"qquad", KEEP, SPACE, 0},         {"quad", KEEP, SPACE, 0},
-    {"r", KEEP, BAD, 1},               {"rangle", WRAP, SYMBOL, 0},
+    {"r", ACCENT, BAD, 1},               {"rangle", WRAP, SYMBOL, 0},
     {"rbrace", WRAP, SYMBOL, 0},       {"rceil", WRAP, SYMBOL, 0},
     {"rfloor", WRAP, SYMBOL, 0},       {"rho", WRAP, SYMBOL, 0},
     {"rightarrow", WRAP, SYMBOL, 0},   {"rightleftharpoons", WRAP, ATOM, 0},
@@ -185,7 +187,7 @@ static constexpr Command COMMANDS[] = {
     {"sum", WRAP, SYMBOL, 0},          {"sup", WRAP, ATOM, 0},
     {"supset", WRAP, SYMBOL, 0},       {"supseteq", WRAP, SYMBOL, 0},
     {"surd", WRAP, SYMBOL, 0},         {"swarrow", WRAP, SYMBOL, 0},
-    {"t", KEEP, BAD, 1},               {"tan", WRAP, ATOM, 0},
+    {"t", ACCENT, BAD, 1},               {"tan", WRAP, ATOM, 0},
     {"tanh", WRAP, ATOM, 0},           {"tau", WRAP, SYMBOL, 0},
     {"textasciicircum", KEEP, BAD, 0}, {"textasciitilde", KEEP, BAD, 0},
     {"textbackslash", KEEP, BAD, 0},   {"textbar", KEEP, BAD, 0},
@@ -209,11 +211,11 @@ static constexpr Command COMMANDS[] = {
     {"to", WRAP, SYMBOL, 0},           {"top", WRAP, SYMBOL, 0},
     {"triangle", WRAP, SYMBOL, 0},     {"triangleleft", WRAP, SYMBOL, 0},
     {"triangleright", WRAP, SYMBOL, 0}, {"tt", KEEP, DECLARATION, 0},
-    {"ttfamily", KEEP, BAD, 0},        {"u", KEEP, BAD, 1},
+    {"ttfamily", KEEP, BAD, 0},        {"u", ACCENT, BAD, 1},
     {"underbrace", WRAP, COMMAND, 1},  {"underline", KEEP, COMMAND, 1},
     {"uparrow", WRAP, SYMBOL, 0},      {"updownarrow", WRAP, SYMBOL, 0},
     {"uplus", WRAP, SYMBOL, 0},        {"upshape", KEEP, BAD, 0},
-    {"upsilon", WRAP, SYMBOL, 0},      {"v", KEEP, BAD, 1},
+    {"upsilon", WRAP, SYMBOL, 0},      {"v", ACCENT, BAD, 1},
     {"varepsilon", WRAP, SYMBOL, 0},   {"varphi", WRAP, SYMBOL, 0},
     {"varpi", WRAP, SYMBOL, 0},        {"varrho", WRAP, SYMBOL, 0},
     {"varsigma", WRAP, SYMBOL, 0},     {"vartheta", WRAP, SYMBOL, 0},
@@ -353,9 +355,10 @@ static bool is_accent_symbol(char c) {
   return c != '\0' && std::strchr("'`^\"~=.", c) != nullptr;
 }
 
-// Control symbols kept in text as they stand, whatever follows.
+// Control symbols kept in text as they stand, whatever follows. Not "\/"
+// and "\@", which TeX refuses where a paragraph has not begun yet.
 static bool is_text_symbol(char c) {
-  return c != '\0' && std::strchr("&%#$_ ,-/@", c) != nullptr;
+  return c != '\0' && std::strchr("&%#$_-", c) != nullptr;
 }
 
 // Control symbols that stand in math as a symbol of their own or a space.
@@ -433,9 +436,8 @@ struct MathLevel {
   std::uint8_t wanted = 0;    // Arguments the last operator still wants.
   bool wants_script = false;  // That operator is "^" or "_".
   bool superscript = false;   // The symbol before has one already,
-  bool subscript = false;     // and a subscript,
-  bool primes = false;        // and primes,
-  bool after_prime = false;   // the last of them just now.
+  bool subscript = false;     // and a subscript;
+  bool after_prime = false;   // a prime came just now.
 };
 
 // Deeper groups than this make a formula text.
@@ -469,10 +471,7 @@ enum class MathPart : unsigned char {
 
 static void start_symbol(MathLevel& level) { level = MathLevel{}; }
 
-static void take_argument(MathLevel& level) {
-  --level.wanted;
-  level.after_prime = false;
-}
+static void take_argument(MathLevel& level) { --level.wanted; }
 
 static void open_group(MathCheck& check) {
   if (check.depth + 1 == MATH_DEPTH) {
@@ -504,13 +503,19 @@ static void start_script(MathLevel& level, bool& used, MathCheck& check) {
   used = true;
   level.wanted = 1;
   level.wants_script = true;
-  level.after_prime = false;
 }
 
 static void feed_math(MathCheck& check, MathPart part, std::uint8_t args = 0) {
-  if (!check.good || part == MathPart::skip) return;
-  check.empty = false;
+  if (!check.good) return;
   MathLevel& level = check.levels[check.depth];
+  // Primes gather the primes and the one superscript that follow them at
+  // once; anything else, a space included, ends them as a superscript.
+  if (level.after_prime && part != MathPart::prime) {
+    level.after_prime = false;
+    if (part != MathPart::superscript) level.superscript = true;
+  }
+  if (part == MathPart::skip) return;
+  check.empty = false;
   if (level.wanted > 0) {
     if (part == MathPart::open) {
       open_group(check);
@@ -536,20 +541,19 @@ static void feed_math(MathCheck& check, MathPart part, std::uint8_t args = 0) {
       start_script(level, level.subscript, check);
       return;
     case MathPart::prime:
-      // Primes are a superscript: x'^2 and x'' are fine, x^2' and x'_1'
-      // are double superscripts.
-      if (level.superscript || (level.primes && !level.after_prime)) {
+      // Primes are a superscript: x'^2 and x'' are fine, x^2', x'_1' and
+      // x' ' are double superscripts.
+      if (level.superscript) {
         check.good = false;
         return;
       }
-      level.primes = level.after_prime = true;
+      level.after_prime = true;
       return;
     case MathPart::command:
       start_symbol(level);
       level.wanted = args;
       return;
     case MathPart::declaration:
-      level.after_prime = false;
       return;
     case MathPart::bad:
       check.good = false;
@@ -670,6 +674,7 @@ static bool is_good_math(std::size_t open_line, std::size_t open,
     const char* text = field.lines[line];
     std::size_t i = line == open_line ? open + 1 : 0;
     std::size_t end = line == close_line ? close : line_length(line);
+    if (line != open_line) feed_math(check, MathPart::skip);
     while (i < end && check.good) i += read_math_part(check, text, i, end);
   }
   return is_whole_formula(check);
@@ -919,7 +924,7 @@ static char* put_text_letter(char* out, const char* text, std::size_t i,
   Letter letter = decode_letter(text + i, length - i);
   taken = letter.length;
   LatexLetter latex = latex_letter(letter.code);
-  if (latex.kind == LatexKind::text && field.form.utf8) {
+  if (latex.kind == LatexKind::text && !latex.approximate && field.form.utf8) {
     if (letter.length > 1) return put_bytes(out, text + i, letter.length);
     return out + put_utf8(letter.code, out);
   }
@@ -1007,15 +1012,31 @@ static bool has_text_argument(std::size_t line, std::size_t i) {
   return is_ascii_alnum(text[i]);
 }
 
-// Whether an accent at text[i - 2] has its letter at text[i]: a letter, a
-// brace with its partner, or a command such as \i.
+// Whether text[i] is "\i" or "\j", the dotless letters an accent takes.
+static bool is_dotless_letter(const char* text, std::size_t i,
+                              std::size_t length) {
+  return i + 2 <= length && text[i] == '\\' &&
+         (text[i + 1] == 'i' || text[i + 1] == 'j') &&
+         (i + 2 == length || !is_ascii_letter(text[i + 2]));
+}
+
+// Whether an accent has its letter at text[i]: a letter, "\i" or "\j",
+// or a group of its own holding one of those, two letters (\t{oo}) or
+// nothing (\^{}). Anything else an accent refuses, or places badly.
 static bool has_accent_letter(std::size_t line, std::size_t i) {
   const char* text = field.lines[line];
   std::size_t length = line_length(line);
   if (i == length) return false;
-  if (text[i] == '{') return marks[place_of(line, i)] == PAIRED;
-  if (text[i] == '\\') return i + 1 < length && is_ascii_letter(text[i + 1]);
-  return is_ascii_letter(text[i]);
+  if (is_ascii_letter(text[i])) return true;
+  if (is_dotless_letter(text, i, length)) return true;
+  if (text[i] != '{' || marks[place_of(line, i)] != PAIRED) return false;
+  std::size_t j = i + 1;
+  if (is_dotless_letter(text, j, length)) {
+    j += 2;
+  } else {
+    while (j < length && j < i + 3 && is_ascii_letter(text[j])) ++j;
+  }
+  return j < length && text[j] == '}';
 }
 
 // The control sequence at text[i] outside math.
@@ -1040,6 +1061,20 @@ static char* put_text_control(char* out, std::size_t line, std::size_t i,
   }
   bool keep = command != nullptr && command->text == InText::keep &&
               (command->args == 0 || has_text_argument(line, i + taken));
+  if (command != nullptr && command->text == InText::accent) {
+    std::size_t letter = i + taken;
+    while (letter < length && text[letter] == ' ') ++letter;
+    keep = has_accent_letter(line, letter);
+  }
+  if (symbol == ' ' || symbol == ',') {
+    // Braced: bibtex drops the space of a "\ " that ends a field, which
+    // leaves "\}", and takes the comma of "\," in a name list for one
+    // between names.
+    *out++ = '{';
+    out = put_bytes(out, text + i, taken);
+    *out++ = '}';
+    return out;
+  }
   if (keep || is_text_symbol(symbol) ||
       (is_accent_symbol(symbol) && has_accent_letter(line, i + 2))) {
     return put_bytes(out, text + i, taken);

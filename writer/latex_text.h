@@ -16,7 +16,8 @@ struct TextForm {
   bool latex_safe = false;
   // UTF-8: code page 850 letters converted, valid UTF-8 kept. With
   // latex_safe, the letters that have a text form are written in UTF-8
-  // rather than as commands; math symbols stay math commands.
+  // rather than as commands; math symbols stay math commands, and letters
+  // that LaTeX cannot typeset keep their approximate forms.
   bool utf8 = false;
 };
 
@@ -38,7 +39,8 @@ struct TextForm {
 //   "{$\to$}", "\frac{a}{b}" whole when its arguments are there in braces
 //   on the same line, with the scripts that follow it ("\Phi_i" as
 //   "{$\Phi_i$}"); text commands ("\'e", "\emph{x}", "\it") as they are
-//   when their argument is there; any other backslash as \textbackslash{};
+//   when their argument is there, "\ " and "\," braced (bibtex would take
+//   the space and the comma apart); any other backslash as \textbackslash{};
 // - a brace without a partner as \textbraceleft{} or \textbraceright{},
 //   inside math as "\lbrace " or "\rbrace ": bibtex counts "\{" as a brace
 //   too, so an unpaired "\{" is mended the same way;

@@ -99,6 +99,9 @@ TEST(LatexLetter, GivesTextFormsMathFormsAndAQuestionMark) {
         << "code U+" << std::hex << static_cast<unsigned>(c.code);
     EXPECT_EQ(c.kind, letter.kind)
         << "code U+" << std::hex << static_cast<unsigned>(c.code);
+    bool approximate = c.form[0] == '{' && c.form[1] != '\\';
+    EXPECT_EQ(approximate, letter.approximate)
+        << "code U+" << std::hex << static_cast<unsigned>(c.code);
   }
 }
 

@@ -63,6 +63,8 @@ TEST(LatexText, OneLine) {
       {"$x^{a}_b^c$", "\\$x\\^{}{a}\\_b\\^{}c\\$", nullptr},
       {"$x'^2$ $x^2'$", "{$x'^2$} \\$x\\^{}2'\\$", nullptr},
       {"$x^'$", "\\$x\\^{}'\\$", nullptr},
+      {"$x''^2_3$ $x'_1'$ $x' '$", "{$x''^2_3$} \\$x'\\_1'\\$ \\$x' '\\$",
+       nullptr},
       {"$\\frac{a}$", "\\$\\textbackslash{}frac{a}\\$", nullptr},
       {"$\\left(x\\right)$",
        "\\$\\textbackslash{}left(x\\textbackslash{}right)\\$", nullptr},
@@ -97,7 +99,7 @@ TEST(LatexText, OneLine) {
        "a\\textbackslash{}\\textbackslash{}b "
        "\\textbackslash{}(x\\textbackslash{})",
        nullptr},
-      {"M.V.\\ Zhukov", "M.V.\\ Zhukov", nullptr},
+      {"M.V.\\ Zhukov\\,Z. x\\ ", "M.V.{\\ }Zhukov{\\,}Z. x{\\ }", nullptr},
       {"C:\\", "C:\\textbackslash{}", nullptr},
       // Braces, balanced and not.
       {"{a}", "{a}", nullptr},
@@ -118,7 +120,7 @@ TEST(LatexText, OneLine) {
       {"\x9B \xE1 \x92 \x86", "{\\o} {\\ss} {\\AE} {\\aa}",
        "\xC3\xB8 \xC3\x9F \xC3\x86 \xC3\xA5"},
       {"\xA1\x8D \xD5", "{\\'\\i}{\\`\\i} {\\i}", "\xC3\xAD\xC3\xAC \xC4\xB1"},
-      {"\xD0\xE7", "{d}{th}", "\xC3\xB0\xC3\xBE"},
+      {"\xD0\xE7", "{d}{th}", nullptr},
       {"5\xE6m \xF1 2 20\xF8"
        "C \xFD",
        "5{$\\mu$}m {$\\pm$} 2 20{$^\\circ$}C {$^{2}$}", nullptr},
