@@ -1,7 +1,12 @@
 #include "writer/latex_text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/code_page.h"
 
@@ -317,11 +322,142 @@ static bool is_plain_text(char c) {
   return PLAIN_TEXT.plain[static_cast<unsigned char>(c)];
 }
 
-// The end of the run of plain bytes that starts at text[i].
-static std::size_t skip_plain_text(const char* text, std::size_t i,
-                                   std::size_t length) {
-  while (i < length && is_plain_text(text[i])) ++i;
+// The scans below find the first byte of a kind in blocks of 16 where SSE2
+// is there: nearly all the text of an export is plain, and a byte at a
+// time would make -e cost more than the rest of the conversion. A text of
+// 16 bytes or more ends with the block of its last 16 bytes, read again in
+// part, so no byte past the text is read.
+static constexpr std::size_t BLOCK = 16;
+
+// The kinds of byte the scans stop at.
+enum class Stop : unsigned char {
+  special,  // Any byte that is not plain text outside math.
+  pairing,  // A "$", a brace or a backslash.
+  letter,   // A byte beyond ASCII.
+};
+
+template <Stop STOP>
+static bool is_stop(char c) {
+  if constexpr (STOP == Stop::special) return !is_plain_text(c);
+  if constexpr (STOP == Stop::pairing) {
+    return c == '\\' || c == '{' || c == '}' || c == '$';
+  }
+  return static_cast<unsigned char>(c) >= 0x80;
+}
+
+#if defined(__SSE2__)
+static __m128i load_block(const char* text) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+}
+
+// The bytes of block equal to one of CHARACTERS, as bits.
+template <char... CHARACTERS>
+static unsigned block_matches(__m128i block) {
+  __m128i any = _mm_setzero_si128();
+  ((any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_set1_epi8(CHARACTERS)))),
+   ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
+// The bytes of block that is_stop<STOP>() may take, as bits: all that it
+// takes, and for Stop::special a few it does not, which the callers sort out
+// a byte at a time. The specials of plain text are many; one test that
+// takes a few more bytes is far cheaper than a comparison with each.
+template <Stop STOP>
+static unsigned block_candidates(__m128i block) {
+  if constexpr (STOP == Stop::special) {
+    // Below the space, or at 128 and above: negative as signed bytes. Then
+    // "#$%&"; then one mask takes "<=>?", "\]^_" and "|}~", 127 with them;
+    // then "{". The tab, "=", "?", "]" and "~" are plain.
+    __m128i low = _mm_cmplt_epi8(block, _mm_set1_epi8(' '));
+    __m128i from_hash = _mm_sub_epi8(block, _mm_set1_epi8('#'));
+    __m128i hash_to_ampersand = _mm_cmpeq_epi8(
+        _mm_min_epu8(from_hash, _mm_set1_epi8('&' - '#')), from_hash);
+    __m128i upper_corners = _mm_cmpeq_epi8(
+        _mm_and_si128(block, _mm_set1_epi8(0x9C - 0x100)), _mm_set1_epi8(0x1C));
+    __m128i brace = _mm_cmpeq_epi8(block, _mm_set1_epi8('{'));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, hash_to_ampersand),
+                                       _mm_or_si128(upper_corners, brace))));
+  }
+  if constexpr (STOP == Stop::pairing) {
+    return block_matches<'\\', '{', '}', '$'>(block);
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(block));
+}
+
+// The first of the candidates, bits of the block at text, that
+// is_stop<STOP>() takes, or BLOCK.
+template <Stop STOP>
+static std::size_t first_stop(const char* text, unsigned candidates) {
+  for (; candidates != 0; candidates &= candidates - 1) {
+    auto at = static_cast<std::size_t>(std::countr_zero(candidates));
+    if (STOP != Stop::special || is_stop<STOP>(text[at])) return at;
+  }
+  return BLOCK;
+}
+#endif
+
+// The first byte from text[i] on that is_stop<STOP>() takes, or length.
+template <Stop STOP>
+static std::size_t find_stop(const char* text, std::size_t i,
+                             std::size_t length) {
+#if defined(__SSE2__)
+  if (length >= BLOCK) {
+    for (; i + BLOCK <= length; i += BLOCK) {
+      unsigned candidates = block_candidates<STOP>(load_block(text + i));
+      std::size_t at = first_stop<STOP>(text + i, candidates);
+      if (at != BLOCK) return i + at;
+    }
+    if (i == length) return i;
+    std::size_t last = length - BLOCK;
+    unsigned candidates = block_candidates<STOP>(load_block(text + last));
+    std::size_t at =
+        first_stop<STOP>(text + last, candidates >> (i - last) << (i - last));
+    return at != BLOCK ? last + at : length;
+  }
+#endif
+  while (i < length && !is_stop<STOP>(text[i])) ++i;
   return i;
+}
+
+// What one look at a line gives: its length, and its first byte that
+// needs more than a copy.
+struct LineLook {
+  std::size_t length;
+  std::size_t first_stop;
+};
+
+// Looks at the zero-terminated text held in the size bytes at text (all
+// size bytes when there is no zero) for its length and its first byte that
+// is_stop<STOP>() takes, in one pass over whole blocks of the size bytes.
+template <Stop STOP>
+static LineLook look_at_line(const char* text, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + BLOCK <= size; i += BLOCK) {
+    __m128i block = load_block(text + i);
+    // A zero is a control character, which Stop::special finds anyway.
+    unsigned candidates = block_candidates<STOP>(block);
+    if constexpr (STOP != Stop::special) {
+      candidates |= static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+    }
+    for (; candidates != 0; candidates &= candidates - 1) {
+      std::size_t at =
+          i + static_cast<std::size_t>(std::countr_zero(candidates));
+      if (text[at] == '\0') return {at, at};
+      if (is_stop<STOP>(text[at])) {
+        return {at + strnlen(text + at, size - at), at};
+      }
+    }
+  }
+#endif
+  std::size_t first = size;
+  for (; i < size && text[i] != '\0'; ++i) {
+    if (first == size && is_stop<STOP>(text[i])) first = i;
+  }
+  return {i, first < i ? first : i};
 }
 
 // A backslash and what belongs to it.
@@ -418,13 +554,21 @@ static void begin_field(TextForm form) {
   field.start[0] = 0;
 }
 
-static void add_line(const char* text) {
+// Adds the text held in the size bytes at text as the field's next line,
+// with its length and where its text first needs more than a copy.
+static void add_line(const char* text, std::size_t size) {
   std::size_t line = field.line_count;
   std::size_t room = LATEX_FIELD_BYTES - field.start[line];
-  std::size_t length = 0;
-  while (length < room && text[length] != '\0') ++length;
+  if (size > room) size = room;
+  LineLook look = field.form.latex_safe
+                      ? look_at_line<Stop::special>(text, size)
+                  : field.form.utf8 ? look_at_line<Stop::letter>(text, size)
+                                    : LineLook{strnlen(text, size), 0};
   field.lines[line] = text;
-  field.start[line + 1] = static_cast<Place>(field.start[line] + length);
+  field.start[line + 1] = static_cast<Place>(field.start[line] + look.length);
+  field.first_special[line] = static_cast<std::uint16_t>(look.first_stop);
+  field.has_pairing[line] = false;
+  field.starts_in_math[line] = false;
   field.line_count = line + 1;
 }
 
@@ -740,10 +884,9 @@ static void pair_dollar(DollarPairing& pairing, std::size_t line,
 static void scan_dollars(std::size_t line, DollarPairing& pairing) {
   const char* text = field.lines[line];
   std::size_t length = line_length(line);
-  std::size_t i = skip_plain_text(text, 0, length);
-  field.first_special[line] = static_cast<std::uint16_t>(i);
-  field.has_pairing[line] = false;
-  while (i < length) {
+  std::size_t i = field.first_special[line];
+  for (i = find_stop<Stop::pairing>(text, i, length); i < length;
+       i = find_stop<Stop::pairing>(text, i, length)) {
     char c = text[i];
     if (c == '\\') {
       ControlSequence control = read_control(text + i, length - i);
@@ -751,12 +894,11 @@ static void scan_dollars(std::size_t line, DollarPairing& pairing) {
         field.has_pairing[line] = true;
       }
       i += control.length;
-    } else {
-      if (c == '$') pair_dollar(pairing, line, i);
-      if (c == '$' || c == '{' || c == '}') field.has_pairing[line] = true;
-      ++i;
+      continue;
     }
-    i = skip_plain_text(text, i, length);
+    if (c == '$') pair_dollar(pairing, line, i);
+    field.has_pairing[line] = true;
+    ++i;
   }
 }
 
@@ -833,40 +975,21 @@ static void scan_braces() {
   if (groups.size > 0 || literals.size > 0) field.braces_mended = true;
 }
 
-// Where a line's text first needs more than a copy, with utf8 alone: its
-// first byte beyond ASCII.
-static void scan_utf8_line(std::size_t line) {
-  const char* text = field.lines[line];
-  std::size_t length = line_length(line);
-  std::size_t i = 0;
-  while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-  field.first_special[line] = static_cast<std::uint16_t>(i);
-  field.starts_in_math[line] = false;
-}
-
+// The pairings, for latex_safe. A line that is plain to its end, as nearly
+// all are, holds nothing to pair.
 static void scan_field() {
-  if (!field.form.latex_safe) {
-    for (std::size_t line = 0; line < field.line_count; ++line) {
-      scan_utf8_line(line);
-    }
-    return;
-  }
+  if (!field.form.latex_safe) return;
   DollarPairing pairing;
   bool any_pairing = false;
   for (std::size_t line = 0; line < field.line_count; ++line) {
+    if (field.first_special[line] == line_length(line)) continue;
     scan_dollars(line, pairing);
     any_pairing = any_pairing || field.has_pairing[line];
   }
   if (pairing.open) {
     marks[place_of(pairing.open_line, pairing.open_column)] = TEXT_DOLLAR;
   }
-  if (any_pairing) {
-    scan_braces();
-    return;
-  }
-  for (std::size_t line = 0; line < field.line_count; ++line) {
-    field.starts_in_math[line] = false;
-  }
+  if (any_pairing) scan_braces();
 }
 
 void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
@@ -875,14 +998,14 @@ void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
   if (slot_count > ABSTRACT_SLOTS) slot_count = ABSTRACT_SLOTS;
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i > 0 && slots[i][0] == '\0') break;
-    add_line(slots[i]);
+    add_line(slots[i], SLOT_WIDTH);
   }
   scan_field();
 }
 
-void scan_latex_text(const char* text, TextForm form) {
+void scan_latex_text(const char* text, std::size_t size, TextForm form) {
   begin_field(form);
-  add_line(text);
+  add_line(text, size);
   scan_field();
 }
 
@@ -1162,7 +1285,7 @@ static char* put_safe_line(std::size_t line, char* out) {
       i += taken;
       continue;
     }
-    std::size_t run_end = skip_plain_text(text, i, length);
+    std::size_t run_end = find_stop<Stop::special>(text, i, length);
     out = put_bytes(out, text + i, run_end - i);
     i = run_end;
     if (i == length) break;
@@ -1178,10 +1301,10 @@ static char* put_utf8_line(std::size_t line, char* out) {
   std::size_t i = field.first_special[line];
   out = put_bytes(out, text, i);
   while (i < length) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      *out++ = text[i++];
-      continue;
-    }
+    std::size_t run_end = find_stop<Stop::letter>(text, i, length);
+    out = put_bytes(out, text + i, run_end - i);
+    i = run_end;
+    if (i == length) break;
     Letter letter = decode_letter(text + i, length - i);
     if (letter.length > 1) {
       out = put_bytes(out, text + i, letter.length);

@@ -78,9 +78,17 @@ void scan_latex_field(const char (&slots)[N][SLOT_WIDTH], TextForm form) {
   scan_latex_field(slots, N, form);
 }
 
-// Scans text, a zero-terminated single buffer (journal, pages, volume,
-// year), as a field of one line. The same lifetime rule holds.
-void scan_latex_text(const char* text, TextForm form);
+// Scans the zero-terminated text held in the size bytes at text, a single
+// buffer (journal, pages, volume, year), as a field of one line; a text
+// without a zero ends with the size bytes. No byte past them is read. The
+// same lifetime rule holds.
+void scan_latex_text(const char* text, std::size_t size, TextForm form);
+
+// The same for a buffer of the record.
+template <std::size_t N>
+void scan_latex_text(const char (&text)[N], TextForm form) {
+  scan_latex_text(text, N, form);
+}
 
 // The lines of the field last scanned.
 std::size_t latex_line_count();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ std::vector<std::string> written_lines() {
 }
 
 std::string converted(const char* text, TextForm form) {
-  scan_latex_text(text, form);
+  scan_latex_text(text, std::strlen(text) + 1, form);
   return written_lines().at(0);
 }
 
@@ -169,6 +170,56 @@ TEST(LatexText, Utf8AloneConvertsCodePage850AndKeepsEverythingElse) {
         << "input: " << escaped(c.input);
   }
   EXPECT_EQ("90% {a \x94", converted("90% {a \x94", TextForm{}));
+}
+
+// A special byte is found wherever it stands in a line, at either end and
+// on either side of each block of 16 bytes the scans look at, and a plain
+// byte that resembles one ("=", "?", "]", "~", a tab) is copied.
+TEST(LatexText, FindsASpecialAtEveryPlaceOfALine) {
+  static const struct {
+    const char* special;
+    const char* written;
+  } cases[] = {
+      {"&", "\\&"},
+      {"#", "\\#"},
+      {"%", "\\%"},
+      {"_", "\\_"},
+      {"^", "\\^{}"},
+      {"<", "\\textless{}"},
+      {">", "\\textgreater{}"},
+      {"|", "\\textbar{}"},
+      {"$", "\\$"},
+      {"{", "\\textbraceleft{}"},
+      {"}", "\\textbraceright{}"},
+      {"\\", "\\textbackslash{}"},
+      {"\x7F", "?"},
+      {"\x01", "?"},
+      {"\x94", "{\\\"o}"},
+      {"=", "="},
+      {"?", "?"},
+      {"]", "]"},
+      {"~", "~"},
+      {"\t", "\t"},
+      {"!", "!"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      for (std::size_t after : {0, 1, 15, 16, 17}) {
+        std::string plain_before(before, 'a');
+        std::string plain_after(after, 'b');
+        std::string line = plain_before + c.special + plain_after;
+        std::string expected = plain_before + c.written + plain_after;
+        EXPECT_EQ(expected, converted(line.c_str(), LATEX))
+            << "special " << escaped(c.special) << " after " << before;
+      }
+    }
+  }
+  for (std::size_t before = 0; before < 40; ++before) {
+    std::string line = std::string(before, 'a') + "\x94" + "b{}";
+    EXPECT_EQ(std::string(before, 'a') + "\xC3\xB6" + "b{}",
+              converted(line.c_str(), UTF8))
+        << "with -u, after " << before;
+  }
 }
 
 std::vector<std::string> converted_field(const std::vector<std::string>& lines,
