@@ -374,7 +374,8 @@ static unsigned block_candidates(__m128i block) {
     __m128i hash_to_ampersand = _mm_cmpeq_epi8(
         _mm_min_epu8(from_hash, _mm_set1_epi8('&' - '#')), from_hash);
     __m128i upper_corners = _mm_cmpeq_epi8(
-        _mm_and_si128(block, _mm_set1_epi8(0x9C - 0x100)), _mm_set1_epi8(0x1C));
+        _mm_and_si128(block, _mm_set1_epi8(static_cast<char>(0x9C))),
+        _mm_set1_epi8(0x1C));
     __m128i brace = _mm_cmpeq_epi8(block, _mm_set1_epi8('{'));
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, hash_to_ampersand),
