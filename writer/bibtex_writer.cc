@@ -43,7 +43,7 @@ static void write_number_field(const char (&value)[NUMBER_WIDTH]) {
     return;
   }
   gather_literal<"{">();
-  gather_buffer(value);
+  gather_text_buffer(value);
   gather_literal<"}">();
 }
 
@@ -55,7 +55,7 @@ static void write_optional_block(const char (&slots)[SLOTS][SLOT_WIDTH],
                                  int indent) {
   if (!has_lines(slots)) return;
   gather_literal<OPENING>();
-  write_field_lines(slots, indent);
+  write_text_lines(slots, indent);
   gather_literal<"}">();
 }
 
@@ -66,11 +66,11 @@ void write_bibtex_entry(const ArticleRecord& record) {
   write_entry_type(record.document);
   // Continuation lines start under the first character after "={".
   gather_literal<"{,\n  author={">();
-  write_field_lines(record.authors, 11);
+  write_text_lines(record.authors, 11);
   gather_literal<"},\n  title={">();
-  write_field_lines(record.title, 10);
+  write_text_lines(record.title, 10);
   gather_literal<"},\n  journal={">();
-  gather_buffer(record.journal);
+  gather_text_buffer(record.journal);
   write_number_field<"},\n  year=">(record.year);
   write_number_field<",\n  volume=">(record.volume);
   write_number_field<",\n  pages=">(record.pages);

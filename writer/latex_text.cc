@@ -520,6 +520,7 @@ enum Mark : unsigned char {
 };
 
 struct Field {
+  const char (*slots)[SLOT_WIDTH] = nullptr;  // A multi-line field's.
   const char* lines[ABSTRACT_SLOTS] = {};
   Place start[ABSTRACT_SLOTS + 1] = {};  // Line i is start[i] to start[i + 1].
   // The first byte of a line that is not copied as it stands.
@@ -996,6 +997,7 @@ static void scan_field() {
 void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
                       TextForm form) {
   begin_field(form);
+  field.slots = slots;
   if (slot_count > ABSTRACT_SLOTS) slot_count = ABSTRACT_SLOTS;
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i > 0 && slots[i][0] == '\0') break;
@@ -1006,11 +1008,16 @@ void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
 
 void scan_latex_text(const char* text, std::size_t size, TextForm form) {
   begin_field(form);
+  field.slots = nullptr;
   add_line(text, size);
   scan_field();
 }
 
 std::size_t latex_line_count() { return field.line_count; }
+
+std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]) {
+  return static_cast<std::size_t>(&slot - field.slots);
+}
 
 std::size_t latex_line_room(std::size_t line) {
   return latex_text_room(line_length(line));

@@ -93,6 +93,10 @@ void scan_latex_text(const char (&text)[N], TextForm form) {
 // The lines of the field last scanned.
 std::size_t latex_line_count();
 
+// The line that slot, one of the slots scan_latex_field() last scanned
+// (below latex_line_count()), stands for.
+std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]);
+
 // The room put_latex_line() needs for line: latex_text_room() of its length.
 std::size_t latex_line_room(std::size_t line);
 
