@@ -200,6 +200,70 @@ TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
             escaped(written_entry()));
 }
 
+// With -e every text of the entry is written LaTeX-safe, the entry type
+// and the bare numbers as they are; with -u as well the letters in UTF-8.
+TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
+  static const struct {
+    bool utf8;
+    const char* author;
+    const char* address;
+  } forms[] = {
+      {false, "M. M{\\\"u}ller", "Z{\\\"u}rich"},
+      {true, "M. M\xC3\xBCller", "Z\xC3\xBCrich"},
+  };
+  for (const auto& form : forms) {
+    reset_settings();
+    settings.latex_safe_text = true;
+    settings.utf8_text = form.utf8;
+    clear_record(record);
+    copy_text(record.document, "R\x90SUM\x90");
+    copy_text(record.authors[0], "M. M\x81ller");
+    copy_text(record.title[0], "100% of $x");
+    copy_text(record.title[1], "\\to y$ {a");
+    copy_text(record.journal, "A & B");
+    copy_text(record.year, "1995");
+    copy_text(record.volume, "5_a");
+    copy_text(record.pages, "L#1");
+    copy_text(record.address[0], "Z\x81rich");
+    copy_text(record.keywords[0], "X^2");
+    copy_text(record.abstract[0], "\\alpha}");
+    std::string expected = std::string("\r\n@R\x90SUM\x90{,\r\n  author={") +
+                           form.author +
+                           "},\r\n"
+                           "  title={100\\% of {$x\r\n"
+                           "         \\to y$} \\textbraceleft{}a},\r\n"
+                           "  journal={A \\& B},\r\n"
+                           "  year=1995,\r\n  volume={5\\_a},\r\n"
+                           "  pages={L\\#1},\r\n  address={" +
+                           form.address +
+                           "},\r\n"
+                           "  keywords={X\\^{}2},\r\n"
+                           "  note={{$\\alpha$}\\textbraceright{}}\r\n}";
+    EXPECT_EQ(escaped(expected), escaped(written_entry()))
+        << "with -u: " << form.utf8;
+  }
+}
+
+// A line whose LaTeX-safe text may not fit the entry buffer still comes out
+// whole and in its place.
+TEST(WriteBibtexEntry, WritesALongLatexSafeLineWhole) {
+  reset_settings();
+  settings.latex_safe_text = true;
+  fill_example_record();
+  copy_text(record.title[0], std::string(SLOT_WIDTH - 1, '}').c_str());
+  std::string braces;
+  for (std::size_t i = 0; i + 1 < SLOT_WIDTH; ++i) {
+    braces += "\\textbraceright{}";
+  }
+  ASSERT_GT(braces.size(), ENTRY_BUFFER_SIZE);
+  std::string head = EXAMPLE_HEAD;
+  std::string title_lines =
+      "Diffuse scattering from rough\r\n         multilayer surfaces";
+  head.replace(head.find(title_lines), title_lines.size(),
+               braces + "\r\n         multilayer surfaces");
+  EXPECT_EQ(escaped(head + "11234" + EXAMPLE_TAIL), escaped(written_entry()));
+}
+
 // Fills every abstract slot but the last with a full line, so the entry
 // takes more than two entry buffers to gather in, and returns the lines as
 // the entry shows them.
