@@ -429,20 +429,40 @@ struct LineLook {
   std::size_t first_stop;
 };
 
+#if defined(__SSE2__)
+// The candidates of the block at text, a zero among them.
+template <Stop STOP>
+static std::uint64_t line_candidates(const char* text) {
+  __m128i block = load_block(text);
+  unsigned candidates = block_candidates<STOP>(block);
+  // A zero is a control character, which Stop::special takes anyway.
+  if constexpr (STOP != Stop::special) {
+    candidates |= static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  }
+  return candidates;
+}
+#endif
+
 // Looks at the zero-terminated text held in the size bytes at text (all
 // size bytes when there is no zero) for its length and its first byte that
 // is_stop<STOP>() takes, in one pass over whole blocks of the size bytes.
+// Nearly every line of an export ends within four blocks, which are looked
+// at together.
 template <Stop STOP>
 static LineLook look_at_line(const char* text, std::size_t size) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + BLOCK <= size; i += BLOCK) {
-    __m128i block = load_block(text + i);
-    // A zero is a control character, which Stop::special finds anyway.
-    unsigned candidates = block_candidates<STOP>(block);
-    if constexpr (STOP != Stop::special) {
-      candidates |= static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  constexpr std::size_t SPAN = 4 * BLOCK;
+  while (i + BLOCK <= size) {
+    std::uint64_t candidates = line_candidates<STOP>(text + i);
+    std::size_t step = BLOCK;
+    if (i + SPAN <= size) {
+      for (std::size_t block = 1; block < SPAN / BLOCK; ++block) {
+        candidates |= line_candidates<STOP>(text + i + block * BLOCK)
+                      << (block * BLOCK);
+      }
+      step = SPAN;
     }
     for (; candidates != 0; candidates &= candidates - 1) {
       std::size_t at =
@@ -452,6 +472,7 @@ static LineLook look_at_line(const char* text, std::size_t size) {
         return {at + strnlen(text + at, size - at), at};
       }
     }
+    i += step;
   }
 #endif
   std::size_t first = size;
@@ -528,6 +549,7 @@ struct Field {
   bool has_pairing[ABSTRACT_SLOTS] = {};  // A "$" or a brace in the line.
   bool starts_in_math[ABSTRACT_SLOTS] = {};
   std::size_t line_count = 0;
+  bool any_special = false;  // A line whose text is not plain to its end.
   TextForm form;
   bool braces_mended = false;
 };
@@ -551,6 +573,7 @@ static Place place_of(std::size_t line, std::size_t column) {
 
 static void begin_field(TextForm form) {
   field.line_count = 0;
+  field.any_special = false;
   field.form = form;
   field.braces_mended = false;
   field.start[0] = 0;
@@ -569,6 +592,7 @@ static void add_line(const char* text, std::size_t size) {
   field.lines[line] = text;
   field.start[line + 1] = static_cast<Place>(field.start[line] + look.length);
   field.first_special[line] = static_cast<std::uint16_t>(look.first_stop);
+  field.any_special = field.any_special || look.first_stop != look.length;
   field.has_pairing[line] = false;
   field.starts_in_math[line] = false;
   field.line_count = line + 1;
@@ -980,7 +1004,7 @@ static void scan_braces() {
 // The pairings, for latex_safe. A line that is plain to its end, as nearly
 // all are, holds nothing to pair.
 static void scan_field() {
-  if (!field.form.latex_safe) return;
+  if (!field.form.latex_safe || !field.any_special) return;
   DollarPairing pairing;
   bool any_pairing = false;
   for (std::size_t line = 0; line < field.line_count; ++line) {
