@@ -58,7 +58,12 @@ static void gather_latex_line(std::size_t line) {
 }
 
 void gather_latex_slot(const char (&slot)[SLOT_WIDTH]) {
-  gather_latex_line(latex_slot_line(slot));
+  std::size_t line = latex_slot_line(slot);
+  if (latex_line_is_plain(line)) {
+    gather_slot(slot);
+    return;
+  }
+  gather_latex_line(line);
 }
 
 void gather_latex_text(const char* buffer, std::size_t size) {

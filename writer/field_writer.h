@@ -7,6 +7,7 @@
 #include "cli/settings.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
+#include "reader/text.h"
 #include "writer/latex_text.h"
 
 namespace refmill {
@@ -142,6 +143,17 @@ void gather_text_buffer(const char (&buffer)[N]) {
     return;
   }
   gather_latex_text(buffer, N);
+}
+
+// Appends a number of the record (volume, pages, year): a run of digits as
+// it stands, anything else as gather_text_buffer() does.
+template <std::size_t N>
+void gather_number_text(const char (&number)[N]) {
+  if (is_all_digits(number)) {
+    gather_buffer(number);
+    return;
+  }
+  gather_text_buffer(number);
 }
 
 // True when the field holds a line: its first slot, or, for a tagged line

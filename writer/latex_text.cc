@@ -1043,6 +1043,11 @@ std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]) {
   return static_cast<std::size_t>(&slot - field.slots);
 }
 
+bool latex_line_is_plain(std::size_t line) {
+  return field.first_special[line] == line_length(line) &&
+         !field.starts_in_math[line];
+}
+
 std::size_t latex_line_room(std::size_t line) {
   return latex_text_room(line_length(line));
 }

@@ -97,6 +97,10 @@ std::size_t latex_line_count();
 // (below latex_line_count()), stands for.
 std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]);
 
+// Whether put_latex_line() writes line exactly as it stands, as it does
+// nearly every line of an export: plain ASCII text outside math.
+bool latex_line_is_plain(std::size_t line);
+
 // The room put_latex_line() needs for line: latex_text_room() of its length.
 std::size_t latex_line_room(std::size_t line);
 

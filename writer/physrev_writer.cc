@@ -17,11 +17,11 @@ void write_physrev_item(const ArticleRecord& record) {
   gather_literal<"},\n  {\\sl ">();
   gather_text_buffer(record.journal);
   gather_literal<"} {\\bf ">();
-  gather_text_buffer(record.volume);
+  gather_number_text(record.volume);
   gather_literal<"}, ">();
-  gather_text_buffer(record.pages);
+  gather_number_text(record.pages);
   gather_literal<" (">();
-  gather_text_buffer(record.year);
+  gather_number_text(record.year);
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
   gather_literal<").\n\n">();
