@@ -1,16 +1,48 @@
 #include "writer/bibtex_writer.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "cli/settings.h"
+#include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 
 namespace refmill {
 
+// With -e the entry type holds only what BibTeX takes in a type whatever
+// the export holds, in plain ASCII: letters and digits, a letter beyond
+// ASCII as its base letters (RÉSUMÉ becomes RESUME); anything else is left
+// out.
+static void write_safe_entry_type(const char (&document)[SLOT_WIDTH]) {
+  // A letter of one byte gives at most two.
+  char type[2 * SLOT_WIDTH + 1];
+  std::size_t length = 0;
+  const char* end = document + strnlen(document, SLOT_WIDTH);
+  for (const char* c = document; c < end;) {
+    Letter letter = decode_letter(c, static_cast<std::size_t>(end - c));
+    if (is_digit(*c)) type[length++] = *c;
+    for (const char* base = key_letters(letter.code); *base != '\0'; ++base) {
+      type[length++] = *base;
+    }
+    c += letter.length;
+  }
+  type[length] = '\0';
+  uppercase_in_place(type);
+  if (length == 0) {
+    gather_literal<"ARTICLE">();
+    return;
+  }
+  gather_text(type, length);
+}
+
 // BibTeX takes the entry type as one word, and skips an entry whose type is
 // empty. Runs between white space go out whole.
 static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
+  if (settings.latex_safe_text) {
+    write_safe_entry_type(document);
+    return;
+  }
   // The usual type is one word already.
   const char* end = document;
   while (static_cast<unsigned char>(*end) > ' ') ++end;

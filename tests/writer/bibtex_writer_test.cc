@@ -200,8 +200,8 @@ TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
             escaped(written_entry()));
 }
 
-// With -e every text of the entry is written LaTeX-safe, the entry type
-// and the bare numbers as they are; with -u as well the letters in UTF-8.
+// With -e every text of the entry is written LaTeX-safe, the bare numbers
+// as they are; with -u as well the letters in UTF-8.
 TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
   static const struct {
     bool utf8;
@@ -227,7 +227,7 @@ TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
     copy_text(record.address[0], "Z\x81rich");
     copy_text(record.keywords[0], "X^2");
     copy_text(record.abstract[0], "\\alpha}");
-    std::string expected = std::string("\r\n@R\x90SUM\x90{,\r\n  author={") +
+    std::string expected = std::string("\r\n@RESUME{,\r\n  author={") +
                            form.author +
                            "},\r\n"
                            "  title={100\\% of {$x\r\n"
@@ -241,6 +241,33 @@ TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
                            "  note={{$\\alpha$}\\textbraceright{}}\r\n}";
     EXPECT_EQ(escaped(expected), escaped(written_entry()))
         << "with -u: " << form.utf8;
+  }
+}
+
+// With -e the entry type holds only what BibTeX takes in a type.
+TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
+  static const struct {
+    const char* document;
+    const char* type;
+  } cases[] = {
+      {"ARTICLE", "ARTICLE"},
+      {"PROCEEDINGS PAPER", "PROCEEDINGSPAPER"},
+      {"A{R%T}I,C=L#E\"", "ARTICLE"},
+      {"R\x90SUM\x90", "RESUME"},
+      {"N\xC3\xB6TE", "NOTE"},
+      {"10X", "10X"},
+      {"{}", "ARTICLE"},
+      {"", "ARTICLE"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    settings.latex_safe_text = true;
+    fill_example_record();
+    copy_text(record.document, c.document);
+    std::string entry = written_entry();
+    EXPECT_EQ(escaped(std::string("\r\n@") + c.type + "{,\r\n"),
+              escaped(entry.substr(0, entry.find(",\r\n") + 3)))
+        << "document: \"" << escaped(c.document) << '"';
   }
 }
 
