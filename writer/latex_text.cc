@@ -27,12 +27,13 @@ enum class InText : unsigned char {
 
 // What a command is inside math.
 enum class InMath : unsigned char {
-  bad,          // Not known in math: the "$" pair holding it is text.
-  symbol,       // One token: may stand as a script or as an argument.
-  atom,         // A symbol of several tokens (\notin, \int, \log, \ldots).
-  space,        // Glue or a kern (\quad): nothing a script may follow.
-  declaration,  // A font change (\rm): no symbol at all.
-  command,      // Takes args arguments (\frac, \sqrt, \bar).
+  bad,               // Not known in math: the "$" pair holding it is text.
+  symbol,            // One token: may stand as a script or as an argument.
+  atom,              // A symbol of several tokens (\notin, \int, \log, \ldots).
+  space,             // Glue or a kern (\quad): nothing a script may follow.
+  declaration,       // A font change (\rm): no symbol at all.
+  command,           // Takes args arguments (\sqrt, \bar).
+  scripted_command,  // The same, and may stand as a script (\mathrm, \frac).
 };
 
 struct Command {
@@ -52,6 +53,7 @@ static constexpr InMath ATOM = InMath::atom;
 static constexpr InMath SPACE = InMath::space;
 static constexpr InMath DECLARATION = InMath::declaration;
 static constexpr InMath COMMAND = InMath::command;
+static constexpr InMath SCRIPTED = InMath::scripted_command;
 
 // Sorted by name, byte by byte (capitals first). Only commands that plain
 // LaTeX defines, with no package: \text, \mathbb and \lesssim are not
@@ -117,7 +119,7 @@ static constexpr Command COMMANDS[] = {
     {"equiv", WRAP, SYMBOL, 0},        {"eta", WRAP, SYMBOL, 0},
     {"exists", WRAP, SYMBOL, 0},       {"exp", WRAP, ATOM, 0},
     {"flat", WRAP, SYMBOL, 0},         {"forall", WRAP, SYMBOL, 0},
-    {"frac", WRAP, COMMAND, 2},        {"gamma", WRAP, SYMBOL, 0},
+    {"frac", WRAP, SCRIPTED, 2},        {"gamma", WRAP, SYMBOL, 0},
     {"gcd", WRAP, ATOM, 0},            {"ge", WRAP, SYMBOL, 0},
     {"geq", WRAP, SYMBOL, 0},          {"gets", WRAP, SYMBOL, 0},
     {"gg", WRAP, SYMBOL, 0},           {"grave", WRAP, COMMAND, 1},
@@ -143,10 +145,10 @@ static constexpr Command COMMANDS[] = {
     {"log", WRAP, ATOM, 0},            {"longleftarrow", WRAP, ATOM, 0},
     {"longleftrightarrow", WRAP, ATOM, 0}, {"longmapsto", WRAP, ATOM, 0},
     {"longrightarrow", WRAP, ATOM, 0}, {"mapsto", WRAP, ATOM, 0},
-    {"mathbf", WRAP, COMMAND, 1},      {"mathcal", WRAP, COMMAND, 1},
-    {"mathit", WRAP, COMMAND, 1},      {"mathnormal", WRAP, COMMAND, 1},
-    {"mathrm", WRAP, COMMAND, 1},      {"mathsf", WRAP, COMMAND, 1},
-    {"mathtt", WRAP, COMMAND, 1},      {"max", WRAP, ATOM, 0},
+    {"mathbf", WRAP, SCRIPTED, 1},      {"mathcal", WRAP, SCRIPTED, 1},
+    {"mathit", WRAP, SCRIPTED, 1},      {"mathnormal", WRAP, SCRIPTED, 1},
+    {"mathrm", WRAP, SCRIPTED, 1},      {"mathsf", WRAP, SCRIPTED, 1},
+    {"mathtt", WRAP, SCRIPTED, 1},      {"max", WRAP, ATOM, 0},
     {"mbox", KEEP, BAD, 1},            {"mdseries", KEEP, BAD, 0},
     {"mid", WRAP, SYMBOL, 0},          {"min", WRAP, ATOM, 0},
     {"mit", OTHER, DECLARATION, 0},    {"models", WRAP, ATOM, 0},
@@ -605,6 +607,8 @@ static void add_line(const char* text, std::size_t size) {
 struct MathLevel {
   std::uint8_t wanted = 0;    // Arguments the last operator still wants.
   bool wants_script = false;  // That operator is "^" or "_".
+  bool after_primes = false;  // A "^" the primes took: a macro reads its
+                              // argument, one token or a group.
   bool superscript = false;   // The symbol before has one already,
   bool subscript = false;     // and a subscript;
   bool after_prime = false;   // a prime came just now.
@@ -635,7 +639,8 @@ enum class MathPart : unsigned char {
   superscript,
   subscript,
   prime,
-  command,  // Wants args arguments.
+  command,           // Wants args arguments.
+  scripted_command,  // The same, and may stand as a script.
   bad,
 };
 
@@ -673,6 +678,7 @@ static void start_script(MathLevel& level, bool& used, MathCheck& check) {
   used = true;
   level.wanted = 1;
   level.wants_script = true;
+  level.after_primes = false;
 }
 
 static void feed_math(MathCheck& check, MathPart part, std::uint8_t args = 0) {
@@ -680,15 +686,22 @@ static void feed_math(MathCheck& check, MathPart part, std::uint8_t args = 0) {
   MathLevel& level = check.levels[check.depth];
   // Primes gather the primes and the one superscript that follow them at
   // once; anything else, a space included, ends them as a superscript.
+  bool primes_take_script = false;
   if (level.after_prime && part != MathPart::prime) {
     level.after_prime = false;
-    if (part != MathPart::superscript) level.superscript = true;
+    primes_take_script = part == MathPart::superscript;
+    if (!primes_take_script) level.superscript = true;
   }
   if (part == MathPart::skip) return;
   check.empty = false;
   if (level.wanted > 0) {
     if (part == MathPart::open) {
       open_group(check);
+    } else if (part == MathPart::scripted_command && level.wants_script &&
+               !level.after_primes) {
+      // x_\mathrm{ee}: the script is the command, which wants its own.
+      level.wanted = args;
+      level.wants_script = false;
     } else if (part == MathPart::argument ||
                (part == MathPart::scripted && level.wants_script)) {
       take_argument(level);
@@ -706,6 +719,7 @@ static void feed_math(MathCheck& check, MathPart part, std::uint8_t args = 0) {
       return;
     case MathPart::superscript:
       start_script(level, level.superscript, check);
+      level.after_primes = primes_take_script;
       return;
     case MathPart::subscript:
       start_script(level, level.subscript, check);
@@ -720,6 +734,7 @@ static void feed_math(MathCheck& check, MathPart part, std::uint8_t args = 0) {
       level.after_prime = true;
       return;
     case MathPart::command:
+    case MathPart::scripted_command:
       start_symbol(level);
       level.wanted = args;
       return;
@@ -752,6 +767,8 @@ static MathPart command_part(const Command* command) {
       return MathPart::declaration;
     case InMath::command:
       return MathPart::command;
+    case InMath::scripted_command:
+      return MathPart::scripted_command;
     default:
       return MathPart::bad;
   }

@@ -76,6 +76,12 @@ TEST(LatexText, OneLine) {
       {"$D^0\\to K^{*\\pm}K^\\mp$", "{$D^0\\to K^{*\\pm}K^\\mp$}", nullptr},
       {"$\\frac12 + \\bar x$", "{$\\frac12 + \\bar x$}", nullptr},
       {"$x^\\int$", "\\$x\\^{}{$\\int$}\\$", nullptr},
+      {"$\\Delta\\sigma_\\mathrm{ee}$ $x^\\frac12$ $x'^\\frac12$",
+       "{$\\Delta\\sigma_\\mathrm{ee}$} {$x^\\frac12$} "
+       "\\$x'\\^{}\\textbackslash{}frac12\\$",
+       nullptr},
+      {"$x_\\sqrt{2}$", "\\$x\\_{$\\sqrt{2}$}\\$", nullptr},
+      {"\\sigma_\\mathrm{ee}", "{$\\sigma_\\mathrm{ee}$}", nullptr},
       {"$\\rm d\\,x$", "{$\\rm d\\,x$}", nullptr},
       // Commands outside math.
       {"Z^0 \\to 2\\gamma", "Z\\^{}0 {$\\to$} 2{$\\gamma$}", nullptr},
