@@ -24,10 +24,12 @@ struct TextForm {
 // A field is written in two passes. scan_latex_field() (or
 // scan_latex_text() for a single buffer) reads the whole field once: it
 // pairs the "$" signs from left to right, across lines, keeps a pair as
-// math only when what it holds is good math, and pairs the braces inside
-// and outside math apart. put_latex_line() then writes the text of one
-// line, as often and in whatever order the caller likes, until the next
-// scan.
+// math only when what it holds is good math (not empty, braces that pair,
+// every script with its argument and none doubled, only commands plain
+// LaTeX knows in math, no letter that has a text form only), and pairs the
+// braces inside and outside math apart. put_latex_line() then writes the
+// text of one line, as often and in whatever order the caller likes, until
+// the next scan.
 //
 // The text of each line goes out in these forms (with latex_safe):
 // - "&", "%" and "#" escaped unless escaped already, in math too;
