@@ -30,6 +30,9 @@ static constexpr char USAGE[] =
     "\t-. do not expand first names of the authors\n"
     "Input format required: ASCII, Full, Full + Abstract\n"
     "\t-K write a citation key into every entry\n"
+    "\t-e write text that LaTeX and BibTeX take whole (plain ASCII)\n"
+    "\t-u write the text in UTF-8; with -e, letters in UTF-8, not as "
+    "commands\n"
     "File name -: standard input as input_file; as output_file standard "
     "output,\n"
     "\tand the messages go to standard error\n"
@@ -39,7 +42,7 @@ static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
 
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nK";
+static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeu";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it is let out. A message
@@ -130,6 +133,9 @@ static void apply_options(int argc, char** argv) {
       case 'd':
         settings.write_address = true;
         break;
+      case 'e':
+        settings.latex_safe_text = true;
+        break;
       case 'k':
         settings.write_keywords = true;
         break;
@@ -141,6 +147,9 @@ static void apply_options(int argc, char** argv) {
         break;
       case 't':
         settings.physrev_title = false;
+        break;
+      case 'u':
+        settings.utf8_text = true;
         break;
       default:
         // 'f' and 'o' only take their argument; 0 is a rejected option,

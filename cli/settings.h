@@ -18,6 +18,8 @@ struct Settings {
   bool dot_initials = true;         // -. clears: dots after initials.
   bool physrev_title = true;        // -t clears: Phys. Rev. writes the title.
   bool write_keys = false;          // -K: a citation key for every entry.
+  bool latex_safe_text = false;     // -e: text that LaTeX and BibTeX take.
+  bool utf8_text = false;           // -u: text in UTF-8.
   int input_arg_index = -1;         // argv index of the input file name.
   int output_arg_index = -1;        // argv index of the output file; -1: none.
 };

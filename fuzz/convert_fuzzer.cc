@@ -14,6 +14,9 @@
 //           bit 7  -.                                  at export byte
 //                                                      byte 2 * 32 +
 //                                                      (byte 1 >> 3)
+//                                               bit 3  -e, bit 4 -u (both
+//                                                      also count toward
+//                                                      that byte)
 //   bytes 3 onwards: the export, read exactly as a file holding them.
 // A missing settings byte counts as 0.
 //
@@ -37,10 +40,12 @@
 #include "cli/convert.h"
 #include "cli/option_scanner.h"
 #include "cli/settings.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/line_reader.h"
 #include "writer/citation_key.h"
+#include "writer/latex_text.h"
 
 namespace {
 
@@ -55,8 +60,11 @@ constexpr std::size_t MIN_RECORD_BYTES = 12;
 // Settings bytes before the export.
 constexpr std::size_t HEADER_SIZE = 3;
 // The longest output line: a Phys. Rev. citation line with a journal of 511
-// characters and three 19-character numbers is below 600.
+// characters and three 19-character numbers is below 600; the same line
+// grows at most LATEX_GROWTH times with -e or -u.
 constexpr std::size_t MAX_OUTPUT_LINE = 1024;
+constexpr std::size_t MAX_LATEX_LINE =
+    MAX_OUTPUT_LINE + latex_text_room(SOURCE_WIDTH + 3 * NUMBER_WIDTH);
 
 char first_output[SINK_SIZE];
 char second_output[SINK_SIZE];
@@ -89,6 +97,8 @@ void apply_settings(std::uint8_t flags, std::uint8_t more_flags) {
   settings.commas_to_and = (flags & 0x40) != 0;
   settings.dot_initials = (flags & 0x80) == 0;
   settings.physrev_title = (more_flags & 0x01) == 0;
+  settings.latex_safe_text = (more_flags & 0x08) != 0;
+  settings.utf8_text = (more_flags & 0x10) != 0;
 }
 
 // A file that exists only in memory, made once, refilled for every input
@@ -170,6 +180,9 @@ bool starts_with(const char* text, std::size_t size, const char* prefix) {
 // end a value and Ctrl-Z ends the input, so none of them reaches the output.
 // Returns the number of lines that begin with prefix.
 std::size_t check_lines(const char* out, std::size_t size, const char* prefix) {
+  const std::size_t MAX_LINE = settings.latex_safe_text || settings.utf8_text
+                                   ? MAX_LATEX_LINE
+                                   : MAX_OUTPUT_LINE;
   std::size_t matches = 0;
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < size; ++i) {
@@ -178,7 +191,7 @@ std::size_t check_lines(const char* out, std::size_t size, const char* prefix) {
     check(c != '\x1A', "a Ctrl-Z in the output");
     if (c == '\r') {
       check(i + 1 < size && out[i + 1] == '\n', "a CR without its LF");
-      check(i - line_start <= MAX_OUTPUT_LINE, "an output line too long");
+      check(i - line_start <= MAX_LINE, "an output line too long");
       if (starts_with(out + line_start, i - line_start, prefix)) ++matches;
       line_start = i + 2;
       ++i;
@@ -186,14 +199,33 @@ std::size_t check_lines(const char* out, std::size_t size, const char* prefix) {
     }
     check(c != '\n', "an LF without its CR");
   }
-  check(size - line_start <= MAX_OUTPUT_LINE, "an output line too long");
+  check(size - line_start <= MAX_LINE, "an output line too long");
   if (starts_with(out + line_start, size - line_start, prefix)) ++matches;
   return matches;
+}
+
+// With -e the output is plain ASCII, or UTF-8 throughout with -u, and its
+// braces pair, as BibTeX counts them, whatever the export held.
+void check_latex_safe(const char* out, std::size_t size) {
+  long depth = 0;
+  for (std::size_t i = 0; i < size;) {
+    Letter letter = decode_letter(out + i, size - i);
+    auto byte = static_cast<unsigned char>(out[i]);
+    if (byte >= 0x80) {
+      check(settings.utf8_text, "a byte beyond ASCII with -e");
+      check(letter.length > 1, "a byte that is not UTF-8 with -e -u");
+    }
+    if (byte == '{') ++depth;
+    if (byte == '}') check(--depth >= 0, "a brace without its partner");
+    i += letter.length;
+  }
+  check(depth == 0, "a brace left open");
 }
 
 // Every record written shows as exactly one entry opening: values never
 // start an output line, since continuation lines are indented.
 void check_form(const Run& run, const char* out) {
+  if (settings.latex_safe_text) check_latex_safe(out, run.size);
   if (settings.output_format == 'B') {
     std::size_t openings = check_lines(out, run.size, "@");
     check(openings == run.item_count, "entries written != records counted");

@@ -45,6 +45,22 @@ put('sample-file-refill.ccod', K | A | D, more, sample, param)
 put('worked-example.ccod', K | A | D, 0, GOOD)
 put('worked-example-physrev.ccod', P | A | NOFIRST, 0, GOOD)
 put('tiny-sink.ccod', K | A | D, 2, GOOD * 3, 100)
+# -e and -u (byte 1, bits 3 and 4): TeX of every shape, braces that do not
+# pair, letters of code page 850 and of UTF-8, bytes that are neither.
+LATEX, UTF8 = 8, 16
+tex = rec(line('Author', 'M M\x81ller, \xc3\x98B Hansen, {J} Roux'),
+          line('Title', '90% & $x_1$ \\to $^{12}m C} \\frac{1}{2} \\emph{x}'),
+          cont('$\\left( x$ \\{PUS} <a|b> \\alpha^ \xe6m \xf1 \xb3\xc3('),
+          line('Source', 'J {X} & Y 5_a:1 (19%9)'), line('Page(s)', 'L#1-2'),
+          line('Document', 'R\x90SUM\x90 {A}'), line('KeyWords+', 'X^2; \\\\'),
+          line('Abstract', "$x'^2$ $x^2'$ $$ \\' e \\\"o \\, \\ "),
+          cont('$a'), cont('\\approx b$ \\sqrt{s_{_{NN}}}'),
+          line('Address', '\xe4\xb8\xad \xf0\x9f\x98\x80 \\x'))
+put('latex-safe.ccod', K | A | D, LATEX, tex + GOOD)
+put('latex-safe-utf8.ccod', K | A | D, LATEX | UTF8, tex)
+put('latex-safe-physrev.ccod', P | A, LATEX, tex)
+put('utf8.ccod', K | A | D, UTF8, tex)
+
 # The stream's first refill inside a tag, a CR LF, a value.
 for boundary in (3, 11, 31, 32, 33, 370):
     more, param = at(boundary)

@@ -1,5 +1,7 @@
 #include "platform/code_page.h"
 
+#include <cstring>
+
 namespace refmill {
 
 // Bytes 128 to 255 of code page 850.
@@ -51,6 +53,183 @@ static constexpr char LATIN_KEY_LETTERS[][3] = {
     "u", "u", "u",  "u",  "w", "w", "y",  "y",   // U+0170
     "y", "z", "z",  "z",  "z", "z", "z",  "s",   // U+0178
 };
+
+// The LaTeX forms of the tables below: a text form as it is written, a math
+// form after a "$" that marks it as one. Letters that plain LaTeX's fonts
+// lack have their nearest plain letters, braced, so that a command never
+// follows straight on a letter.
+
+// latex_letter() of U+00A0 to U+017F: Latin-1 and Latin Extended-A.
+// clang-format off
+static constexpr const char* LATIN_LATEX[] = {
+    "~",                    "{\\textexclamdown}",  // U+00A0
+    "{\\textcent}",         "{\\pounds}",
+    "{\\textcurrency}",     "{\\textyen}",
+    "{\\textbrokenbar}",    "{\\S}",
+    "{\\textasciidieresis}", "{\\copyright}",      // U+00A8
+    "{\\textordfeminine}",  "$\\ll",               // OT1 has no guillemets.
+    "$\\neg",               "\\-",                 // soft hyphen
+    "{\\textregistered}",   "{\\textasciimacron}",
+    "$^\\circ",             "$\\pm",               // U+00B0
+    "$^{2}",                "$^{3}",
+    "{\\textasciiacute}",   "$\\mu",
+    "{\\P}",                "$\\cdot",
+    "{\\c{}}",              "$^{1}",               // U+00B8
+    "{\\textordmasculine}", "$\\gg",
+    "{\\textonequarter}",   "{\\textonehalf}",
+    "{\\textthreequarters}", "{\\textquestiondown}",
+    "{\\`A}",   "{\\'A}",   "{\\^A}",   "{\\~A}",     // U+00C0
+    "{\\\"A}",  "{\\AA}",   "{\\AE}",   "{\\c C}",
+    "{\\`E}",   "{\\'E}",   "{\\^E}",   "{\\\"E}",    // U+00C8
+    "{\\`I}",   "{\\'I}",   "{\\^I}",   "{\\\"I}",
+    "{D}",      "{\\~N}",   "{\\`O}",   "{\\'O}",     // U+00D0
+    "{\\^O}",   "{\\~O}",   "{\\\"O}",  "$\\times",
+    "{\\O}",    "{\\`U}",   "{\\'U}",   "{\\^U}",     // U+00D8
+    "{\\\"U}",  "{\\'Y}",   "{Th}",     "{\\ss}",
+    "{\\`a}",   "{\\'a}",   "{\\^a}",   "{\\~a}",     // U+00E0
+    "{\\\"a}",  "{\\aa}",   "{\\ae}",   "{\\c c}",
+    "{\\`e}",   "{\\'e}",   "{\\^e}",   "{\\\"e}",    // U+00E8
+    "{\\`\\i}", "{\\'\\i}", "{\\^\\i}", "{\\\"\\i}",
+    "{d}",      "{\\~n}",   "{\\`o}",   "{\\'o}",     // U+00F0
+    "{\\^o}",   "{\\~o}",   "{\\\"o}",  "$\\div",
+    "{\\o}",    "{\\`u}",   "{\\'u}",   "{\\^u}",     // U+00F8
+    "{\\\"u}",  "{\\'y}",   "{th}",     "{\\\"y}",
+    "{\\=A}",   "{\\=a}",   "{\\u A}",  "{\\u a}",    // U+0100
+    "{A}",      "{a}",      "{\\'C}",   "{\\'c}",
+    "{\\^C}",   "{\\^c}",   "{\\.C}",   "{\\.c}",     // U+0108
+    "{\\v C}",  "{\\v c}",  "{\\v D}",  "{\\v d}",
+    "{D}",      "{d}",      "{\\=E}",   "{\\=e}",     // U+0110
+    "{\\u E}",  "{\\u e}",  "{\\.E}",   "{\\.e}",
+    "{E}",      "{e}",      "{\\v E}",  "{\\v e}",    // U+0118
+    "{\\^G}",   "{\\^g}",   "{\\u G}",  "{\\u g}",
+    "{\\.G}",   "{\\.g}",   "{\\c G}",  "{\\c g}",    // U+0120
+    "{\\^H}",   "{\\^h}",   "{H}",      "{h}",
+    "{\\~I}",   "{\\~\\i}", "{\\=I}",   "{\\=\\i}",   // U+0128
+    "{\\u I}",  "{\\u\\i}", "{I}",      "{i}",
+    "{\\.I}",   "{\\i}",    "{IJ}",     "{ij}",       // U+0130
+    "{\\^J}",   "{\\^\\j}", "{\\c K}",  "{\\c k}",
+    "{k}",      "{\\'L}",   "{\\'l}",   "{\\c L}",    // U+0138
+    "{\\c l}",  "{\\v L}",  "{\\v l}",  "{L}",
+    "{l}",      "{\\L}",    "{\\l}",    "{\\'N}",     // U+0140
+    "{\\'n}",   "{\\c N}",  "{\\c n}",  "{\\v N}",
+    "{\\v n}",  "{'n}",     "{Ng}",     "{ng}",       // U+0148
+    "{\\=O}",   "{\\=o}",   "{\\u O}",  "{\\u o}",
+    "{\\H O}",  "{\\H o}",  "{\\OE}",   "{\\oe}",     // U+0150
+    "{\\'R}",   "{\\'r}",   "{\\c R}",  "{\\c r}",
+    "{\\v R}",  "{\\v r}",  "{\\'S}",   "{\\'s}",     // U+0158
+    "{\\^S}",   "{\\^s}",   "{\\c S}",  "{\\c s}",
+    "{\\v S}",  "{\\v s}",  "{\\c T}",  "{\\c t}",    // U+0160
+    "{\\v T}",  "{\\v t}",  "{T}",      "{t}",
+    "{\\~U}",   "{\\~u}",   "{\\=U}",   "{\\=u}",     // U+0168
+    "{\\u U}",  "{\\u u}",  "{\\r U}",  "{\\r u}",
+    "{\\H U}",  "{\\H u}",  "{U}",      "{u}",        // U+0170
+    "{\\^W}",   "{\\^w}",   "{\\^Y}",   "{\\^y}",
+    "{\\\"Y}",  "{\\'Z}",   "{\\'z}",   "{\\.Z}",     // U+0178
+    "{\\.z}",   "{\\v Z}",  "{\\v z}",  "{s}",
+};
+
+// latex_letter() of U+0391 to U+03C9, the Greek letters; "?" where Unicode
+// has none. Capitals that look Latin are upright Latin letters, as in math
+// they are.
+static constexpr const char* GREEK_LATEX[] = {
+    "${\\mathrm{A}}","${\\mathrm{B}}","$\\Gamma", "$\\Delta",  // U+0391
+    "${\\mathrm{E}}","${\\mathrm{Z}}","${\\mathrm{H}}","$\\Theta",
+    "${\\mathrm{I}}","${\\mathrm{K}}","$\\Lambda","${\\mathrm{M}}",  // U+0399
+    "${\\mathrm{N}}","$\\Xi",    "${\\mathrm{O}}","$\\Pi",
+    "${\\mathrm{P}}","?",        "$\\Sigma", "${\\mathrm{T}}",  // U+03A1
+    "$\\Upsilon","$\\Phi",   "${\\mathrm{X}}","$\\Psi",
+    "$\\Omega",       "?", "?", "?", "?", "?", "?", "?",              // U+03A9
+    "$\\alpha", "$\\beta",  "$\\gamma", "$\\delta",   // U+03B1
+    "$\\varepsilon","$\\zeta",  "$\\eta",   "$\\theta",
+    "$\\iota",  "$\\kappa", "$\\lambda","$\\mu",      // U+03B9
+    "$\\nu",    "$\\xi",    "$o",       "$\\pi",
+    "$\\rho",   "$\\varsigma","$\\sigma", "$\\tau",   // U+03C1
+    "$\\upsilon","$\\varphi","$\\chi",   "$\\psi",
+    "$\\omega",                                                       // U+03C9
+};
+
+// latex_letter() of the few further letters and symbols that turn up in
+// exports an editor has touched, by code point, in ascending order.
+static constexpr struct {
+  char32_t code;
+  const char* form;
+} OTHER_LATEX[] = {
+    {0x0192, "{\\textflorin}"},   {0x03D1, "$\\vartheta"},
+    {0x03D5, "$\\phi"},           {0x03D6, "$\\varpi"},
+    {0x03F5, "$\\epsilon"},       {0x2013, "--"},
+    {0x2014, "---"},              {0x2018, "`"},
+    {0x2019, "'"},                {0x201C, "``"},
+    {0x201D, "''"},               {0x2020, "{\\dag}"},
+    {0x2021, "{\\ddag}"},         {0x2022, "{\\textbullet}"},
+    {0x2026, "{\\ldots}"},        {0x2030, "{\\textperthousand}"},
+    {0x2032, "$^\\prime"},        {0x2033, "$^{\\prime\\prime}"},
+    {0x20AC, "{\\texteuro}"},     {0x210F, "$\\hbar"},
+    {0x2113, "$\\ell"},           {0x2122, "{\\texttrademark}"},
+    {0x2190, "$\\leftarrow"},     {0x2191, "$\\uparrow"},
+    {0x2192, "$\\rightarrow"},    {0x2193, "$\\downarrow"},
+    {0x2194, "$\\leftrightarrow"}, {0x21D0, "$\\Leftarrow"},
+    {0x21D2, "$\\Rightarrow"},    {0x21D4, "$\\Leftrightarrow"},
+    {0x2200, "$\\forall"},        {0x2202, "$\\partial"},
+    {0x2203, "$\\exists"},        {0x2205, "$\\emptyset"},
+    {0x2207, "$\\nabla"},         {0x2208, "$\\in"},
+    {0x2209, "$\\notin"},         {0x220F, "$\\prod"},
+    {0x2211, "$\\sum"},           {0x2212, "$-"},
+    {0x2213, "$\\mp"},            {0x2217, "$\\ast"},
+    {0x2218, "$\\circ"},          {0x2219, "$\\bullet"},
+    {0x221A, "$\\surd"},          {0x221D, "$\\propto"},
+    {0x221E, "$\\infty"},         {0x2227, "$\\wedge"},
+    {0x2228, "$\\vee"},           {0x2229, "$\\cap"},
+    {0x222A, "$\\cup"},           {0x222B, "$\\int"},
+    {0x223C, "$\\sim"},           {0x2243, "$\\simeq"},
+    {0x2245, "$\\cong"},          {0x2248, "$\\approx"},
+    {0x2260, "$\\neq"},           {0x2261, "$\\equiv"},
+    {0x2264, "$\\leq"},           {0x2265, "$\\geq"},
+    {0x226A, "$\\ll"},            {0x226B, "$\\gg"},
+    {0x2282, "$\\subset"},        {0x2283, "$\\supset"},
+    {0x2286, "$\\subseteq"},      {0x2287, "$\\supseteq"},
+    {0x2295, "$\\oplus"},         {0x2297, "$\\otimes"},
+    {0x22A5, "$\\perp"},          {0x22C5, "$\\cdot"},
+    {0x27E8, "$\\langle"},        {0x27E9, "$\\rangle"},
+};
+// clang-format on
+
+static constexpr char32_t FIRST_LATIN_FORM = 0xA0;
+static constexpr char32_t LATIN_FORM_END =
+    FIRST_LATIN_FORM + sizeof LATIN_LATEX / sizeof LATIN_LATEX[0];
+static_assert(LATIN_FORM_END == 0x180, "a form for each code up to U+017F");
+
+static constexpr char32_t FIRST_GREEK_FORM = 0x391;
+static constexpr char32_t GREEK_FORM_END =
+    FIRST_GREEK_FORM + sizeof GREEK_LATEX / sizeof GREEK_LATEX[0];
+static_assert(GREEK_FORM_END == 0x3CA, "a form for each code up to omega");
+
+static consteval std::size_t form_length(const char* form) {
+  std::size_t length = 0;
+  while (form[length] != '\0') ++length;
+  return length;
+}
+
+// Whether a table form, its "$" mark dropped, keeps to LATEX_FORM_MAX.
+static consteval bool form_fits(const char* form) {
+  return form_length(form) - (form[0] == '$') <= LATEX_FORM_MAX;
+}
+
+static consteval bool forms_fit_and_ascend() {
+  char32_t previous = 0;
+  for (const auto& other : OTHER_LATEX) {
+    if (other.code <= previous || !form_fits(other.form)) return false;
+    previous = other.code;
+  }
+  for (const char* form : LATIN_LATEX) {
+    if (!form_fits(form)) return false;
+  }
+  for (const char* form : GREEK_LATEX) {
+    if (!form_fits(form)) return false;
+  }
+  return true;
+}
+static_assert(forms_fit_and_ascend(),
+              "OTHER_LATEX ascends and no form is longer than promised");
 
 static constexpr char32_t FIRST_LATIN_LETTER = 0xC0;
 static constexpr char32_t LATIN_LETTER_END =
@@ -117,6 +296,40 @@ const char* key_letters(char32_t code) {
   }
   if (code == 0x0192) return ONE_LETTER['f' - 'a'];  // Code page 850's florin.
   return "";
+}
+
+// A table form as latex_letter() gives it. A braced text form without a
+// command is the nearest plain letters.
+static LatexLetter table_letter(const char* form) {
+  if (form[0] == '$') return {form + 1, LatexKind::math, false};
+  if (form[0] == '?') return {form, LatexKind::none, false};
+  bool approximate = form[0] == '{' && std::strchr(form, '\\') == nullptr;
+  return {form, LatexKind::text, approximate};
+}
+
+LatexLetter latex_letter(char32_t code) {
+  if (code >= FIRST_LATIN_FORM && code < LATIN_FORM_END) {
+    return table_letter(LATIN_LATEX[code - FIRST_LATIN_FORM]);
+  }
+  if (code >= FIRST_GREEK_FORM && code < GREEK_FORM_END) {
+    return table_letter(GREEK_LATEX[code - FIRST_GREEK_FORM]);
+  }
+  constexpr std::size_t OTHER_COUNT =
+      sizeof OTHER_LATEX / sizeof OTHER_LATEX[0];
+  std::size_t low = 0;
+  std::size_t high = OTHER_COUNT;
+  while (low < high) {
+    std::size_t middle = (low + high) / 2;
+    if (OTHER_LATEX[middle].code < code) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low < OTHER_COUNT && OTHER_LATEX[low].code == code) {
+    return table_letter(OTHER_LATEX[low].form);
+  }
+  return {"?", LatexKind::none, false};
 }
 
 }  // namespace refmill

@@ -35,6 +35,38 @@ std::size_t put_utf8(char32_t code, char* out);
 // else, digits included. The text is static.
 const char* key_letters(char32_t code);
 
+// How LaTeX writes a letter beyond ASCII.
+enum class LatexKind : unsigned char {
+  none,  // No meaning in text (box drawing, controls, unknown letters).
+  text,  // A text form: {\"o}, {\ss}, --.
+  math,  // A math form, to stand in math: \mu, ^\circ.
+};
+
+// The LaTeX form of one letter: form is static text, "?" when kind is none.
+struct LatexLetter {
+  const char* form;
+  LatexKind kind;
+  // The form holds the nearest plain letters, braced, for a letter that
+  // plain LaTeX cannot typeset ("{d}" for the eth): its fonts lack it, and
+  // so does LaTeX's reading of UTF-8.
+  bool approximate;
+};
+
+// The LaTeX form of code, a code point of U+0080 or above (ASCII is the
+// caller's). Text forms of accented letters are braced, {\"o}, so that
+// bibtex sorts and abbreviates them as one letter; every text form works
+// with plain LaTeX and its OT1 fonts, so letters those fonts lack (the eth,
+// the thorn, letters with an ogonek) become their base letters, braced,
+// and approximate.
+// A math form is one token, or a group, or begins with "^" (a superscript
+// without a base: the caller braces it inside math). Latin-1, Latin
+// Extended-A, Greek, the common punctuation and math symbols have forms;
+// anything else is kind none.
+LatexLetter latex_letter(char32_t code);
+
+// The longest form latex_letter() gives, in bytes.
+constexpr std::size_t LATEX_FORM_MAX = 20;
+
 }  // namespace refmill
 
 #endif  // REFMILL_PLATFORM_CODE_PAGE_H_

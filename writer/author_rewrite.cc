@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/settings.h"
+#include "platform/code_page.h"
 
 namespace refmill {
 
@@ -23,20 +24,29 @@ static char* put_comma(char* out, bool to_and) {
   return out + sizeof AND_WORD;
 }
 
-// Writes the initials at c, a dot after each character, and returns where
-// they end: at the first space after them, or at the end of the text. The
-// first word is whatever comes first, so 'Moran KL' gets 'M.o.r.a.n.';
+// Writes the initials at c, a dot after each letter, and returns where
+// they end: at the first space after them, or at end, the end of the text.
+// The first word is whatever comes first, so 'Moran KL' gets 'M.o.r.a.n.';
 // spaces before it are copied as they are. A comma inside the initials is
-// dotted too and starts no new author.
-static const char* put_initials(const char* c, char*& out, bool to_and) {
+// dotted too and starts no new author. A byte sequence that is valid UTF-8
+// is one letter: an export that an editor saved as UTF-8 must not get dots
+// between the bytes of a letter.
+static const char* put_initials(const char* c, const char* end, char*& out,
+                                bool to_and) {
   while (*c == ' ') *out++ = *c++;
-  for (; *c != ' ' && *c != '\0'; ++c) {
+  while (*c != ' ' && *c != '\0') {
+    std::size_t length = 1;
     if (*c == ',') {
       out = put_comma(out, to_and);
-    } else {
+    } else if (static_cast<unsigned char>(*c) < 0xC2) {
       *out++ = *c;
+    } else {
+      length = decode_letter(c, static_cast<std::size_t>(end - c)).length;
+      std::memcpy(out, c, length);
+      out += length;
     }
     *out++ = '.';
+    c += length;
   }
   return c;
 }
@@ -56,7 +66,7 @@ static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
   const char* c = slot;
   const char* const end = slot + std::strlen(slot);
   for (;;) {
-    if (dot_initials) c = put_initials(c, out, commas_to_and);
+    if (dot_initials) c = put_initials(c, end, out, commas_to_and);
     const auto* comma = static_cast<const char*>(
         std::memchr(c, ',', static_cast<std::size_t>(end - c)));
     // Nothing rewritten and no comma ahead: the slot stays as it is.

@@ -9,13 +9,15 @@ namespace refmill {
 
 // Rewrites the author lines in place, from the first slot up to the first
 // empty one (at most slot_count slots; an empty first slot stops it at
-// once): while settings.dot_initials is on a dot follows each character of
+// once): while settings.dot_initials is on a dot follows each letter of
 // the first word of every slot and of the first word after each comma that
 // ends an author ('KL Moran, P Ostrova' becomes 'K.L. Moran, P. Ostrova';
-// only a space after a dotted character ends the initials, so 'K,P' becomes
-// 'K.,.P.'); then, while settings.commas_to_and is on, every comma becomes
-// " and". A slot that would grow past SLOT_WIDTH - 1 characters is cut there.
-// Reads nothing else of the record and writes to no stream.
+// only a space after a dotted letter ends the initials, so 'K,P' becomes
+// 'K.,.P.'; a letter is a byte sequence that is valid UTF-8 or else one
+// byte, as decode_letter() takes it); then, while settings.commas_to_and is
+// on, every comma becomes " and". A slot that would grow past
+// SLOT_WIDTH - 1 characters is cut there. Reads nothing else of the record
+// and writes to no stream.
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count);
 
 // The same for the whole field, record.authors.

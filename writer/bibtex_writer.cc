@@ -4,14 +4,45 @@
 #include <cstring>
 
 #include "cli/settings.h"
+#include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 
 namespace refmill {
 
+// With -e the entry type holds only what BibTeX takes in a type whatever
+// the export holds, in plain ASCII: letters and digits, a letter beyond
+// ASCII as its base letters (RÉSUMÉ becomes RESUME); anything else is left
+// out.
+static void write_safe_entry_type(const char (&document)[SLOT_WIDTH]) {
+  // A letter of one byte gives at most two.
+  char type[2 * SLOT_WIDTH + 1];
+  std::size_t length = 0;
+  const char* end = document + strnlen(document, SLOT_WIDTH);
+  for (const char* c = document; c < end;) {
+    Letter letter = decode_letter(c, static_cast<std::size_t>(end - c));
+    if (is_digit(*c)) type[length++] = *c;
+    for (const char* base = key_letters(letter.code); *base != '\0'; ++base) {
+      type[length++] = *base;
+    }
+    c += letter.length;
+  }
+  type[length] = '\0';
+  uppercase_in_place(type);
+  if (length == 0) {
+    gather_literal<"ARTICLE">();
+    return;
+  }
+  gather_text(type, length);
+}
+
 // BibTeX takes the entry type as one word, and skips an entry whose type is
 // empty. Runs between white space go out whole.
 static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
+  if (settings.latex_safe_text) {
+    write_safe_entry_type(document);
+    return;
+  }
   // The usual type is one word already.
   const char* end = document;
   while (static_cast<unsigned char>(*end) > ' ') ++end;
@@ -44,7 +75,7 @@ static void write_number_field(const char (&value)[NUMBER_WIDTH]) {
     return;
   }
   gather_literal<"{">();
-  gather_buffer(value);
+  gather_text_buffer(value);
   gather_literal<"}">();
 }
 
@@ -56,7 +87,7 @@ static void write_optional_block(const char (&slots)[SLOTS][SLOT_WIDTH],
                                  int indent) {
   if (!has_lines(slots)) return;
   gather_literal<OPENING>();
-  write_field_lines(slots, indent);
+  write_text_lines(slots, indent);
   gather_literal<"}">();
 }
 
@@ -69,11 +100,11 @@ void write_bibtex_entry(const ArticleRecord& record) {
   if (settings.write_keys) gather_text(record.key, std::strlen(record.key));
   // Continuation lines start under the first character after "={".
   gather_literal<",\n  author={">();
-  write_field_lines(record.authors, 11);
+  write_text_lines(record.authors, 11);
   gather_literal<"},\n  title={">();
-  write_field_lines(record.title, 10);
+  write_text_lines(record.title, 10);
   gather_literal<"},\n  journal={">();
-  gather_buffer(record.journal);
+  gather_text_buffer(record.journal);
   write_number_field<"},\n  year=">(record.year);
   write_number_field<",\n  volume=">(record.volume);
   write_number_field<",\n  pages=">(record.pages);

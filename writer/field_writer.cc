@@ -4,6 +4,7 @@
 
 #include "cli/settings.h"
 #include "platform/dos_text.h"
+#include "writer/latex_text.h"
 
 namespace refmill {
 
@@ -37,6 +38,38 @@ void gather_dos_text(const char* text, std::size_t length) {
 }
 
 void gather_slot(const char (&slot)[SLOT_WIDTH]) { gather_buffer(slot); }
+
+// Appends line of the field latex_text scanned last. Its text holds no line
+// end, so it is in DOS form as it is written; a line whose room might not
+// fit the entry buffer, which takes a long line of braces or letters, goes
+// through a buffer of its own.
+static void gather_latex_line(std::size_t line) {
+  std::size_t room = latex_line_room(line);
+  if (room <= ENTRY_BUFFER_SIZE) {
+    char* out = entry_room(room);
+    entry_buffer.length +=
+        static_cast<std::size_t>(put_latex_line(line, out) - out);
+    return;
+  }
+  static_assert(SLOT_WIDTH <= SOURCE_WIDTH, "a slot is a narrower line");
+  static char wide_line[latex_text_room(SOURCE_WIDTH)];
+  char* end = put_latex_line(line, wide_line);
+  gather_dos_text(wide_line, static_cast<std::size_t>(end - wide_line));
+}
+
+void gather_latex_slot(const char (&slot)[SLOT_WIDTH]) {
+  std::size_t line = latex_slot_line(slot);
+  if (latex_line_is_plain(line)) {
+    gather_slot(slot);
+    return;
+  }
+  gather_latex_line(line);
+}
+
+void gather_latex_text(const char* buffer, std::size_t size) {
+  scan_latex_text(buffer, size, text_form());
+  gather_latex_line(0);
+}
 
 // Appends count spaces.
 static void gather_spaces(std::size_t count) {

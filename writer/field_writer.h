@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "cli/settings.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
+#include "reader/text.h"
+#include "writer/latex_text.h"
 
 namespace refmill {
 
@@ -95,6 +98,62 @@ template <std::size_t N>
 void write_field_lines(const char (&slots)[N][SLOT_WIDTH], int indent,
                        PutSlotText put_slot_text = gather_slot) {
   write_field_lines(slots, N, indent, put_slot_text);
+}
+
+// Text as the settings want it written: as it stands, or LaTeX-safe (-e),
+// or in UTF-8 (-u), through latex_text. The writers write every text of a
+// record (not the entry type) through these two.
+
+// Appends the slot's text as put_latex_line() writes it: slot is one of
+// the field scan_latex_field() last scanned.
+void gather_latex_slot(const char (&slot)[SLOT_WIDTH]);
+
+// Appends the text held in a single buffer as put_latex_line() writes it,
+// after scan_latex_text().
+void gather_latex_text(const char* buffer, std::size_t size);
+
+// The form settings.latex_safe_text and settings.utf8_text ask for.
+inline TextForm text_form() {
+  return {settings.latex_safe_text, settings.utf8_text};
+}
+
+inline bool text_is_verbatim() {
+  return !settings.latex_safe_text && !settings.utf8_text;
+}
+
+// Appends a multi-line field of text as write_field_lines() does, its text
+// as the settings want it.
+template <std::size_t N>
+void write_text_lines(const char (&slots)[N][SLOT_WIDTH], int indent) {
+  if (text_is_verbatim()) {
+    write_field_lines(slots, indent);
+    return;
+  }
+  scan_latex_field(slots, text_form());
+  write_field_lines(slots, indent, gather_latex_slot);
+}
+
+// Appends the text held in buffer (journal, pages, volume, year) as the
+// settings want it, as gather_buffer() does when they want it verbatim.
+template <std::size_t N>
+void gather_text_buffer(const char (&buffer)[N]) {
+  static_assert(N <= SOURCE_WIDTH, "gather_latex_text() takes the line");
+  if (text_is_verbatim()) {
+    gather_buffer(buffer);
+    return;
+  }
+  gather_latex_text(buffer, N);
+}
+
+// Appends a number of the record (volume, pages, year): a run of digits as
+// it stands, anything else as gather_text_buffer() does.
+template <std::size_t N>
+void gather_number_text(const char (&number)[N]) {
+  if (is_all_digits(number)) {
+    gather_buffer(number);
+    return;
+  }
+  gather_text_buffer(number);
 }
 
 // True when the field holds a line: its first slot, or, for a tagged line

@@ -18,25 +18,25 @@ void write_physrev_item(const ArticleRecord& record) {
   } else {
     gather_literal<"\\item {">();
   }
-  write_field_lines(record.authors, 11);
+  write_text_lines(record.authors, 11);
   if (settings.physrev_title) {
     gather_literal<"},\n  {\\it ">();
-    write_field_lines(record.title, 10);
+    write_text_lines(record.title, 10);
   }
   gather_literal<"},\n  {\\sl ">();
-  gather_buffer(record.journal);
+  gather_text_buffer(record.journal);
   gather_literal<"} {\\bf ">();
-  gather_buffer(record.volume);
+  gather_number_text(record.volume);
   gather_literal<"}, ">();
-  gather_buffer(record.pages);
+  gather_number_text(record.pages);
   gather_literal<" (">();
-  gather_buffer(record.year);
+  gather_number_text(record.year);
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
   gather_literal<").\n\n">();
   if (has_lines(record.abstract)) {
     gather_literal<"{\\small Abstract: ">();
-    write_field_lines(record.abstract, 13);
+    write_text_lines(record.abstract, 13);
     gather_literal<"}\n\n">();
   }
   put_gathered_text();

@@ -11,14 +11,19 @@ trap 'rm -rf "$work"' EXIT
 cmake -S . -B "$work/build" -DREFMILL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$work/build" -j"$(nproc)" --target refmill >/dev/null
 
-valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
-  --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-  --track-origins=yes --log-file="$work/valgrind.log" \
-  "$work/build/refmill" -k -a -d examples/medium.ccod "$work/medium.bib" >"$work/stdout.txt" || {
-  cat "$work/valgrind.log"
-  echo "== valgrind: FAILED"
-  exit 1
-}
-grep -E 'ERROR SUMMARY|in use at exit' "$work/valgrind.log"
-grep -a 'Items proceeded' "$work/stdout.txt"
+# The same with the text made LaTeX-safe and UTF-8, whose scans read whole
+# blocks of the record's buffers.
+for options in "-k -a -d" "-e -u -k -a -d"; do
+  # shellcheck disable=SC2086  # the options are words
+  valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
+    --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
+    --track-origins=yes --log-file="$work/valgrind.log" \
+    "$work/build/refmill" $options examples/medium.ccod "$work/medium.bib" >"$work/stdout.txt" || {
+    cat "$work/valgrind.log"
+    echo "== valgrind $options: FAILED"
+    exit 1
+  }
+  grep -E 'ERROR SUMMARY|in use at exit' "$work/valgrind.log"
+  grep -a 'Items proceeded' "$work/stdout.txt"
+done
 echo "== valgrind: no error"

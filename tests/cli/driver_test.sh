@@ -28,6 +28,8 @@ Options:-B BibTeX format (default)
 	-. do not expand first names of the authors
 Input format required: ASCII, Full, Full + Abstract
 	-K write a citation key into every entry
+	-e write text that LaTeX and BibTeX take whole (plain ASCII)
+	-u write the text in UTF-8; with -e, letters in UTF-8, not as commands
 File name -: standard input as input_file; as output_file standard output,
 	and the messages go to standard error
 refmill --help shows this text, refmill --version the version line

@@ -59,5 +59,11 @@ for export in sample:50 medium:2000; do
   check "$name -P -t" "$data/golden/$name.pt.tex" "$count" "$input" -P -t
 done
 
+# Show that -e writes every text LaTeX-safe and -u the letters in UTF-8,
+# across a whole export.
+input="$examples/sample.ccod"
+check "sample -e -, -k -a -d" "$data/golden/sample.e.bib" 50 "$input" -e -, -k -a -d
+check "sample -P -e -u -a" "$data/golden/sample.eu.pa.tex" 50 "$input" -P -e -u -a
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -68,5 +68,42 @@ TEST(KeyLetters, FoldsLettersToLowerCaseAsciiAndDropsTheRest) {
   }
 }
 
+TEST(LatexLetter, GivesTextFormsMathFormsAndAQuestionMark) {
+  static const struct {
+    char32_t code;
+    const char* form;
+    LatexKind kind;
+  } cases[] = {
+      {0x00F6, "{\\\"o}", LatexKind::text},
+      {0x00D8, "{\\O}", LatexKind::text},
+      {0x00DF, "{\\ss}", LatexKind::text},
+      {0x0151, "{\\H o}", LatexKind::text},
+      {0x00F0, "{d}", LatexKind::text},
+      {0x0105, "{a}", LatexKind::text},
+      {0x00B5, "\\mu", LatexKind::math},
+      {0x00B1, "\\pm", LatexKind::math},
+      {0x00B0, "^\\circ", LatexKind::math},
+      {0x00D7, "\\times", LatexKind::math},
+      {0x03B1, "\\alpha", LatexKind::math},
+      {0x2192, "\\rightarrow", LatexKind::math},
+      {0x2013, "--", LatexKind::text},
+      {0x2500, "?", LatexKind::none},
+      {0x2591, "?", LatexKind::none},
+      {0x0085, "?", LatexKind::none},
+      {0x4E2D, "?", LatexKind::none},
+      {0x03A2, "?", LatexKind::none},
+  };
+  for (const auto& c : cases) {
+    LatexLetter letter = latex_letter(c.code);
+    EXPECT_STREQ(c.form, letter.form)
+        << "code U+" << std::hex << static_cast<unsigned>(c.code);
+    EXPECT_EQ(c.kind, letter.kind)
+        << "code U+" << std::hex << static_cast<unsigned>(c.code);
+    bool approximate = c.form[0] == '{' && c.form[1] != '\\';
+    EXPECT_EQ(approximate, letter.approximate)
+        << "code U+" << std::hex << static_cast<unsigned>(c.code);
+  }
+}
+
 }  // namespace
 }  // namespace refmill

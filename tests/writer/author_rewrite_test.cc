@@ -52,6 +52,15 @@ TEST(RewriteAuthors, EachLineInEachOptionColumn) {
       {"KL Moran ,P Ostrova", "K.L. Moran ,P. Ostrova",
        "KL Moran  andP Ostrova", "K.L. Moran  andP. Ostrova"},
       {"\x8Ein Moran", "\x8E.i.n. Moran", "\x8Ein Moran", "\x8E.i.n. Moran"},
+      // A byte sequence that is valid UTF-8 is one letter; bytes that are
+      // not are letters of code page 850, each dotted.
+      {"\303\230B Hansen", "\303\230.B. Hansen", "\303\230B Hansen",
+       "\303\230.B. Hansen"},
+      {"J\xE2\x82\xAC\xF0\x9F\x98\x80 X", "J.\xE2\x82\xAC.\xF0\x9F\x98\x80. X",
+       "J\xE2\x82\xAC\xF0\x9F\x98\x80 X", "J.\xE2\x82\xAC.\xF0\x9F\x98\x80. X"},
+      {"\x9D\x99 Hansen", "\x9D.\x99. Hansen", "\x9D\x99 Hansen",
+       "\x9D.\x99. Hansen"},
+      {"\xC3(\xC3", "\xC3.(.\xC3.", "\xC3(\xC3", "\xC3.(.\xC3."},
   };
   static const struct {
     const char* name;

@@ -218,6 +218,97 @@ TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
             escaped(written_entry()));
 }
 
+// With -e every text of the entry is written LaTeX-safe, the bare numbers
+// as they are; with -u as well the letters in UTF-8.
+TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
+  static const struct {
+    bool utf8;
+    const char* author;
+    const char* address;
+  } forms[] = {
+      {false, "M. M{\\\"u}ller", "Z{\\\"u}rich"},
+      {true, "M. M\xC3\xBCller", "Z\xC3\xBCrich"},
+  };
+  for (const auto& form : forms) {
+    reset_settings();
+    settings.latex_safe_text = true;
+    settings.utf8_text = form.utf8;
+    clear_record(record);
+    copy_text(record.document, "R\x90SUM\x90");
+    copy_text(record.authors[0], "M. M\x81ller");
+    copy_text(record.title[0], "100% of $x");
+    copy_text(record.title[1], "\\to y$ {a");
+    copy_text(record.journal, "A & B");
+    copy_text(record.year, "1995");
+    copy_text(record.volume, "5_a");
+    copy_text(record.pages, "L#1");
+    copy_text(record.address[0], "Z\x81rich");
+    copy_text(record.keywords[0], "X^2");
+    copy_text(record.abstract[0], "\\alpha}");
+    std::string expected = std::string("\r\n@RESUME{,\r\n  author={") +
+                           form.author +
+                           "},\r\n"
+                           "  title={100\\% of {$x\r\n"
+                           "         \\to y$} \\textbraceleft{}a},\r\n"
+                           "  journal={A \\& B},\r\n"
+                           "  year=1995,\r\n  volume={5\\_a},\r\n"
+                           "  pages={L\\#1},\r\n  address={" +
+                           form.address +
+                           "},\r\n"
+                           "  keywords={X\\^{}2},\r\n"
+                           "  note={{$\\alpha$}\\textbraceright{}}\r\n}";
+    EXPECT_EQ(escaped(expected), escaped(written_entry()))
+        << "with -u: " << form.utf8;
+  }
+}
+
+// With -e the entry type holds only what BibTeX takes in a type.
+TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
+  static const struct {
+    const char* document;
+    const char* type;
+  } cases[] = {
+      {"ARTICLE", "ARTICLE"},
+      {"PROCEEDINGS PAPER", "PROCEEDINGSPAPER"},
+      {"A{R%T}I,C=L#E\"", "ARTICLE"},
+      {"R\x90SUM\x90", "RESUME"},
+      {"N\xC3\xB6TE", "NOTE"},
+      {"10X", "10X"},
+      {"{}", "ARTICLE"},
+      {"", "ARTICLE"},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    settings.latex_safe_text = true;
+    fill_example_record();
+    copy_text(record.document, c.document);
+    std::string entry = written_entry();
+    EXPECT_EQ(escaped(std::string("\r\n@") + c.type + "{,\r\n"),
+              escaped(entry.substr(0, entry.find(",\r\n") + 3)))
+        << "document: \"" << escaped(c.document) << '"';
+  }
+}
+
+// A line whose LaTeX-safe text may not fit the entry buffer still comes out
+// whole and in its place.
+TEST(WriteBibtexEntry, WritesALongLatexSafeLineWhole) {
+  reset_settings();
+  settings.latex_safe_text = true;
+  fill_example_record();
+  copy_text(record.title[0], std::string(SLOT_WIDTH - 1, '}').c_str());
+  std::string braces;
+  for (std::size_t i = 0; i + 1 < SLOT_WIDTH; ++i) {
+    braces += "\\textbraceright{}";
+  }
+  ASSERT_GT(braces.size(), ENTRY_BUFFER_SIZE);
+  std::string head = EXAMPLE_HEAD;
+  std::string title_lines =
+      "Diffuse scattering from rough\r\n         multilayer surfaces";
+  head.replace(head.find(title_lines), title_lines.size(),
+               braces + "\r\n         multilayer surfaces");
+  EXPECT_EQ(escaped(head + "11234" + EXAMPLE_TAIL), escaped(written_entry()));
+}
+
 // Fills every abstract slot but the last with a full line, so the entry
 // takes more than two entry buffers to gather in, and returns the lines as
 // the entry shows them.

@@ -169,5 +169,30 @@ TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
             escaped(written_item()));
 }
 
+// With -e every text of the item is written LaTeX-safe, the numbers too
+// where they are not bare digits.
+TEST(WritePhysrevItem, WritesEveryTextLatexSafeWithE) {
+  reset_settings();
+  settings.latex_safe_text = true;
+  clear_record(record);
+  copy_text(record.authors[0], "M. M\x81ller, {\\\"O}. \x99zt\x81rk");
+  copy_text(record.title[0], "100% {\\it in situ} $\\alpha$-phase  ");
+  copy_text(record.journal, "Z PHYS } {");
+  copy_text(record.volume, "52");
+  copy_text(record.pages, "1_2");
+  copy_text(record.year, "1995");
+  copy_text(record.abstract[0],
+            "5 \xF8"
+            "C & <1");
+  EXPECT_EQ(escaped("\\item {M. M{\\\"u}ller, {\\\"O}. {\\\"O}zt{\\\"u}rk},\r\n"
+                    "  {\\it 100\\% {\\it in situ} {$\\alpha$}-phase  },\r\n"
+                    "  {\\sl Z PHYS \\textbraceright{} \\textbraceleft{}} "
+                    "{\\bf 52}, 1\\_2 (1995).\r\n"
+                    "\r\n"
+                    "{\\small Abstract: 5 {$^\\circ$}C \\& \\textless{}1}\r\n"
+                    "\r\n"),
+            escaped(written_item()));
+}
+
 }  // namespace
 }  // namespace refmill

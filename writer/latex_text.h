@@ -1,0 +1,120 @@
+#ifndef REFMILL_WRITER_LATEX_TEXT_H_
+#define REFMILL_WRITER_LATEX_TEXT_H_
+
+#include <cstddef>
+
+#include "platform/code_page.h"
+#include "reader/article_record.h"
+
+namespace refmill {
+
+// What the writers make of the text of a record.
+struct TextForm {
+  // LaTeX-safe: text that LaTeX typesets and BibTeX reads whatever the
+  // export holds, good TeX kept as it is; letters beyond ASCII as LaTeX
+  // commands, so that the text is plain ASCII.
+  bool latex_safe = false;
+  // UTF-8: code page 850 letters converted, valid UTF-8 kept. With
+  // latex_safe, the letters that have a text form are written in UTF-8
+  // rather than as commands; math symbols stay math commands, and letters
+  // that LaTeX cannot typeset keep their approximate forms.
+  bool utf8 = false;
+};
+
+// A field is written in two passes. scan_latex_field() (or
+// scan_latex_text() for a single buffer) reads the whole field once: it
+// pairs the "$" signs from left to right, across lines, keeps a pair as
+// math only when what it holds is good math (not empty, braces that pair,
+// every script with its argument and none doubled, only commands plain
+// LaTeX knows in math, no letter that has a text form only), and pairs the
+// braces inside and outside math apart. put_latex_line() then writes the
+// text of one line, as often and in whatever order the caller likes, until
+// the next scan.
+//
+// The text of each line goes out in these forms (with latex_safe):
+// - "&", "%" and "#" escaped unless escaped already, in math too;
+// - "$" of a math pair as "{$" and "$}" (the braces keep bibtex from
+//   changing the case of the math), any other "$" as "\$";
+// - outside math "_" as "\_", "^" as "\^{}", "<", ">" and "|" as
+//   \textless{}, \textgreater{} and \textbar{};
+// - a command that LaTeX knows in math only put in math, "\to" as
+//   "{$\to$}", "\frac{a}{b}" whole when its arguments are there in braces
+//   on the same line, with the scripts that follow it ("\Phi_i" as
+//   "{$\Phi_i$}"); text commands ("\'e", "\emph{x}", "\it") as they are
+//   when their argument is there, "\ " and "\," braced (bibtex would take
+//   the space and the comma apart); any other backslash as \textbackslash{};
+// - a brace without a partner as \textbraceleft{} or \textbraceright{},
+//   inside math as "\lbrace " or "\rbrace ": bibtex counts "\{" as a brace
+//   too, so an unpaired "\{" is mended the same way;
+// - letters beyond ASCII as latex_letter() gives them (a math form in
+//   "{$...$}" outside math), or in UTF-8 with utf8; "?" for bytes without a
+//   meaning in text, control characters included (line ends and page
+//   breaks become spaces, tabs stay).
+// With utf8 alone, only the letters change.
+//
+// The text is bytes of code page 850 or UTF-8: each byte sequence that is
+// valid UTF-8 counts as one letter, so both give the same output.
+
+// The most bytes put_latex_line() writes for one byte of its line.
+constexpr std::size_t LATEX_GROWTH = LATEX_FORM_MAX + 4;
+
+// Bytes of room put_latex_line() needs for a line of length bytes.
+constexpr std::size_t latex_text_room(std::size_t length) {
+  return LATEX_GROWTH * length;
+}
+
+// Bytes a scanned field holds at most, all its lines together; a longer
+// field is cut there.
+constexpr std::size_t LATEX_FIELD_BYTES = ABSTRACT_SLOTS * SLOT_WIDTH;
+
+// Scans a multi-line field: its first slot and the further slots up to the
+// first empty one after it, at most slot_count and at most ABSTRACT_SLOTS
+// of them. The slots are read again by put_latex_line(), so they must stay
+// as they are until the field has been written. Never fails.
+void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
+                      TextForm form);
+
+// The same for a whole field of the record.
+template <std::size_t N>
+void scan_latex_field(const char (&slots)[N][SLOT_WIDTH], TextForm form) {
+  scan_latex_field(slots, N, form);
+}
+
+// Scans the zero-terminated text held in the size bytes at text, a single
+// buffer (journal, pages, volume, year), as a field of one line; a text
+// without a zero ends with the size bytes. No byte past them is read. The
+// same lifetime rule holds.
+void scan_latex_text(const char* text, std::size_t size, TextForm form);
+
+// The same for a buffer of the record.
+template <std::size_t N>
+void scan_latex_text(const char (&text)[N], TextForm form) {
+  scan_latex_text(text, N, form);
+}
+
+// The lines of the field last scanned.
+std::size_t latex_line_count();
+
+// The line that slot, one of the slots scan_latex_field() last scanned
+// (below latex_line_count()), stands for.
+std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]);
+
+// Whether put_latex_line() writes line exactly as it stands, as it does
+// nearly every line of an export: plain ASCII text outside math.
+bool latex_line_is_plain(std::size_t line);
+
+// The room put_latex_line() needs for line: latex_text_room() of its length.
+std::size_t latex_line_room(std::size_t line);
+
+// Writes line (counted from 0, below latex_line_count()) of the field last
+// scanned to out, which has latex_line_room(line) bytes, and returns the
+// end of what it wrote; no zero is added and no line end ever written.
+char* put_latex_line(std::size_t line, char* out);
+
+// Whether the field last scanned held a brace without a partner, which
+// put_latex_line() writes as a command.
+bool latex_braces_mended();
+
+}  // namespace refmill
+
+#endif  // REFMILL_WRITER_LATEX_TEXT_H_
