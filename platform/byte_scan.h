@@ -2,6 +2,7 @@
 #define REFMILL_PLATFORM_BYTE_SCAN_H_
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,38 +19,146 @@ namespace refmill {
 // the search is for the first byte below a limit, and whole blocks of bytes
 // are tested at once: with SSE2, which every x86-64 has, in a few
 // instructions; elsewhere in a plain loop.
-
+//
+// The flag_... functions answer one question each for a block of
+// SCAN_BLOCK bytes, all of which must be readable: which of its bytes are of
+// a kind. A caller that asks for bytes of several kinds joins the answers
+// with | and &, and takes the marks of the result: bit i is set when
+// bytes[i] is flagged. The answers stay in SSE2 registers until then, so a
+// question of five parts costs one extraction, not five.
 // Bytes that mark_bytes_below() tests at once, and the four blocks of a span:
 // more than nearly every line of an export holds.
 constexpr std::size_t SCAN_BLOCK = 16;
 constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;
 
-// Returns the bytes below limit (taken as unsigned; limit at least 1) among
-// the SCAN_BLOCK bytes at bytes, which must all be readable: bit i is set
-// when bytes[i] is one. Copies the block to copy as well unless that is null:
-// a copy made while scanning reads the bytes once.
-inline unsigned mark_bytes_below(const char* bytes, unsigned char limit,
-                                 char* copy = nullptr) {
 #if defined(__SSE2__)
-  __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  if (copy != nullptr) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), block);
-  }
-  // A byte is below limit when the larger of it and limit - 1 is limit - 1.
-  __m128i top = _mm_set1_epi8(static_cast<char>(limit - 1));
-  __m128i below = _mm_cmpeq_epi8(_mm_max_epu8(block, top), top);
-  return static_cast<unsigned>(_mm_movemask_epi8(below));
+struct ByteFlags {
+  __m128i bytes;  // All ones where a byte is flagged.
+};
+
+inline ByteFlags operator|(ByteFlags a, ByteFlags b) {
+  return {_mm_or_si128(a.bytes, b.bytes)};
+}
+inline ByteFlags operator&(ByteFlags a, ByteFlags b) {
+  return {_mm_and_si128(a.bytes, b.bytes)};
+}
+inline unsigned marks_of(ByteFlags flags) {
+  return static_cast<unsigned>(_mm_movemask_epi8(flags.bytes));
+}
+
+inline __m128i load_scan_block(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
 #else
-  if (copy != nullptr) std::memcpy(copy, bytes, SCAN_BLOCK);
+struct ByteFlags {
+  unsigned marks;  // Bit i set when byte i is flagged.
+};
+
+inline ByteFlags operator|(ByteFlags a, ByteFlags b) {
+  return {a.marks | b.marks};
+}
+inline ByteFlags operator&(ByteFlags a, ByteFlags b) {
+  return {a.marks & b.marks};
+}
+inline unsigned marks_of(ByteFlags flags) { return flags.marks; }
+
+// The flags of the bytes that is_flagged() takes.
+template <typename Test>
+inline ByteFlags flag_bytes_by(const char* bytes, Test is_flagged) {
   unsigned marks = 0;
   for (std::size_t i = 0; i < SCAN_BLOCK; ++i) {
-    if (static_cast<unsigned char>(bytes[i]) < limit) marks |= 1u << i;
+    if (is_flagged(static_cast<unsigned char>(bytes[i]))) marks |= 1u << i;
   }
-  return marks;
+  return {marks};
+}
+#endif
+
+// Flags the bytes below limit (taken as unsigned; limit at least 1).
+inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
+#if defined(__SSE2__)
+  // A byte is below limit when the larger of it and limit - 1 is limit - 1.
+  __m128i top = _mm_set1_epi8(static_cast<char>(limit - 1));
+  return {_mm_cmpeq_epi8(_mm_max_epu8(load_scan_block(bytes), top), top)};
+#else
+  return flag_bytes_by(bytes, [=](unsigned char b) { return b < limit; });
 #endif
 }
 
-// The same for the SCAN_SPAN bytes at bytes.
+// Flags the bytes at or above 0x80: the letters of the code page, and every
+// byte of a UTF-8 sequence.
+inline ByteFlags flag_high_bytes(const char* bytes) {
+#if defined(__SSE2__)
+  return {_mm_cmplt_epi8(load_scan_block(bytes), _mm_setzero_si128())};
+#else
+  return flag_bytes_by(bytes, [](unsigned char b) { return b >= 0x80; });
+#endif
+}
+
+// Flags the bytes from low to high, both included (taken as unsigned;
+// low <= high).
+inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
+                                    unsigned char high) {
+#if defined(__SSE2__)
+  // A byte is in the range when it lies at most high - low above low, the
+  // difference taken modulo 256.
+  __m128i from_low = _mm_sub_epi8(load_scan_block(bytes),
+                                  _mm_set1_epi8(static_cast<char>(low)));
+  __m128i width = _mm_set1_epi8(static_cast<char>(high - low));
+  return {_mm_cmpeq_epi8(_mm_min_epu8(from_low, width), from_low)};
+#else
+  return flag_bytes_by(bytes,
+                       [=](unsigned char b) { return b >= low && b <= high; });
+#endif
+}
+
+// Flags the bytes whose bits under mask are those of value: with mask 0x9C
+// and value 0x1C, for one, the four bytes at the end of each of the four
+// columns of ASCII, "<=>?", "\\]^_", "|}~" and 127 among them.
+inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
+                                   unsigned char value) {
+#if defined(__SSE2__)
+  __m128i masked = _mm_and_si128(load_scan_block(bytes),
+                                 _mm_set1_epi8(static_cast<char>(mask)));
+  return {_mm_cmpeq_epi8(masked, _mm_set1_epi8(static_cast<char>(value)))};
+#else
+  return flag_bytes_by(bytes,
+                       [=](unsigned char b) { return (b & mask) == value; });
+#endif
+}
+
+// Flags the bytes equal to any of wanted (one or a few).
+template <std::same_as<char>... Wanted>
+requires(sizeof...(Wanted) > 0) inline ByteFlags
+    flag_bytes_equal(const char* bytes, Wanted... wanted) {
+#if defined(__SSE2__)
+  __m128i block = load_scan_block(bytes);
+  __m128i equal = _mm_setzero_si128();
+  ((equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, _mm_set1_epi8(wanted)))),
+   ...);
+  return {equal};
+#else
+  return flag_bytes_by(bytes, [=](unsigned char b) {
+    return ((b == static_cast<unsigned char>(wanted)) || ...);
+  });
+#endif
+}
+
+// Returns the marks of the bytes below limit (taken as unsigned; limit at
+// least 1) among the SCAN_BLOCK bytes at bytes. Copies the block to copy as
+// well unless that is null: a copy made while scanning reads the bytes once.
+inline unsigned mark_bytes_below(const char* bytes, unsigned char limit,
+                                 char* copy = nullptr) {
+#if defined(__SSE2__)
+  if (copy != nullptr) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), load_scan_block(bytes));
+  }
+#else
+  if (copy != nullptr) std::memcpy(copy, bytes, SCAN_BLOCK);
+#endif
+  return marks_of(flag_bytes_below(bytes, limit));
+}
+
+// The same as mark_bytes_below() for the SCAN_SPAN bytes at bytes.
 inline std::uint64_t mark_span_bytes_below(const char* bytes,
                                            unsigned char limit,
                                            char* copy = nullptr) {

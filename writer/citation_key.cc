@@ -5,10 +5,7 @@
 #include <iterator>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
@@ -71,41 +68,39 @@ static bool at_word(Words& words) {
   return *words.at != '\0' && *words.at != words.stop;
 }
 
+static_assert(PLAIN_SPAN == SCAN_BLOCK, "a span is tested as one block");
+
+// The marks of the ASCII letters among the PLAIN_SPAN bytes at text.
+static unsigned mark_ascii_letters(const char* text) {
+  return marks_of(flag_bytes_between(text, 'A', 'Z') |
+                  flag_bytes_between(text, 'a', 'z'));
+}
+
+// Copies the PLAIN_SPAN bytes at text to out with bit 5 set in each: their
+// capital letters made small.
+static void copy_lowered_span(const char* text, char* out) {
+  // Eight bytes at a time: a loop of bytes is not turned into one.
+  for (std::size_t i = 0; i < PLAIN_SPAN; i += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text + i, 8);
+    bytes |= 0x2020202020202020;
+    std::memcpy(out + i, &bytes, 8);
+  }
+}
+
 // fold_word() in one step for the usual word, at at (at least PLAIN_SPAN
 // bytes before the buffer's end): fewer than PLAIN_SPAN bytes, all of them
 // ASCII letters, and followed by white space, the zero or stop. Stores
 // PLAIN_SPAN bytes at out, the word in lower case first, and returns its
 // length; returns 0, having written nothing, for any other word.
 static std::size_t fold_plain_word(const char* at, char stop, char* out) {
-#if defined(__SSE2__)
-  static_assert(PLAIN_SPAN == 16, "one block");
-  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  // Unsigned "lower - 'a' < 26" by a signed comparison, the sign bit
-  // turned over.
-  __m128i from_a = _mm_xor_si128(_mm_sub_epi8(lower, _mm_set1_epi8('a')),
-                                 _mm_set1_epi8(static_cast<char>(0x80)));
-  auto letters = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(26 - 0x80)))));
-  __m128i from_tab = _mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('\t')),
-                                   _mm_set1_epi8(static_cast<char>(0x80)));
-  __m128i ends = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))),
-      _mm_or_si128(
-          _mm_cmplt_epi8(from_tab, _mm_set1_epi8(static_cast<char>(5 - 0x80))),
-          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stop))));
-  auto length = static_cast<std::size_t>(std::countr_zero(~letters));
-  auto end = static_cast<unsigned>(_mm_movemask_epi8(ends));
-  if (((end >> length) & 1) == 0 || length == 0) return 0;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lower);
+  unsigned ends = marks_of(flag_bytes_equal(at, '\0', ' ', stop) |
+                           flag_bytes_between(at, '\t', '\r'));
+  auto length =
+      static_cast<std::size_t>(std::countr_zero(~mark_ascii_letters(at)));
+  if (((ends >> length) & 1) == 0 || length == 0) return 0;
+  copy_lowered_span(at, out);
   return length;
-#else
-  (void)at;
-  (void)stop;
-  (void)out;
-  return 0;
-#endif
 }
 
 // Writes the key letters of the word at words, which at_word() has found,
@@ -348,34 +343,14 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
   return 0;
 }
 
-#if defined(__SSE2__)
-static __m128i load_span(const char* text) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-}
-
-// The span with its capital letters made small: every letter gets bit 5.
-static __m128i lower_span(__m128i bytes) {
-  return _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-}
-
-// Bit i set when byte i of the span is "a" to "z": an unsigned
-// "byte - 'a' < 26" by a signed comparison, the sign bit turned over.
-static unsigned small_letters(__m128i bytes) {
-  __m128i from_a = _mm_xor_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('a')),
-                                 _mm_set1_epi8(static_cast<char>(0x80)));
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(26 - 0x80)))));
-}
-
 // The surname of the usual person in one step: initials of capital letters,
 // one space, a surname of ASCII letters only, then the end of the name (its
 // zero or the comma after it), all within the first PLAIN_SPAN bytes.
 // Returns its length, or 0 for any other name, having written nothing but
 // PLAIN_SPAN bytes at key.
 static std::size_t put_plain_surname(const char* name, char* key) {
-  __m128i bytes = load_span(name);
-  unsigned small = small_letters(bytes);
-  unsigned letters = small_letters(lower_span(bytes));
+  unsigned small = marks_of(flag_bytes_between(name, 'a', 'z'));
+  unsigned letters = mark_ascii_letters(name);
   auto space = static_cast<unsigned>(std::countr_zero(~(letters & ~small)));
   if (space == 0 || space >= PLAIN_SPAN - 2 || name[space] != ' ') return 0;
   unsigned start = space + 1;
@@ -385,8 +360,7 @@ static std::size_t put_plain_surname(const char* name, char* key) {
       (end != '\0' && end != ',')) {
     return 0;
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(key),
-                   lower_span(load_span(name + start)));
+  copy_lowered_span(name + start, key);
   if (CORPORATE.holds(key, length)) return 0;
   return length;
 }
@@ -398,24 +372,19 @@ static std::size_t put_plain_surname(const char* name, char* key) {
 static std::size_t put_plain_title_word(const char* line, char* out) {
   std::size_t at = 0;
   for (int words = 0; words < 4 && at + PLAIN_SPAN <= SLOT_WIDTH; ++words) {
-    __m128i lower = lower_span(load_span(line + at));
-    auto length =
-        static_cast<std::size_t>(std::countr_zero(~small_letters(lower)));
+    auto length = static_cast<std::size_t>(
+        std::countr_zero(~mark_ascii_letters(line + at)));
     char end = line[at + length];
     if (length == 0 || length == PLAIN_SPAN || (end != ' ' && end != '\0')) {
       return 0;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lower);
+    copy_lowered_span(line + at, out);
     if (!STOP_WORDS.holds(out, length)) return length;
     if (end == '\0') return 0;
     at += length + 1;
   }
   return 0;
 }
-#else
-static std::size_t put_plain_surname(const char*, char*) { return 0; }
-static std::size_t put_plain_title_word(const char*, char*) { return 0; }
-#endif
 
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]) {

@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 
 namespace refmill {
@@ -324,12 +321,11 @@ static bool is_plain_text(char c) {
   return PLAIN_TEXT.plain[static_cast<unsigned char>(c)];
 }
 
-// The scans below find the first byte of a kind in blocks of 16 where SSE2
-// is there: nearly all the text of an export is plain, and a byte at a
-// time would make -e cost more than the rest of the conversion. A text of
-// 16 bytes or more ends with the block of its last 16 bytes, read again in
-// part, so no byte past the text is read.
-static constexpr std::size_t BLOCK = 16;
+// The scans below find the first byte of a kind a block at a time: nearly
+// all the text of an export is plain, and a byte at a time would make -e
+// cost more than the rest of the conversion. A text of SCAN_BLOCK bytes or
+// more ends with the block of its last bytes, read again in part, so no
+// byte past the text is read.
 
 // The kinds of byte the scans stop at.
 enum class Stop : unsigned char {
@@ -347,79 +343,55 @@ static bool is_stop(char c) {
   return static_cast<unsigned char>(c) >= 0x80;
 }
 
-#if defined(__SSE2__)
-static __m128i load_block(const char* text) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-}
-
-// The bytes of block equal to one of CHARACTERS, as bits.
-template <char... CHARACTERS>
-static unsigned block_matches(__m128i block) {
-  __m128i any = _mm_setzero_si128();
-  ((any = _mm_or_si128(any, _mm_cmpeq_epi8(block, _mm_set1_epi8(CHARACTERS)))),
-   ...);
-  return static_cast<unsigned>(_mm_movemask_epi8(any));
-}
-
-// The bytes of block that is_stop<STOP>() may take, as bits: all that it
-// takes, and for Stop::special a few it does not, which the callers sort out
-// a byte at a time. The specials of plain text are many; one test that
-// takes a few more bytes is far cheaper than a comparison with each.
+// The bytes of the block at text that is_stop<STOP>() may take, as marks:
+// all that it takes, and for Stop::special a few it does not, which the
+// callers sort out a byte at a time. The specials of plain text are many; a
+// test that takes a few more bytes is far cheaper than a comparison with
+// each.
 template <Stop STOP>
-static unsigned block_candidates(__m128i block) {
+static unsigned block_candidates(const char* text) {
   if constexpr (STOP == Stop::special) {
-    // Below the space, or at 128 and above: negative as signed bytes. Then
-    // "#$%&"; then one mask takes "<=>?", "\]^_" and "|}~", 127 with them;
-    // then "{". The tab, "=", "?", "]" and "~" are plain.
-    __m128i low = _mm_cmplt_epi8(block, _mm_set1_epi8(' '));
-    __m128i from_hash = _mm_sub_epi8(block, _mm_set1_epi8('#'));
-    __m128i hash_to_ampersand = _mm_cmpeq_epi8(
-        _mm_min_epu8(from_hash, _mm_set1_epi8('&' - '#')), from_hash);
-    __m128i upper_corners = _mm_cmpeq_epi8(
-        _mm_and_si128(block, _mm_set1_epi8(static_cast<char>(0x9C))),
-        _mm_set1_epi8(0x1C));
-    __m128i brace = _mm_cmpeq_epi8(block, _mm_set1_epi8('{'));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, hash_to_ampersand),
-                                       _mm_or_si128(upper_corners, brace))));
+    // The control characters and all beyond ASCII; "#$%&"; "<=>?", "\\]^_",
+    // "|}~" and 127; "{". The tab, "=", "?", "]" and "~" are plain.
+    return marks_of(flag_bytes_below(text, ' ') | flag_high_bytes(text) |
+                    flag_bytes_between(text, '#', '&') |
+                    flag_bytes_masked(text, 0x9C, 0x1C) |
+                    flag_bytes_equal(text, '{'));
   }
   if constexpr (STOP == Stop::pairing) {
-    return block_matches<'\\', '{', '}', '$'>(block);
+    return marks_of(flag_bytes_equal(text, '\\', '{', '}', '$'));
   }
-  return static_cast<unsigned>(_mm_movemask_epi8(block));
+  return marks_of(flag_high_bytes(text));
 }
 
 // The first of the candidates, bits of the block at text, that
-// is_stop<STOP>() takes, or BLOCK.
+// is_stop<STOP>() takes, or SCAN_BLOCK.
 template <Stop STOP>
 static std::size_t first_stop(const char* text, unsigned candidates) {
   for (; candidates != 0; candidates &= candidates - 1) {
     auto at = static_cast<std::size_t>(std::countr_zero(candidates));
     if (STOP != Stop::special || is_stop<STOP>(text[at])) return at;
   }
-  return BLOCK;
+  return SCAN_BLOCK;
 }
-#endif
 
 // The first byte from text[i] on that is_stop<STOP>() takes, or length.
 template <Stop STOP>
 static std::size_t find_stop(const char* text, std::size_t i,
                              std::size_t length) {
-#if defined(__SSE2__)
-  if (length >= BLOCK) {
-    for (; i + BLOCK <= length; i += BLOCK) {
-      unsigned candidates = block_candidates<STOP>(load_block(text + i));
-      std::size_t at = first_stop<STOP>(text + i, candidates);
-      if (at != BLOCK) return i + at;
+  if (length >= SCAN_BLOCK) {
+    for (; i + SCAN_BLOCK <= length; i += SCAN_BLOCK) {
+      std::size_t at =
+          first_stop<STOP>(text + i, block_candidates<STOP>(text + i));
+      if (at != SCAN_BLOCK) return i + at;
     }
     if (i == length) return i;
-    std::size_t last = length - BLOCK;
-    unsigned candidates = block_candidates<STOP>(load_block(text + last));
+    std::size_t last = length - SCAN_BLOCK;
+    unsigned candidates = block_candidates<STOP>(text + last);
     std::size_t at =
         first_stop<STOP>(text + last, candidates >> (i - last) << (i - last));
-    return at != BLOCK ? last + at : length;
+    return at != SCAN_BLOCK ? last + at : length;
   }
-#endif
   while (i < length && !is_stop<STOP>(text[i])) ++i;
   return i;
 }
@@ -431,40 +403,33 @@ struct LineLook {
   std::size_t first_stop;
 };
 
-#if defined(__SSE2__)
-// The candidates of the block at text, a zero among them.
+// The candidates of the block at text, a zero among them: a line is looked
+// at for specials or for letters beyond ASCII.
 template <Stop STOP>
 static std::uint64_t line_candidates(const char* text) {
-  __m128i block = load_block(text);
-  unsigned candidates = block_candidates<STOP>(block);
+  static_assert(STOP != Stop::pairing);
   // A zero is a control character, which Stop::special takes anyway.
-  if constexpr (STOP != Stop::special) {
-    candidates |= static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-  }
-  return candidates;
+  if constexpr (STOP == Stop::special) return block_candidates<STOP>(text);
+  return marks_of(flag_high_bytes(text) | flag_bytes_equal(text, '\0'));
 }
-#endif
 
 // Looks at the zero-terminated text held in the size bytes at text (all
 // size bytes when there is no zero) for its length and its first byte that
 // is_stop<STOP>() takes, in one pass over whole blocks of the size bytes.
-// Nearly every line of an export ends within four blocks, which are looked
-// at together.
+// Nearly every line of an export ends within a span, whose blocks are
+// looked at together.
 template <Stop STOP>
 static LineLook look_at_line(const char* text, std::size_t size) {
   std::size_t i = 0;
-#if defined(__SSE2__)
-  constexpr std::size_t SPAN = 4 * BLOCK;
-  while (i + BLOCK <= size) {
+  while (i + SCAN_BLOCK <= size) {
     std::uint64_t candidates = line_candidates<STOP>(text + i);
-    std::size_t step = BLOCK;
-    if (i + SPAN <= size) {
-      for (std::size_t block = 1; block < SPAN / BLOCK; ++block) {
-        candidates |= line_candidates<STOP>(text + i + block * BLOCK)
-                      << (block * BLOCK);
+    std::size_t step = SCAN_BLOCK;
+    if (i + SCAN_SPAN <= size) {
+      for (std::size_t block = 1; block < SCAN_SPAN / SCAN_BLOCK; ++block) {
+        candidates |= line_candidates<STOP>(text + i + block * SCAN_BLOCK)
+                      << (block * SCAN_BLOCK);
       }
-      step = SPAN;
+      step = SCAN_SPAN;
     }
     for (; candidates != 0; candidates &= candidates - 1) {
       std::size_t at =
@@ -476,7 +441,6 @@ static LineLook look_at_line(const char* text, std::size_t size) {
     }
     i += step;
   }
-#endif
   std::size_t first = size;
   for (; i < size && text[i] != '\0'; ++i) {
     if (first == size && is_stop<STOP>(text[i])) first = i;

@@ -74,4 +74,76 @@ TEST(ByteScan, FindsAStopFarInAndReadsNothingPast) {
   }
 }
 
+// Each question of the kernel against its definition, for every byte value
+// at every position of a block, with the other bytes on both sides of the
+// edges that matter: the SSE2 and the portable answers must both be the
+// definition's.
+TEST(ByteScan, FlagsTheBytesOfEachKind) {
+  struct Case {
+    const char* name;
+    ByteFlags (*flag)(const char*);
+    bool (*is_kind)(unsigned char);
+  };
+  static const Case cases[] = {
+      {"below space", [](const char* b) { return flag_bytes_below(b, ' '); },
+       [](unsigned char c) { return c < ' '; }},
+      {"below 1", [](const char* b) { return flag_bytes_below(b, 1); },
+       [](unsigned char c) { return c < 1; }},
+      {"high", [](const char* b) { return flag_high_bytes(b); },
+       [](unsigned char c) { return c >= 0x80; }},
+      {"between # and &",
+       [](const char* b) { return flag_bytes_between(b, '#', '&'); },
+       [](unsigned char c) { return c >= '#' && c <= '&'; }},
+      {"between { and 255",
+       [](const char* b) { return flag_bytes_between(b, '{', 0xFF); },
+       [](unsigned char c) { return c >= '{'; }},
+      {"between 0 and 0",
+       [](const char* b) { return flag_bytes_between(b, 0, 0); },
+       [](unsigned char c) { return c == 0; }},
+      {"masked 0x9C 0x1C",
+       [](const char* b) { return flag_bytes_masked(b, 0x9C, 0x1C); },
+       [](unsigned char c) { return (c & 0x9C) == 0x1C; }},
+      {"equal to one of four",
+       [](const char* b) {
+         return flag_bytes_equal(b, '\\', '{', '\0', '\xE9');
+       },
+       [](unsigned char c) {
+         return c == '\\' || c == '{' || c == 0 || c == 0xE9;
+       }},
+      {"letters, joined",
+       [](const char* b) {
+         return flag_bytes_between(b, 'A', 'Z') |
+                flag_bytes_between(b, 'a', 'z');
+       },
+       [](unsigned char c) {
+         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+       }},
+      {"high and not below 0xC0, joined",
+       [](const char* b) {
+         return flag_high_bytes(b) & flag_bytes_below(b, 0xC0);
+       },
+       [](unsigned char c) { return c >= 0x80 && c < 0xC0; }},
+  };
+  for (const Case& test : cases) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{15}}) {
+        for (unsigned char filler : {0x00, 0x41, 0x7F, 0xFF}) {
+          char block[SCAN_BLOCK];
+          for (char& byte : block) byte = static_cast<char>(filler);
+          block[at] = static_cast<char>(value);
+          unsigned expected = 0;
+          for (std::size_t i = 0; i < SCAN_BLOCK; ++i) {
+            if (test.is_kind(static_cast<unsigned char>(block[i]))) {
+              expected |= 1u << i;
+            }
+          }
+          EXPECT_EQ(expected, marks_of(test.flag(block)))
+              << test.name << ", byte " << value << " at " << at << " among "
+              << int{filler};
+        }
+      }
+    }
+  }
+}
+
 }  // namespace refmill
