@@ -26,10 +26,42 @@ namespace refmill {
 // with | and &, and takes the marks of the result: bit i is set when
 // bytes[i] is flagged. The answers stay in SSE2 registers until then, so a
 // question of five parts costs one extraction, not five.
-// Bytes that mark_bytes_below() tests at once, and the four blocks of a span:
+
+// Bytes that one question tests at once, and the four blocks of a span:
 // more than nearly every line of an export holds.
 constexpr std::size_t SCAN_BLOCK = 16;
 constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;
+
+// The answer to a question about a block, one flag a byte.
+struct ByteFlags;
+
+inline ByteFlags operator|(ByteFlags a, ByteFlags b);
+inline ByteFlags operator&(ByteFlags a, ByteFlags b);
+
+// Bit i set when byte i of the block is flagged.
+inline unsigned marks_of(ByteFlags flags);
+
+// Flags the bytes below limit (taken as unsigned; limit at least 1).
+inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit);
+
+// Flags the bytes at or above 0x80: the letters of the code page, and every
+// byte of a UTF-8 sequence.
+inline ByteFlags flag_high_bytes(const char* bytes);
+
+// Flags the bytes from low to high, both included (taken as unsigned;
+// low <= high).
+inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
+                                    unsigned char high);
+
+// Flags the bytes whose bits under mask are those of value: with mask 0x9C
+// and value 0x1C, for one, the last four bytes of each column of 32 in
+// ASCII, "<=>?", "\\]^_", "|}~" and 127 among them.
+inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
+                                   unsigned char value);
+
+// Flags the bytes equal to any of wanted (one or a few).
+template <std::same_as<char>... Wanted>
+inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted);
 
 #if defined(__SSE2__)
 struct ByteFlags {
@@ -49,9 +81,48 @@ inline unsigned marks_of(ByteFlags flags) {
 inline __m128i load_scan_block(const char* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
+
+// The byte in every lane.
+inline __m128i repeat_byte(unsigned char byte) {
+  return _mm_set1_epi8(static_cast<char>(byte));
+}
+
+inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
+  // A byte is below limit when the larger of it and limit - 1 is limit - 1.
+  __m128i top = repeat_byte(static_cast<unsigned char>(limit - 1));
+  return {_mm_cmpeq_epi8(_mm_max_epu8(load_scan_block(bytes), top), top)};
+}
+
+inline ByteFlags flag_high_bytes(const char* bytes) {
+  return {_mm_cmplt_epi8(load_scan_block(bytes), _mm_setzero_si128())};
+}
+
+inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
+                                    unsigned char high) {
+  // A byte is in the range when it lies at most high - low above low, the
+  // difference taken modulo 256.
+  __m128i from_low = _mm_sub_epi8(load_scan_block(bytes), repeat_byte(low));
+  __m128i width = repeat_byte(static_cast<unsigned char>(high - low));
+  return {_mm_cmpeq_epi8(_mm_min_epu8(from_low, width), from_low)};
+}
+
+inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
+                                   unsigned char value) {
+  __m128i masked = _mm_and_si128(load_scan_block(bytes), repeat_byte(mask));
+  return {_mm_cmpeq_epi8(masked, repeat_byte(value))};
+}
+
+template <std::same_as<char>... Wanted>
+inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
+  __m128i block = load_scan_block(bytes);
+  __m128i equal = _mm_setzero_si128();
+  ((equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, _mm_set1_epi8(wanted)))),
+   ...);
+  return {equal};
+}
 #else
 struct ByteFlags {
-  unsigned marks;  // Bit i set when byte i is flagged.
+  unsigned marks;
 };
 
 inline ByteFlags operator|(ByteFlags a, ByteFlags b) {
@@ -71,77 +142,34 @@ inline ByteFlags flag_bytes_by(const char* bytes, Test is_flagged) {
   }
   return {marks};
 }
-#endif
 
-// Flags the bytes below limit (taken as unsigned; limit at least 1).
 inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
-#if defined(__SSE2__)
-  // A byte is below limit when the larger of it and limit - 1 is limit - 1.
-  __m128i top = _mm_set1_epi8(static_cast<char>(limit - 1));
-  return {_mm_cmpeq_epi8(_mm_max_epu8(load_scan_block(bytes), top), top)};
-#else
   return flag_bytes_by(bytes, [=](unsigned char b) { return b < limit; });
-#endif
 }
 
-// Flags the bytes at or above 0x80: the letters of the code page, and every
-// byte of a UTF-8 sequence.
 inline ByteFlags flag_high_bytes(const char* bytes) {
-#if defined(__SSE2__)
-  return {_mm_cmplt_epi8(load_scan_block(bytes), _mm_setzero_si128())};
-#else
   return flag_bytes_by(bytes, [](unsigned char b) { return b >= 0x80; });
-#endif
 }
 
-// Flags the bytes from low to high, both included (taken as unsigned;
-// low <= high).
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
                                     unsigned char high) {
-#if defined(__SSE2__)
-  // A byte is in the range when it lies at most high - low above low, the
-  // difference taken modulo 256.
-  __m128i from_low = _mm_sub_epi8(load_scan_block(bytes),
-                                  _mm_set1_epi8(static_cast<char>(low)));
-  __m128i width = _mm_set1_epi8(static_cast<char>(high - low));
-  return {_mm_cmpeq_epi8(_mm_min_epu8(from_low, width), from_low)};
-#else
   return flag_bytes_by(bytes,
                        [=](unsigned char b) { return b >= low && b <= high; });
-#endif
 }
 
-// Flags the bytes whose bits under mask are those of value: with mask 0x9C
-// and value 0x1C, for one, the four bytes at the end of each of the four
-// columns of ASCII, "<=>?", "\\]^_", "|}~" and 127 among them.
 inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
                                    unsigned char value) {
-#if defined(__SSE2__)
-  __m128i masked = _mm_and_si128(load_scan_block(bytes),
-                                 _mm_set1_epi8(static_cast<char>(mask)));
-  return {_mm_cmpeq_epi8(masked, _mm_set1_epi8(static_cast<char>(value)))};
-#else
   return flag_bytes_by(bytes,
                        [=](unsigned char b) { return (b & mask) == value; });
-#endif
 }
 
-// Flags the bytes equal to any of wanted (one or a few).
 template <std::same_as<char>... Wanted>
-requires(sizeof...(Wanted) > 0) inline ByteFlags
-    flag_bytes_equal(const char* bytes, Wanted... wanted) {
-#if defined(__SSE2__)
-  __m128i block = load_scan_block(bytes);
-  __m128i equal = _mm_setzero_si128();
-  ((equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, _mm_set1_epi8(wanted)))),
-   ...);
-  return {equal};
-#else
+inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
   return flag_bytes_by(bytes, [=](unsigned char b) {
     return ((b == static_cast<unsigned char>(wanted)) || ...);
   });
-#endif
 }
+#endif
 
 // Returns the marks of the bytes below limit (taken as unsigned; limit at
 // least 1) among the SCAN_BLOCK bytes at bytes. Copies the block to copy as

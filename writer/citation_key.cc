@@ -79,7 +79,7 @@ static unsigned mark_ascii_letters(const char* text) {
 // Copies the PLAIN_SPAN bytes at text to out with bit 5 set in each: their
 // capital letters made small.
 static void copy_lowered_span(const char* text, char* out) {
-  // Eight bytes at a time: a loop of bytes is not turned into one.
+  // Eight bytes at a time: the copy is made for nearly every key.
   for (std::size_t i = 0; i < PLAIN_SPAN; i += 8) {
     std::uint64_t bytes;
     std::memcpy(&bytes, text + i, 8);
