@@ -1,0 +1,282 @@
+#include "writer/title_protection.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/letter_case.h"
+
+namespace refmill {
+
+static bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+static bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+enum class TokenKind {
+  control_word,    // A backslash and the letters of a command's name.
+  control_symbol,  // A backslash and one other byte.
+  open_brace,
+  close_brace,
+  dollar,
+  word,  // Letters and digits.
+  other,
+};
+
+struct Token {
+  TokenKind kind = TokenKind::other;
+  std::size_t length = 1;
+  std::size_t letters = 0;     // word: letters in it.
+  bool capital = false;        // A capital letter in it (any token).
+  bool later_capital = false;  // word: a capital after its first letter.
+  bool digit = false;          // word: a digit in it.
+  bool small = false;          // A small letter (word, control word).
+};
+
+// The bytes, at most four, that decode_letter() may read at text.
+static std::size_t letter_room(const char* text) {
+  std::size_t room = 0;
+  while (room < 4 && text[room] != '\0') ++room;
+  return room;
+}
+
+// Letters beyond ASCII take part in words only when they are letters: a
+// symbol of code page 850 ("+-", the degree sign) ends a word.
+static Letter word_letter(const char* text) {
+  Letter letter = decode_letter(text, letter_room(text));
+  if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
+    letter.length = 0;
+  }
+  return letter;
+}
+
+static Token read_word(const char* text) {
+  Token token;
+  token.kind = TokenKind::word;
+  std::size_t i = 0;
+  for (;;) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      token.digit = true;
+      ++i;
+      continue;
+    }
+    char32_t code = static_cast<unsigned char>(c);
+    std::size_t length = 1;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      Letter letter = word_letter(text + i);
+      code = letter.code;
+      length = letter.length;
+    } else if (!is_ascii_letter(c)) {
+      length = 0;
+    }
+    if (length == 0) break;
+    bool capital = is_capital_letter(code);
+    token.later_capital = token.later_capital || (capital && i != 0);
+    token.capital = token.capital || capital;
+    token.small = token.small || !capital;
+    ++token.letters;
+    i += length;
+  }
+  token.length = i;
+  return token;
+}
+
+// Reads the token that starts at text, which is not at its end.
+static Token read_token(const char* text) {
+  Token token;
+  switch (text[0]) {
+    case '\\':
+      if (!is_ascii_letter(text[1])) {
+        token.kind = TokenKind::control_symbol;
+        token.length = text[1] == '\0' ? 1 : 2;
+        return token;
+      }
+      token.kind = TokenKind::control_word;
+      while (is_ascii_letter(text[token.length])) {
+        token.capital = token.capital || is_ascii_capital(text[token.length]);
+        token.small = token.small || !is_ascii_capital(text[token.length]);
+        ++token.length;
+      }
+      return token;
+    case '{':
+      token.kind = TokenKind::open_brace;
+      return token;
+    case '}':
+      token.kind = TokenKind::close_brace;
+      return token;
+    case '$':
+      token.kind = TokenKind::dollar;
+      return token;
+    default:
+      break;
+  }
+  Token word = read_word(text);
+  if (word.length != 0) return word;
+  // A symbol of several UTF-8 bytes goes whole, so no brace can split it.
+  if (static_cast<unsigned char>(text[0]) >= 0x80) {
+    token.length = decode_letter(text, letter_room(text)).length;
+  }
+  return token;
+}
+
+// The title as a whole: how many of its dollar signs open or close math,
+// and whether it is written all in capitals.
+struct TitleLook {
+  std::size_t paired_dollars = 0;
+  bool all_capitals = false;
+};
+
+static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
+                               std::size_t slot_count) {
+  std::size_t dollars = 0;
+  std::size_t long_words = 0;
+  bool small = false;
+  for (std::size_t slot = 0; slot < slot_count; ++slot) {
+    if (slot != 0 && title[slot][0] == '\0') break;
+    for (const char* c = title[slot]; *c != '\0';) {
+      Token token = read_token(c);
+      if (token.kind == TokenKind::dollar) ++dollars;
+      // Command names are no words of the title: "\alpha" in a title of
+      // capitals leaves it one.
+      if (token.kind == TokenKind::word) {
+        small = small || token.small;
+        if (token.letters >= 2) ++long_words;
+      }
+      c += token.length;
+    }
+  }
+  return {dollars - dollars % 2, !small && long_words >= 2};
+}
+
+// Commands with a capital in their name that take what follows them: a
+// pair of braces around the name would take their argument away.
+static constexpr std::string_view COMMANDS_WITH_ARGUMENTS[] = {
+    "Acute", "Bar",   "Breve", "Check", "Ddot",
+    "Dot",   "Grave", "Hat",   "Tilde", "Vec"};
+
+static bool takes_argument(std::string_view name) {
+  if (name.starts_with("Big") || name.starts_with("Make")) return true;
+  for (std::string_view command : COMMANDS_WITH_ARGUMENTS) {
+    if (name == command) return true;
+  }
+  return false;
+}
+
+// The scan of the title, carried from line to line.
+struct ProtectionState {
+  TitleLook look;
+  std::size_t dollars = 0;  // Dollar signs met so far.
+  std::size_t depth = 0;    // Braces open.
+  bool math = false;
+  bool after_command = false;  // The last token was a command.
+};
+
+// Whether the token at text, outside math and braces, is protected whole.
+static bool protects_whole(const Token& token, const char* text,
+                           const ProtectionState& state) {
+  if (token.kind == TokenKind::control_word) {
+    // A name that starts in small letters ("\\textquotedblleftWisdom",
+    // run together) is no capital command of its own.
+    if (!is_ascii_capital(text[1]) || text[token.length] == '{') return false;
+    return !takes_argument({text + 1, token.length - 1});
+  }
+  if (token.kind != TokenKind::word || state.math) return false;
+  if (token.later_capital || (token.capital && token.digit)) return true;
+  // One capital alone: not "A", the article, and not a letter glued to TeX
+  // around it ("\'E", "{\"u}X"), which is part of a word.
+  char next = text[token.length];
+  return token.capital && token.letters == 1 && !token.digit &&
+         text[0] != 'A' && !state.after_command && next != '{' && next != '}';
+}
+
+// A line built anew. The room test of put_token() keeps it within a slot:
+// what is written and what is left of the slot never take more than
+// SLOT_WIDTH - 1 bytes.
+struct ProtectedLine {
+  char text[SLOT_WIDTH];
+  std::size_t length = 0;
+};
+
+static void put_bytes(ProtectedLine& line, const char* bytes,
+                      std::size_t length) {
+  std::memcpy(line.text + line.length, bytes, length);
+  line.length += length;
+}
+
+// Writes the token, in braces when protected and when the braces still
+// leave room for the rest of the slot: rest_length bytes from the token on.
+static void put_token(ProtectedLine& line, const char* text, std::size_t length,
+                      bool protect, std::size_t rest_length) {
+  if (protect && line.length + rest_length + 2 <= SLOT_WIDTH - 1) {
+    line.text[line.length++] = '{';
+    put_bytes(line, text, length);
+    line.text[line.length++] = '}';
+    return;
+  }
+  put_bytes(line, text, length);
+}
+
+// Puts the math capitals of a word in braces one by one.
+static void put_math_word(ProtectedLine& line, const char* text,
+                          std::size_t length, std::size_t rest_length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    put_token(line, text + i, 1, is_ascii_capital(text[i]), rest_length - i);
+  }
+}
+
+static void protect_line(char* slot, ProtectionState& state) {
+  ProtectedLine line;
+  std::size_t slot_length = std::strlen(slot);
+  for (const char* c = slot; *c != '\0';) {
+    Token token = read_token(c);
+    auto rest = static_cast<std::size_t>(slot + slot_length - c);
+    switch (token.kind) {
+      case TokenKind::open_brace:
+        ++state.depth;
+        break;
+      case TokenKind::close_brace:
+        if (state.depth != 0) --state.depth;
+        break;
+      case TokenKind::control_symbol:
+        // BibTeX counts the brace of "\{" and "\}" like any other.
+        if (c[1] == '{') ++state.depth;
+        if (c[1] == '}' && state.depth != 0) --state.depth;
+        break;
+      case TokenKind::dollar:
+        if (state.dollars++ < state.look.paired_dollars) {
+          state.math = !state.math;
+        }
+        break;
+      default:
+        break;
+    }
+    if (state.depth == 0 && state.math && token.kind == TokenKind::word) {
+      put_math_word(line, c, token.length, rest);
+    } else {
+      bool whole = state.depth == 0 && protects_whole(token, c, state);
+      put_token(line, c, token.length, whole, rest);
+    }
+    state.after_command = token.kind == TokenKind::control_word ||
+                          token.kind == TokenKind::control_symbol;
+    c += token.length;
+  }
+  if (line.length == slot_length) return;
+  std::memcpy(slot, line.text, line.length);
+  slot[line.length] = '\0';
+}
+
+void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
+  ProtectionState state;
+  state.look = look_at_title(title, slot_count);
+  if (state.look.all_capitals) return;
+  for (std::size_t slot = 0; slot < slot_count; ++slot) {
+    if (slot != 0 && title[slot][0] == '\0') break;
+    // A line end is white space: it ends a word and a command's name.
+    state.after_command = false;
+    protect_line(title[slot], state);
+  }
+}
+
+}  // namespace refmill
