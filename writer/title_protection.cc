@@ -27,11 +27,12 @@ enum class TokenKind {
 struct Token {
   TokenKind kind = TokenKind::other;
   std::size_t length = 1;
-  std::size_t letters = 0;     // word: letters in it.
-  bool capital = false;        // A capital letter in it (any token).
-  bool later_capital = false;  // word: a capital after its first letter.
-  bool digit = false;          // word: a digit in it.
-  bool small = false;          // A small letter (word, control word).
+  // Of a word only:
+  std::size_t letters = 0;
+  bool capital = false;
+  bool later_capital = false;  // A capital after its first letter.
+  bool digit = false;
+  bool small = false;
 };
 
 // The bytes, at most four, that decode_letter() may read at text.
@@ -94,11 +95,7 @@ static Token read_token(const char* text) {
         return token;
       }
       token.kind = TokenKind::control_word;
-      while (is_ascii_letter(text[token.length])) {
-        token.capital = token.capital || is_ascii_capital(text[token.length]);
-        token.small = token.small || !is_ascii_capital(text[token.length]);
-        ++token.length;
-      }
+      while (is_ascii_letter(text[token.length])) ++token.length;
       return token;
     case '{':
       token.kind = TokenKind::open_brace;
@@ -182,7 +179,7 @@ static bool protects_whole(const Token& token, const char* text,
     if (!is_ascii_capital(text[1]) || text[token.length] == '{') return false;
     return !takes_argument({text + 1, token.length - 1});
   }
-  if (token.kind != TokenKind::word || state.math) return false;
+  if (token.kind != TokenKind::word) return false;
   if (token.later_capital || (token.capital && token.digit)) return true;
   // One capital alone: not "A", the article, and not a letter glued to TeX
   // around it ("\'E", "{\"u}X"), which is part of a word.
@@ -218,14 +215,6 @@ static void put_token(ProtectedLine& line, const char* text, std::size_t length,
   put_bytes(line, text, length);
 }
 
-// Puts the math capitals of a word in braces one by one.
-static void put_math_word(ProtectedLine& line, const char* text,
-                          std::size_t length, std::size_t rest_length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    put_token(line, text + i, 1, is_ascii_capital(text[i]), rest_length - i);
-  }
-}
-
 static void protect_line(char* slot, ProtectionState& state) {
   ProtectedLine line;
   std::size_t slot_length = std::strlen(slot);
@@ -252,12 +241,9 @@ static void protect_line(char* slot, ProtectionState& state) {
       default:
         break;
     }
-    if (state.depth == 0 && state.math && token.kind == TokenKind::word) {
-      put_math_word(line, c, token.length, rest);
-    } else {
-      bool whole = state.depth == 0 && protects_whole(token, c, state);
-      put_token(line, c, token.length, whole, rest);
-    }
+    bool whole =
+        state.depth == 0 && !state.math && protects_whole(token, c, state);
+    put_token(line, c, token.length, whole, rest);
     state.after_command = token.kind == TokenKind::control_word ||
                           token.kind == TokenKind::control_symbol;
     c += token.length;

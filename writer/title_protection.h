@@ -15,14 +15,15 @@ namespace refmill {
 //   "B meson"); a word is a run of letters and digits, letters of code page
 //   850 and of UTF-8 (decode_letter()) included, so a hyphen or an
 //   apostrophe ends it ("{QCD}-based");
-// - inside math ($...$, the dollar signs paired from left to right over the
-//   whole title, a last one without a partner taken as text), each ASCII
-//   capital on its own ("${D}^+\to {K}^-$"), which keeps the meaning of a
-//   sub- or superscript;
 // - a TeX command whose name starts with a capital and that takes no
-//   argument ("{\Delta}", "{\TeX}"); commands followed by "{", whose names
+//   argument ("{\TeX}", "{\Delta}"); commands followed by "{", whose names
 //   start with "Big" or "Make", and amsmath's capital accents ("\Hat",
 //   "\Vec", ...) are left alone.
+// Math ($...$, the dollar signs paired from left to right over the whole
+// title, a last one without a partner taken as text) is left as it is: -e
+// writes each pair that is good math in braces of its own, which keep all
+// of it, and braces put inside could change what a sub- or superscript
+// takes ("$10^GeV$").
 // Nothing inside braces of the title is touched: the styles keep it as it
 // stands. Every brace character counts, "\{" included, as it does for BibTeX;
 // after an opening brace without a partner, nothing more is protected. A

@@ -88,23 +88,22 @@ TEST(ProtectTitle, TexAlreadyInTheTitle) {
     Lines title;
     Lines expected;
   } cases[] = {
-      // Math: each capital on its own, so scripts keep their meaning.
+      // Math is left to -e, which puts braces around it.
       {{"Dalitz plot of the $D^+\\to K^-K^+K^+$ decay"},
-       {"Dalitz plot of the ${D}^+\\to {K}^-{K}^+{K}^+$ decay"}},
-      {{"Mass of $10^GeV$ states"}, {"Mass of $10^{G}e{V}$ states"}},
+       {"Dalitz plot of the $D^+\\to K^-K^+K^+$ decay"}},
+      {{"Mass of $10^GeV$ states"}, {"Mass of $10^GeV$ states"}},
       // Math pairs run across lines.
-      {{"Decay of $B", "\\to X$ at LHC"},
-       {"Decay of ${B}", "\\to {X}$ at {LHC}"}},
+      {{"Decay of $B", "\\to X$ at LHC"}, {"Decay of $B", "\\to X$ at {LHC}"}},
       // A last dollar sign without a partner is text; an escaped one is no
       // dollar sign at all.
       {{"Costs of $5 for A and $X$ in GeV"},
-       {"Costs of $5 for {A} and ${X}$ in {GeV}"}},
+       {"Costs of $5 for A and ${X}$ in {GeV}"}},
       {{"Prices in \\$ and \\$ for GeV"}, {"Prices in \\$ and \\$ for {GeV}"}},
       // Capital commands without arguments; others left.
-      {{"The $\\Delta$ resonance in \\LaTeX"},
-       {"The ${\\Delta}$ resonance in {\\LaTeX}"}},
-      {{"$\\Big( x \\Big)$ and $\\Vec x$ and $\\Gamma{x}$"},
-       {"$\\Big( x \\Big)$ and $\\Vec x$ and $\\Gamma{x}$"}},
+      {{"The $\\Delta$ resonance in \\LaTeX and \\Delta"},
+       {"The $\\Delta$ resonance in {\\LaTeX} and {\\Delta}"}},
+      {{"\\Big( x \\Big) and \\Vec x and \\Gamma{x}"},
+       {"\\Big( x \\Big) and \\Vec x and \\Gamma{x}"}},
       {{"Spin of the \\alpha state"}, {"Spin of the \\alpha state"}},
       // Braces: their contents stay as they are, escaped ones count too.
       {{"The {LHC} and {\\\"U}ber and \\{PUS\\} in GeV"},
