@@ -24,6 +24,7 @@ struct Settings {
   bool warn = false;                // -w: a warning for each loss of data.
   int input_arg_index = -1;         // argv index of the input file name.
   int output_arg_index = -1;        // argv index of the output file; -1: none.
+  const char* input_name = "-";     // The input file as named, for warnings.
 };
 
 extern constinit Settings settings;

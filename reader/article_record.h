@@ -50,8 +50,10 @@ enum class Loss : unsigned {
   pages_length,
   volume_length,
   issn_length,
-  // Names of a long author list that found no room in its lines (-M).
+  // Names of a long author list that found no room in its lines, and a DOI
+  // that no DOI field takes (-M).
   author_names,
+  doi_left_out,
   // A second "Author" line: two records run together, the second one's
   // authors lost (second_author_line tells where).
   second_author,
@@ -62,6 +64,7 @@ enum class Loss : unsigned {
   keyword_braces,
   address_braces,
   abstract_braces,
+  issn_braces,
   count,
 };
 
