@@ -94,7 +94,13 @@ static void write_number_if_any(const char (&value)[N]) {
 
 void write_modern_bibtex_entry(const ArticleRecord& record) {
   make_modern_lines(record);
-  gather_literal<"\n@article{">();
+  // An article without a journal is what styles know as misc: apsrev4-2
+  // stops with errors at an article that lacks one.
+  if (record.journal[0] != '\0') {
+    gather_literal<"\n@article{">();
+  } else {
+    gather_literal<"\n@misc{">();
+  }
   gather_text(record.key, std::strlen(record.key));
   // Continuation lines start under the first character after "={".
   write_lines_field<",\n  author={">(modern_authors, 11, Loss::author_braces);

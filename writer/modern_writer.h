@@ -12,8 +12,9 @@ namespace refmill {
 // every field without a value, and note in writer_losses what they had to
 // change: names with no room (Loss::author_names), braces that -e mended.
 
-// Writes record as "@article{key," and the fields that hold a value, each
-// on its own line after two spaces, in this order: author (the modern form
+// Writes record as "@article{key," ("@misc{key," when it has no journal,
+// which styles do not take in an article) and the fields that hold a value,
+// each on its own line after two spaces, in this order: author (the modern form
 // of rewrite_modern_authors(), " and " between the names while
 // settings.commas_to_and is on), title (protect_title()), journal, year,
 // month (the bare macro), volume, pages (the whole range,
