@@ -90,7 +90,8 @@ latex_run() {
 
 latex_run
 if [ "$style" = biblatex ]; then
-  biber main >biber.out 2>&1 || problem "biber ended with status $?"
+  # The text is plain ASCII with LaTeX accents: biber keeps it so.
+  biber --output-safechars main >biber.out 2>&1 || problem "biber ended with status $?"
   if grep -q 'ERROR' main.blg; then
     problem "biber reported errors:"
     grep 'ERROR' main.blg | head -20 | sed 's/^/  /'
@@ -126,9 +127,12 @@ tr '\n' ' ' <main.txt | sed 's/- //g; s/  */ /g' >flat.txt
 expect() { grep -qF -- "$1" flat.txt || problem "no $2 in the PDF: $1"; }
 
 # Names with two spaced initials, as the export writes them without.
+# Names with two spaced initials, as the export writes them without; none
+# glued in the author fields (a title may say "U.S.").
 spaced=$(grep -oE '\b[A-Z]\. [A-Z]\. [A-Z][a-z]+' flat.txt | wc -l)
-glued=$(grep -oE '\b[A-Z]\.[A-Z]\. [A-Z][a-z]+' flat.txt | wc -l)
-echo "names with two spaced initials: $spaced, glued: $glued"
+glued=$(awk '/^  author=/ { a = 1 } /^  [a-z]+=/ && !/^  author=/ { a = 0 } a' refs.lf |
+  grep -oE '\b[A-Z]\.[A-Z]\.' | wc -l)
+echo "names in the PDF with two spaced initials: $spaced; glued in the authors: $glued"
 [ "$spaced" -gt 0 ] || problem "no name with two spaced initials"
 [ "$glued" -eq 0 ] || problem "$glued names with glued initials"
 grep -q 'et al\.' flat.txt || problem "no et al. for a cut author list"
