@@ -52,28 +52,32 @@ static Letter word_letter(const char* text) {
   return letter;
 }
 
+// Letters of ASCII, the most of any title, are told apart without a call.
 static Token read_word(const char* text) {
   Token token;
   token.kind = TokenKind::word;
   std::size_t i = 0;
   for (;;) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') {
+    // Unsigned, so that one comparison tells a range.
+    unsigned c = static_cast<unsigned char>(text[i]);
+    bool capital;
+    std::size_t length = 1;
+    if (c - 'a' < 26u) {
+      capital = false;
+    } else if (c - 'A' < 26u) {
+      capital = true;
+    } else if (c - '0' < 10u) {
       token.digit = true;
       ++i;
       continue;
-    }
-    char32_t code = static_cast<unsigned char>(c);
-    std::size_t length = 1;
-    if (static_cast<unsigned char>(c) >= 0x80) {
+    } else if (c >= 0x80) {
       Letter letter = word_letter(text + i);
-      code = letter.code;
+      if (letter.length == 0) break;
+      capital = is_capital_letter(letter.code);
       length = letter.length;
-    } else if (!is_ascii_letter(c)) {
-      length = 0;
+    } else {
+      break;
     }
-    if (length == 0) break;
-    bool capital = is_capital_letter(code);
     token.later_capital = token.later_capital || (capital && i != 0);
     token.capital = token.capital || capital;
     token.small = token.small || !capital;
@@ -125,6 +129,8 @@ struct TitleLook {
   bool all_capitals = false;
 };
 
+// One pass over the bytes, not the tokens: it runs for every title, and
+// tokens cost several times as much.
 static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
                                std::size_t slot_count) {
   std::size_t dollars = 0;
@@ -132,16 +138,32 @@ static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
   bool small = false;
   for (std::size_t slot = 0; slot < slot_count; ++slot) {
     if (slot != 0 && title[slot][0] == '\0') break;
-    for (const char* c = title[slot]; *c != '\0';) {
-      Token token = read_token(c);
-      if (token.kind == TokenKind::dollar) ++dollars;
+    std::size_t letters = 0;  // Of the word being read.
+    for (const char* c = title[slot];; ++c) {
       // Command names are no words of the title: "\alpha" in a title of
-      // capitals leaves it one.
-      if (token.kind == TokenKind::word) {
-        small = small || token.small;
-        if (token.letters >= 2) ++long_words;
+      // capitals leaves it one; an escaped "$" is no dollar sign.
+      if (*c == '\\') {
+        if (letters >= 2) ++long_words;
+        letters = 0;
+        if (c[1] == '\0') break;
+        ++c;
+        while (is_ascii_letter(c[1])) ++c;
+        continue;
       }
-      c += token.length;
+      auto byte = static_cast<unsigned char>(*c);
+      if (is_ascii_letter(*c) || byte >= 0x80) {
+        Letter letter = byte < 0x80 ? Letter{byte, 1} : word_letter(c);
+        if (letter.length != 0) {
+          small = small || !is_capital_letter(letter.code);
+          ++letters;
+          c += letter.length - 1;
+          continue;
+        }
+      }
+      if (letters >= 2) ++long_words;
+      letters = 0;
+      if (*c == '\0') break;
+      if (*c == '$') ++dollars;
     }
   }
   return {dollars - dollars % 2, !small && long_words >= 2};
@@ -253,6 +275,28 @@ static void protect_line(char* slot, ProtectionState& state) {
   slot[line.length] = '\0';
 }
 
+static bool is_ascii_letter_or_digit(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9');
+}
+
+// Whether the line may hold something to protect, or TeX that changes the
+// state carried to the next line: a quick look at the bytes, since most
+// lines hold neither, and the tokens cost several times as much. It looks
+// for a capital after a letter or a digit, a capital that no letter
+// follows, a byte beyond ASCII, and the bytes of TeX that count.
+static bool may_need_protection(const char* line) {
+  for (const char* c = line; *c != '\0'; ++c) {
+    auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x80 || *c == '{' || *c == '}' || *c == '$' || *c == '\\') {
+      return true;
+    }
+    if (!is_ascii_capital(*c)) continue;
+    if (c != line && is_ascii_letter_or_digit(c[-1])) return true;
+    if (!is_ascii_letter(c[1])) return true;
+  }
+  return false;
+}
+
 void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
   ProtectionState state;
   state.look = look_at_title(title, slot_count);
@@ -261,7 +305,7 @@ void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
     if (slot != 0 && title[slot][0] == '\0') break;
     // A line end is white space: it ends a word and a command's name.
     state.after_command = false;
-    protect_line(title[slot], state);
+    if (may_need_protection(title[slot])) protect_line(title[slot], state);
   }
 }
 
