@@ -8,6 +8,7 @@
 #include "writer/field_writer.h"
 #include "writer/modern_names.h"
 #include "writer/page_range.h"
+#include "writer/physrev_writer.h"
 #include "writer/title_protection.h"
 
 namespace refmill {
@@ -193,13 +194,7 @@ void write_modern_physrev_item(const ArticleRecord& record) {
   if (any && citation) gather_literal<",\n  ">();
   write_citation(record);
   gather_literal<".\n\n">();
-  if (has_lines(record.abstract)) {
-    gather_literal<"{\\small Abstract: ">();
-    write_text_lines(record.abstract, 13);
-    note_mended_braces(Loss::abstract_braces);
-    gather_literal<"}\n\n">();
-  }
-  put_gathered_text();
+  end_physrev_item(record);
 }
 
 }  // namespace refmill

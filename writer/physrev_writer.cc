@@ -42,6 +42,10 @@ void write_physrev_item(const ArticleRecord& record) {
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
   gather_literal<").\n\n">();
+  end_physrev_item(record);
+}
+
+void end_physrev_item(const ArticleRecord& record) {
   if (has_lines(record.abstract)) {
     gather_literal<"{\\small Abstract: ">();
     write_text_lines(record.abstract, 13);
