@@ -43,6 +43,7 @@ void set_modern_options(char format) {
   settings.latex_safe_text = true;
   settings.warn = true;
   settings.commas_to_and = format == 'B';
+  writer_losses = 0;
 }
 
 TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
@@ -80,7 +81,6 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   copy_text(record.title[0], "Dalitz plot");
   copy_text(record.doi, "10.1000/{broken}");
   copy_text(record.key, "babar");
-  writer_losses = 0;
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
@@ -130,7 +130,6 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   copy_text(record.title[0], "A {broken title");
   record.title[1][0] = '\0';
   record.losses = loss_bit(Loss::author_lines);
-  writer_losses = 0;
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_NE(std::string::npos, entry.find("D. Falk and others},"));
