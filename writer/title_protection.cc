@@ -1,5 +1,6 @@
 #include "writer/title_protection.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -129,44 +130,73 @@ struct TitleLook {
   bool all_capitals = false;
 };
 
-// One pass over the bytes, not the tokens: it runs for every title, and
-// tokens cost several times as much.
+// The dollar signs of the line from text on that are no "\$": an odd run of
+// backslashes before one escapes it.
+static std::size_t count_dollars(const char* line, const char* text) {
+  std::size_t dollars = 0;
+  for (const char* c = std::strchr(text, '$'); c != nullptr;
+       c = std::strchr(c + 1, '$')) {
+    const char* run = c;
+    while (run != line && run[-1] == '\\') --run;
+    if ((c - run) % 2 == 0) ++dollars;
+  }
+  return dollars;
+}
+
+// Looks at the line for a small letter and counts its words of two letters
+// or more and its dollar signs, up to the first small letter: past it, the
+// title is not one of capitals, and only the dollar signs still count.
+// Returns where it stopped.
+static const char* look_for_small_letter(const char* line, TitleLook& look,
+                                         std::size_t& long_words, bool& small) {
+  std::size_t letters = 0;  // Of the word being read.
+  for (const char* c = line;; ++c) {
+    // Command names are no words of the title: "\alpha" in a title of
+    // capitals leaves it one; an escaped "$" is no dollar sign.
+    if (*c == '\\') {
+      if (letters >= 2) ++long_words;
+      letters = 0;
+      if (c[1] == '\0') return c + 1;
+      ++c;
+      while (is_ascii_letter(c[1])) ++c;
+      continue;
+    }
+    auto byte = static_cast<unsigned char>(*c);
+    if (is_ascii_letter(*c) || byte >= 0x80) {
+      Letter letter = byte < 0x80 ? Letter{byte, 1} : word_letter(c);
+      if (letter.length != 0) {
+        if (!is_capital_letter(letter.code)) {
+          small = true;
+          return c + letter.length;
+        }
+        ++letters;
+        c += letter.length - 1;
+        continue;
+      }
+    }
+    if (letters >= 2) ++long_words;
+    letters = 0;
+    if (*c == '\0') return c;
+    if (*c == '$') ++look.paired_dollars;
+  }
+}
+
+// Most titles hold a small letter in their first word: the rest of them is
+// only searched for dollar signs.
 static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
                                std::size_t slot_count) {
-  std::size_t dollars = 0;
+  TitleLook look;  // paired_dollars counts all of them first.
   std::size_t long_words = 0;
   bool small = false;
   for (std::size_t slot = 0; slot < slot_count; ++slot) {
     if (slot != 0 && title[slot][0] == '\0') break;
-    std::size_t letters = 0;  // Of the word being read.
-    for (const char* c = title[slot];; ++c) {
-      // Command names are no words of the title: "\alpha" in a title of
-      // capitals leaves it one; an escaped "$" is no dollar sign.
-      if (*c == '\\') {
-        if (letters >= 2) ++long_words;
-        letters = 0;
-        if (c[1] == '\0') break;
-        ++c;
-        while (is_ascii_letter(c[1])) ++c;
-        continue;
-      }
-      auto byte = static_cast<unsigned char>(*c);
-      if (is_ascii_letter(*c) || byte >= 0x80) {
-        Letter letter = byte < 0x80 ? Letter{byte, 1} : word_letter(c);
-        if (letter.length != 0) {
-          small = small || !is_capital_letter(letter.code);
-          ++letters;
-          c += letter.length - 1;
-          continue;
-        }
-      }
-      if (letters >= 2) ++long_words;
-      letters = 0;
-      if (*c == '\0') break;
-      if (*c == '$') ++dollars;
-    }
+    const char* rest = title[slot];
+    if (!small) rest = look_for_small_letter(rest, look, long_words, small);
+    if (small) look.paired_dollars += count_dollars(title[slot], rest);
   }
-  return {dollars - dollars % 2, !small && long_words >= 2};
+  look.paired_dollars -= look.paired_dollars % 2;
+  look.all_capitals = !small && long_words >= 2;
+  return look;
 }
 
 // Commands with a capital in their name that take what follows them: a
@@ -285,12 +315,20 @@ static bool is_ascii_letter_or_digit(char c) {
 // for a capital after a letter or a digit, a capital that no letter
 // follows, a byte beyond ASCII, and the bytes of TeX that count.
 static bool may_need_protection(const char* line) {
-  for (const char* c = line; *c != '\0'; ++c) {
-    auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 0x80 || *c == '{' || *c == '}' || *c == '$' || *c == '\\') {
-      return true;
+  // The bytes that ask for a second look: capitals, bytes beyond ASCII and
+  // the TeX that counts; one lookup a byte.
+  static constexpr auto NOTABLE = [] {
+    std::array<bool, 256> notable{};
+    for (int byte = 0x80; byte < 0x100; ++byte) notable[byte] = true;
+    for (int byte = 'A'; byte <= 'Z'; ++byte) notable[byte] = true;
+    for (char c : {'{', '}', '$', '\\'}) {
+      notable[static_cast<unsigned char>(c)] = true;
     }
-    if (!is_ascii_capital(*c)) continue;
+    return notable;
+  }();
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (!NOTABLE[static_cast<unsigned char>(*c)]) continue;
+    if (!is_ascii_capital(*c)) return true;
     if (c != line && is_ascii_letter_or_digit(c[-1])) return true;
     if (!is_ascii_letter(c[1])) return true;
   }
