@@ -29,7 +29,28 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   return true;
 }
 
+// What every word of BODY_WORDS has, which most words of names have not:
+// a quick refusal of those.
+constexpr std::size_t SHORTEST_BODY_WORD = 4;
+constexpr std::size_t LONGEST_BODY_WORD = 14;
+constexpr std::string_view BODY_WORD_STARTS = "cgit";
+
+static_assert([] {
+  for (std::string_view body : BODY_WORDS) {
+    if (body.size() < SHORTEST_BODY_WORD || body.size() > LONGEST_BODY_WORD ||
+        BODY_WORD_STARTS.find(body[0]) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}());
+
 static bool is_body_word(const char* word, std::size_t length) {
+  if (length < SHORTEST_BODY_WORD || length > LONGEST_BODY_WORD) return false;
+  char first = is_ascii_capital(word[0])
+                   ? static_cast<char>(word[0] - 'A' + 'a')
+                   : word[0];
+  if (BODY_WORD_STARTS.find(first) == std::string_view::npos) return false;
   for (std::string_view body : BODY_WORDS) {
     if (is_word_ignoring_case(word, length, body)) return true;
   }
