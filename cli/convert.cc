@@ -1,14 +1,96 @@
 #include "cli/convert.h"
 
 #include "cli/settings.h"
+#include "platform/console.h"
+#include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/line_reader.h"
 #include "reader/record_reader.h"
+#include "reader/source_parser.h"
 #include "writer/bibtex_writer.h"
 #include "writer/citation_key.h"
+#include "writer/field_writer.h"
 #include "writer/physrev_writer.h"
 
 namespace refmill {
+
+// The warning for each kind of loss, in the order of Loss.
+static constexpr const char* LOSS_WARNINGS[] = {
+    "record dropped: tab in column 1",
+    "record dropped: no space in column 1",
+    "record dropped: tab in column 11",
+    "record dropped: no space in column 11",
+    "record dropped: line shorter than 11 characters",
+    "record dropped: no Author line",
+    "author cut at 9 lines",
+    "title cut at 9 lines",
+    "keywords cut at 9 lines",
+    "address cut at 9 lines",
+    "abstract cut at 73 lines",
+    "source cut at 511 characters",
+    "pages cut at 19 characters",
+    "volume cut at 19 characters",
+    "ISSN cut at 19 characters",
+    "authors past the lines' room left out, the list ends in et al.",
+    "DOI left out: it holds what no DOI holds",
+    "second Author line at line ",
+    "braces mended in the authors",
+    "braces mended in the title",
+    "braces mended in the journal",
+    "braces mended in the keywords",
+    "braces mended in the address",
+    "braces mended in the abstract",
+    "braces mended in the ISSN",
+};
+static_assert(sizeof LOSS_WARNINGS / sizeof LOSS_WARNINGS[0] ==
+              static_cast<std::size_t>(Loss::count));
+static_assert(FIELD_SLOTS == 10 && ABSTRACT_SLOTS == 74 &&
+                  MAX_SOURCE_LENGTH == 511 && NUMBER_WIDTH == 20,
+              "the warnings name the capacities");
+
+// Starts a warning line: "NAME:LINE: ", as editors and compilers read it.
+static void start_warning(std::uint64_t line) {
+  put_text(standard_output, settings.input_name);
+  put_char(standard_output, ':');
+  put_number(standard_output, line);
+  put_text(standard_output, ": ");
+}
+
+static void warn_of(std::uint64_t line, Loss loss,
+                    std::uint64_t second_author_line = 0) {
+  start_warning(line);
+  put_text(standard_output, LOSS_WARNINGS[static_cast<unsigned>(loss)]);
+  if (loss == Loss::second_author) {
+    put_number(standard_output, second_author_line);
+    put_text(standard_output, ": two records run together");
+  }
+  put_char(standard_output, '\n');
+}
+
+// One warning for each loss of the record, in the order of Loss. A record
+// dropped lost all: only why is told.
+static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
+  if ((losses & DROPPING_LOSSES) != 0) losses &= DROPPING_LOSSES;
+  for (unsigned kind = 0; losses != 0; ++kind, losses >>= 1) {
+    if ((losses & 1) != 0) {
+      warn_of(record.first_line, static_cast<Loss>(kind),
+              record.second_author_line);
+    }
+  }
+}
+
+static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
+  warn_of(first_line, reason);
+}
+
+// A record read: dropped, or to be written. Warns of a dropped one.
+static bool is_dropped(const ArticleRecord& record) {
+  if (!bad_line) return false;
+  if (settings.warn && record.losses != 0) {
+    warn_of_losses(record, record.losses);
+  }
+  return true;
+}
 
 // The records of the run, reused for every article: 60 KB each, which would
 // crowd a stack and must not come from the heap. The second one serves -K
@@ -16,11 +98,21 @@ namespace refmill {
 static constinit ArticleRecord records[2]{};
 
 static void write_record(const ArticleRecord& record) {
+  writer_losses = 0;
   if (settings.output_format == 'B') {
     write_bibtex_entry(record);
   } else {
     write_physrev_item(record);
   }
+  LossSet losses = record.losses | writer_losses;
+  if (settings.warn && losses != 0) warn_of_losses(record, losses);
+}
+
+// Bytes after the Ctrl-Z that ended the input are lost too.
+static void warn_of_input_end() {
+  if (!settings.warn || !input_stream.bytes_after_end) return;
+  start_warning(line_number);
+  put_text(standard_output, "bytes after Ctrl-Z left unread\n");
 }
 
 // With -K the two records take turns: a record's key is begun as soon as
@@ -37,7 +129,7 @@ static std::uint64_t convert_records_with_keys() {
     bad_line = false;
     clear_record(*record);
     read_record(*record);
-    if (bad_line) continue;
+    if (is_dropped(*record)) continue;
     ++item_count;
     KeyLookup lookup = begin_citation_key(*record);
     if (waiting != nullptr) {
@@ -55,18 +147,25 @@ static std::uint64_t convert_records_with_keys() {
   return item_count;
 }
 
-std::uint64_t convert_records() {
-  if (settings.write_keys) return convert_records_with_keys();
+static std::uint64_t convert_plain_records() {
   ArticleRecord& record = records[0];
   std::uint64_t item_count = 0;
   while (!input_stream.at_end) {
     bad_line = false;
     clear_record(record);
     read_record(record);
-    if (bad_line) continue;
+    if (is_dropped(record)) continue;
     ++item_count;
     write_record(record);
   }
+  return item_count;
+}
+
+std::uint64_t convert_records() {
+  report_dropped_record = settings.warn ? warn_of_dropped_record : nullptr;
+  std::uint64_t item_count = settings.write_keys ? convert_records_with_keys()
+                                                 : convert_plain_records();
+  warn_of_input_end();
   return item_count;
 }
 

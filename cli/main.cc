@@ -33,6 +33,9 @@ static constexpr char USAGE[] =
     "\t-e write text that LaTeX and BibTeX take whole (plain ASCII)\n"
     "\t-u write the text in UTF-8; with -e, letters in UTF-8, not as "
     "commands\n"
+    "\t-M modern: -p -K -e (and -, for BibTeX), @article, month, doi, issn,\n"
+    "\t   names with spaced initials, protected titles, and -w\n"
+    "\t-w warn of every record that loses data (NAME:LINE: what)\n"
     "File name -: standard input as input_file; as output_file standard "
     "output,\n"
     "\tand the messages go to standard error\n"
@@ -42,7 +45,7 @@ static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
 
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeu";
+static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMw";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it is let out. A message
@@ -104,11 +107,23 @@ static void answer_long_option(int argc, char** argv) {
   if (std::strcmp(argv[1], "--version") == 0) end_run(0);
 }
 
+// What -M turns on besides its own fields, once all options are read: the
+// whole page range, keys, LaTeX-safe text and warnings, and for BibTeX the
+// names separated by "and". Phys. Rev. keeps the export's commas.
+static void apply_modern_options() {
+  settings.first_page_only = false;
+  settings.write_keys = true;
+  settings.latex_safe_text = true;
+  settings.warn = true;
+  if (settings.output_format == 'B') settings.commas_to_and = true;
+}
+
 static void apply_options(int argc, char** argv) {
   for (;;) {
     char letter = next_option(argc, argv, OPTION_STRING);
     switch (letter) {
       case OPTION_END:
+        if (settings.modern_fields) apply_modern_options();
         return;
       case ',':
         settings.commas_to_and = true;
@@ -123,6 +138,9 @@ static void apply_options(int argc, char** argv) {
         break;
       case 'K':
         settings.write_keys = true;
+        break;
+      case 'M':
+        settings.modern_fields = true;
         break;
       case 'P':
         settings.output_format = 'P';
@@ -150,6 +168,9 @@ static void apply_options(int argc, char** argv) {
         break;
       case 'u':
         settings.utf8_text = true;
+        break;
+      case 'w':
+        settings.warn = true;
         break;
       default:
         // 'f' and 'o' only take their argument; 0 is a rejected option,
@@ -288,6 +309,7 @@ static void open_output(char** argv) {
 static void open_streams(int argc, char** argv) {
   if (option_index >= argc) fatal("Input file not given.\n");
   settings.input_arg_index = option_index++;
+  settings.input_name = argv[settings.input_arg_index];
   if (option_index < argc) settings.output_arg_index = option_index++;
 
   refuse_option_as_output(argv);

@@ -20,8 +20,11 @@ struct Settings {
   bool write_keys = false;          // -K: a citation key for every entry.
   bool latex_safe_text = false;     // -e: text that LaTeX and BibTeX take.
   bool utf8_text = false;           // -u: text in UTF-8.
+  bool modern_fields = false;       // -M: names, fields and types for today.
+  bool warn = false;                // -w: a warning for each loss of data.
   int input_arg_index = -1;         // argv index of the input file name.
   int output_arg_index = -1;        // argv index of the output file; -1: none.
+  const char* input_name = "-";     // The input file as named, for warnings.
 };
 
 extern constinit Settings settings;

@@ -6,7 +6,7 @@
 // was.
 //
 // Input layout:
-//   byte 0, bit 0  scan with the program's option string "f:o:PB?pkadt.,neu";
+//   byte 0, bit 0  scan with the program's option string "f:o:PB?pkadt.,nKeuMw";
 //                  else the first element below is the option string
 //           bit 1  option_error_report 0 (no messages)
 //   bytes 1 onwards: NUL-separated elements; the next one is element 0, the
@@ -30,7 +30,7 @@ namespace {
 
 using namespace refmill;
 
-constexpr char PROGRAM_OPTIONS[] = "f:o:PB?pkadt.,neu";
+constexpr char PROGRAM_OPTIONS[] = "f:o:PB?pkadt.,nKeuMw";
 constexpr std::size_t MAX_ELEMENTS = 64;
 
 [[noreturn]] void fail(const char* what, int call) {

@@ -45,6 +45,7 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.failed = false;
   stream.flush_each = false;
   stream.at_start = !writing && fd >= 0;
+  stream.bytes_after_end = false;
   stream.flushed_any = false;
   stream.last_flushed = 0;
   stream.data = stream.buffer;
@@ -166,6 +167,19 @@ static bool fill(TextStream& stream) {
   return true;
 }
 
+// Ends the input at the Ctrl-Z just read, and tells whether anything came
+// after it: one more refill at most, at the very end of a run, and none
+// from a terminal, where it would wait for the user to type on.
+static void end_at_ctrl_z(TextStream& stream) {
+  stream.at_end = true;
+  if (stream.position < stream.size) {
+    stream.bytes_after_end = true;
+    return;
+  }
+  stream.bytes_after_end = stream.fd >= 0 && ::isatty(stream.fd) == 0 &&
+                           fill(stream) && stream.size != 0;
+}
+
 // read_text_line() for the lines that peek_line() does not offer: a byte at
 // a time, across refills, cut at max_length, CRs dropped, to Ctrl-Z.
 static std::size_t read_line_in_steps(TextStream& stream, char* line,
@@ -178,7 +192,7 @@ static std::size_t read_line_in_steps(TextStream& stream, char* line,
     }
     char c = stream.data[stream.position++];
     if (c == '\n') break;
-    if (c == DOS_END_OF_FILE) stream.at_end = true;
+    if (c == DOS_END_OF_FILE) end_at_ctrl_z(stream);
     if (c != '\r' && c != DOS_END_OF_FILE) line[length++] = c;
   }
   line[length] = '\0';

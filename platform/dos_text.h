@@ -41,6 +41,8 @@ struct TextStream {
   bool flush_each = false;  // Writes go out at once (a terminal).
   // Reading: nothing read yet, so a byte-order mark may come.
   bool at_start = false;
+  // Reading: a Ctrl-Z ended the input, and bytes stood after it, lost.
+  bool bytes_after_end = false;
   // Writing: whether a flush has handed on text, and the last byte of it.
   bool flushed_any = false;
   char last_flushed = 0;

@@ -33,6 +33,11 @@ void clear_record(ArticleRecord& record) {
   record.first_author[0] = '\0';
   record.first_line = 0;
   record.key[0] = '\0';
+  record.doi[0] = '\0';
+  record.issn[0] = '\0';
+  record.month[0] = '\0';
+  record.losses = 0;
+  record.second_author_line = 0;
 }
 
 }  // namespace refmill

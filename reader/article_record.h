@@ -25,6 +25,60 @@ constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
 // key: a citation key of at most 95 characters and its zero.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
 
+// month: a BibTeX month macro, "jan" to "dec", and its zero.
+constexpr std::size_t MONTH_WIDTH = 4;
+
+// What a record lost on its way to the output, one kind a bit of a LossSet.
+// The reader notes what it drops, the writers what they had to change; the
+// record loop writes one warning for each under -w.
+enum class Loss : unsigned {
+  // The record was dropped, for the first malformed line it held (the rule
+  // that line broke), or for holding tags of a record but no "Author" line.
+  tab_in_column_1,
+  no_space_in_column_1,
+  tab_in_column_11,
+  no_space_in_column_11,
+  short_line,
+  no_author_line,
+  // A field was cut at its capacity.
+  author_lines,
+  title_lines,
+  keyword_lines,
+  address_lines,
+  abstract_lines,
+  source_length,
+  pages_length,
+  volume_length,
+  issn_length,
+  // Names of a long author list that found no room in its lines, and a DOI
+  // that no DOI field takes (-M).
+  author_names,
+  doi_left_out,
+  // A second "Author" line: two records run together, the second one's
+  // authors lost (second_author_line tells where).
+  second_author,
+  // -e wrote a brace without a partner as a command.
+  author_braces,
+  title_braces,
+  journal_braces,
+  keyword_braces,
+  address_braces,
+  abstract_braces,
+  issn_braces,
+  count,
+};
+
+using LossSet = std::uint32_t;
+
+static_assert(static_cast<unsigned>(Loss::count) <= 32, "a LossSet holds all");
+
+constexpr LossSet loss_bit(Loss loss) {
+  return LossSet{1} << static_cast<unsigned>(loss);
+}
+
+// The losses for which the record is dropped.
+constexpr LossSet DROPPING_LOSSES = loss_bit(Loss::author_lines) - 1;
+
 // The fields of one article in fixed-width, zero-terminated buffers. A
 // multi-line field holds one input line per slot and ends at its first empty
 // slot after the first; the reader always leaves one such slot within the
@@ -52,11 +106,20 @@ struct ArticleRecord {
   // The citation key of the record, while settings.write_keys is on: given
   // by the record loop after the record is read, written by the writers.
   char key[CITATION_KEY_WIDTH];
+  // While settings.modern_fields is on: the "DOI" and "ISSN" lines' values,
+  // and the month that the source names (source_month()).
+  char doi[SLOT_WIDTH];
+  char issn[NUMBER_WIDTH];
+  char month[MONTH_WIDTH];
+  // What the reader dropped of the record, and the line of a second
+  // "Author" line in it.
+  LossSet losses;
+  std::uint64_t second_author_line;
 };
 
-// Empties every field of record, journal, pages, volume, year, first_author
-// and key included, so that no field shows what an earlier article left
-// there. Resets only
+// Empties every field of record, journal, pages, volume, year, first_author,
+// key, doi, issn and month included, and its losses, so that no field shows
+// what an earlier article left there. Resets only
 // the first character of each buffer: text ends at its first zero. In a
 // multi-line field that is the first slot and every slot up to the empty
 // one that ends the field; slots past that end, which no reader of the field

@@ -24,6 +24,7 @@ std::size_t line_value_length = 0;
 char tag_char = 0;
 bool blank_line = false;
 bool bad_line = false;
+Loss bad_line_loss = Loss::short_line;
 std::uint64_t line_number = 0;
 
 // The number of the line the next read takes: line_number once more while
@@ -35,6 +36,19 @@ static std::uint64_t next_line_number = 1;
 static bool is_framed(std::size_t length) {
   return length >= VALUE_COLUMN && line_buffer[0] == ' ' &&
          line_buffer[TAG_END_COLUMN] == ' ';
+}
+
+// The rule that a line of length characters, not framed, breaks: the first
+// column that is wrong, a tab named as such, since an editor's tab is the
+// likeliest fault.
+static Loss broken_rule(std::size_t length) {
+  if (line_buffer[0] != ' ') {
+    return line_buffer[0] == '\t' ? Loss::tab_in_column_1
+                                  : Loss::no_space_in_column_1;
+  }
+  if (length < VALUE_COLUMN) return Loss::short_line;
+  return line_buffer[TAG_END_COLUMN] == '\t' ? Loss::tab_in_column_11
+                                             : Loss::no_space_in_column_11;
 }
 
 // Characters of the tag area: columns 2 to 10, after the framing space.
@@ -87,6 +101,7 @@ static inline void classify_line(std::size_t length, const char* source,
   }
   blank_line = false;
   if (!is_framed(length)) {
+    if (!bad_line) bad_line_loss = broken_rule(length);
     bad_line = true;
     return;
   }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reader/article_record.h"
+
 namespace refmill {
 
 // Characters one read takes of a line; a longer line arrives in pieces.
@@ -33,6 +35,9 @@ extern char tag_char;
 extern bool blank_line;
 // Set by every malformed line; read_line() never clears it, its users do.
 extern bool bad_line;
+// The rule that the malformed line which set bad_line broke: the first one
+// since its users last cleared bad_line. Meaningless while bad_line is clear.
+extern Loss bad_line_loss;
 // The number of the input line that the current line was read from, counted
 // from 1 by the line feeds read before it: the pieces of a line longer than
 // LINE_READ_LENGTH share its number, and a CR is no line end. 0 before the

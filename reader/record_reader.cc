@@ -1,9 +1,12 @@
 #include "reader/record_reader.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "cli/settings.h"
 #include "reader/line_reader.h"
+#include "reader/source_month.h"
 #include "reader/source_parser.h"
 #include "reader/text.h"
 #include "writer/author_rewrite.h"
@@ -25,18 +28,74 @@ static bool has_tag(const char (&tag)[N]) {
   return std::memcmp(line_buffer, tag, N) == 0;
 }
 
+// The tags of the fields a record may hold: a block of lines that holds
+// one of them but no "Author" line is a record lost, which the export's
+// header and the empty pass at the end of the input are not.
+static bool is_record_tag(const char* tag, std::size_t length) {
+  static constexpr std::string_view RECORD_TAGS[] = {
+      "Author",   "Title",     "Source",   "Page(s)",
+      "Document", "KeyWords+", "Abstract", "Address"};
+  for (std::string_view known : RECORD_TAGS) {
+    if (std::string_view(tag, length) == known) return true;
+  }
+  return false;
+}
+
+// Whether the current line carries a record's tag: a well-formed line in its
+// compacted tag, a malformed one, which holds the line as read, in its first
+// word.
+static bool has_record_tag() {
+  const char* tag = line_buffer;
+  if (!bad_line) return is_record_tag(tag, std::strlen(tag));
+  while (is_white(*tag)) ++tag;
+  const char* end = tag;
+  while (*end != '\0' && !is_white(*end)) ++end;
+  return is_record_tag(tag, static_cast<std::size_t>(end - tag));
+}
+
+// The lines passed over since the last blank line, while looking for an
+// "Author" line.
+struct PassedBlock {
+  std::uint64_t first_line = 0;  // 0 while the block holds no line.
+  bool record_tag = false;
+  bool malformed = false;
+  Loss fault = Loss::no_author_line;  // The first malformed line's rule.
+};
+
+DroppedRecordReport report_dropped_record = nullptr;
+
+// Ends a block passed over: a record lost when it held a record's tag.
+static void end_block(const PassedBlock& block) {
+  if (block.record_tag && report_dropped_record != nullptr) {
+    report_dropped_record(block.first_line, block.fault);
+  }
+}
+
 // Reads up to the next well-formed "Author" line. Returns false, with
 // bad_line set, when the input ends first; a last line without a line feed
-// arrives together with the end and is not looked at.
+// arrives together with the end and is not looked at. Each block of lines
+// passed over that held a record's tag is reported as a record dropped.
 static bool find_author_line() {
+  PassedBlock block;
   for (;;) {
     bad_line = false;
     read_line();
-    if (input_stream.at_end) {
-      bad_line = true;
-      return false;
+    if (input_stream.at_end || blank_line) {
+      end_block(block);
+      if (input_stream.at_end) {
+        bad_line = true;
+        return false;
+      }
+      block = PassedBlock{};
+      continue;
     }
+    if (block.first_line == 0) block.first_line = line_number;
     if (!bad_line && has_tag("Author")) return true;
+    if (bad_line && !block.malformed) {
+      block.malformed = true;
+      block.fault = bad_line_loss;
+    }
+    block.record_tag = block.record_tag || has_record_tag();
   }
 }
 
@@ -48,20 +107,27 @@ static bool find_author_line() {
 // continuation line. Lines beyond slot_count - 1 are read as part of the
 // field but not stored; the slot after the last line stored is emptied, so the
 // field always ends within its slots and shows nothing of an earlier
-// occurrence.
-static void read_field_lines(char (*slots)[SLOT_WIDTH],
+// occurrence. Returns false when lines were not stored.
+static bool read_field_lines(char (*slots)[SLOT_WIDTH],
                              std::size_t slot_count) {
   std::size_t stored = 0;
+  bool whole = true;
   for (;;) {
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
     if (stored + 1 < slot_count) {
       copy_text(slots[stored++], line_value, line_value_length);
+    } else {
+      whole = false;
     }
     // The usual continuation lines go straight into the next slot; past
     // the capacity into the ending slot, which is emptied at the end.
     while (read_continuation_value(slots[stored])) {
-      if (stored + 1 < slot_count) ++stored;
+      if (stored + 1 < slot_count) {
+        ++stored;
+      } else {
+        whole = false;
+      }
     }
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.
@@ -69,22 +135,42 @@ static void read_field_lines(char (*slots)[SLOT_WIDTH],
   }
   // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
+  return whole;
 }
 
 // The take_ functions take the current line, and what belongs to it, into
 // the record and leave the reader on the line after it. They return true:
 // the line is taken.
 
-// Takes a multi-line field when wanted, returning wanted.
+// Takes a multi-line field when wanted, returning wanted; lines beyond its
+// capacity are noted as cut, a loss of record.
 template <std::size_t N>
-static bool take_lines(char (&slots)[N][SLOT_WIDTH], bool wanted) {
-  if (wanted) read_field_lines(slots, N);
+static bool take_lines(ArticleRecord& record, char (&slots)[N][SLOT_WIDTH],
+                       bool wanted, Loss cut) {
+  if (wanted && !read_field_lines(slots, N)) record.losses |= loss_bit(cut);
   return wanted;
 }
 
-static bool take_pages(ArticleRecord& record) {
-  copy_text(record.pages, line_value, line_value_length);
+// Takes a one-line field into value, noting cut when it does not fit.
+template <std::size_t N>
+static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
+  if (!copy_text(value, line_value, line_value_length)) {
+    record.losses |= loss_bit(cut);
+  }
   read_line();
+  return true;
+}
+
+// A DOI line's value always fits its field.
+static bool take_doi(ArticleRecord& record) {
+  static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
+  copy_text(record.doi, line_value, line_value_length);
+  read_line();
+  return true;
+}
+
+static bool take_pages(ArticleRecord& record) {
+  take_value(record, record.pages, Loss::pages_length);
   if (!settings.first_page_only) return true;
   char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
@@ -103,12 +189,27 @@ static bool take_source(ArticleRecord& record) {
     if (tag_char != 0 || blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
     std::size_t taken = line_value_length < room ? line_value_length : room;
+    if (taken != line_value_length) {
+      record.losses |= loss_bit(Loss::source_length);
+    }
     std::memcpy(record.source + length, line_value, taken);
     length += taken;
   }
   record.source[length] = '\0';
-  split_source(record);
+  if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
+  if (settings.modern_fields)
+    copy_text(record.month, source_month(record.source));
   return true;
+}
+
+// A second "Author" line: the blank line that should have ended the record
+// before it held spaces. It is passed over like any other line; only noted.
+static bool note_second_author(ArticleRecord& record) {
+  if ((record.losses & loss_bit(Loss::second_author)) == 0) {
+    record.losses |= loss_bit(Loss::second_author);
+    record.second_author_line = line_number;
+  }
+  return false;
 }
 
 static bool take_document(ArticleRecord& record) {
@@ -120,26 +221,36 @@ static bool take_document(ArticleRecord& record) {
 
 // Takes the current line by its tag. Returns false, having read nothing,
 // when the tag is none of a field to capture. The tags differ in their first
-// letter but for "Abstract" and "Address".
+// letter but for "Abstract", "Address" and "Author", and for "Document" and
+// "DOI".
 static bool take_tagged_field(ArticleRecord& record) {
   switch (line_buffer[0]) {
     case 'A':
       if (has_tag("Abstract")) {
-        return take_lines(record.abstract, settings.write_abstract);
+        return take_lines(record, record.abstract, settings.write_abstract,
+                          Loss::abstract_lines);
       }
+      if (has_tag("Author")) return note_second_author(record);
       return has_tag("Address") &&
-             take_lines(record.address, settings.write_address);
+             take_lines(record, record.address, settings.write_address,
+                        Loss::address_lines);
     case 'D':
+      if (has_tag("DOI")) return settings.modern_fields && take_doi(record);
       return has_tag("Document") && take_document(record);
+    case 'I':
+      return has_tag("ISSN") && settings.modern_fields &&
+             take_value(record, record.issn, Loss::issn_length);
     case 'K':
       return has_tag("KeyWords+") &&
-             take_lines(record.keywords, settings.write_keywords);
+             take_lines(record, record.keywords, settings.write_keywords,
+                        Loss::keyword_lines);
     case 'P':
       return has_tag("Page(s)") && take_pages(record);
     case 'S':
       return has_tag("Source") && take_source(record);
     case 'T':
-      return has_tag("Title") && take_lines(record.title, true);
+      return has_tag("Title") &&
+             take_lines(record, record.title, true, Loss::title_lines);
     default:
       return false;
   }
@@ -168,12 +279,8 @@ static void keep_first_author(ArticleRecord& record) {
   record.first_author[FIRST_AUTHOR_SPAN] = '\0';
 }
 
-void read_record(ArticleRecord& record) {
-  if (!find_author_line()) return;
-  record.first_line = line_number;
-  take_lines(record.authors, true);
-  if (settings.write_keys) keep_first_author(record);
-  rewrite_authors(record.authors);
+// Reads the record's lines after its author lines.
+static void take_fields(ArticleRecord& record) {
   if (blank_line) return;
   // The end of the input is tested only after a field has been taken: a last
   // line without a line feed is kept when it continues that field, and not
@@ -182,6 +289,18 @@ void read_record(ArticleRecord& record) {
     take_field(record);
     if (input_stream.at_end || blank_line) return;
   }
+}
+
+void read_record(ArticleRecord& record) {
+  if (!find_author_line()) return;
+  record.first_line = line_number;
+  take_lines(record, record.authors, true, Loss::author_lines);
+  if (settings.write_keys) keep_first_author(record);
+  // The modern form of the names is made from the lines as the export
+  // writes them, by the writer.
+  if (!settings.modern_fields) rewrite_authors(record.authors);
+  take_fields(record);
+  if (bad_line) record.losses |= loss_bit(bad_line_loss);
 }
 
 }  // namespace refmill

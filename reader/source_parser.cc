@@ -14,13 +14,16 @@ static_assert(MAX_SOURCE_LENGTH < SOURCE_WIDTH,
 // 'DEC 1995' gives '1995'.
 constexpr std::size_t YEAR_LENGTH = 4;
 
-// Stores the length characters at text in piece, cut to fit.
+// Stores the length characters at text in piece, cut to fit. Returns false
+// when they had to be cut.
 template <std::size_t N>
-static void store_piece(char (&piece)[N], const char* text,
+static bool store_piece(char (&piece)[N], const char* text,
                         std::size_t length) {
-  if (length > N - 1) length = N - 1;
+  bool whole = length <= N - 1;
+  if (!whole) length = N - 1;
   std::memcpy(piece, text, length);
   piece[length] = '\0';
+  return whole;
 }
 
 // The position of the last c among the length characters at text, or
@@ -36,7 +39,7 @@ static std::size_t last_of(const char* text, std::size_t length, char c) {
 // volume ends at cut, the journal one character before the volume, and a
 // year that reaches back over either of those two positions ends there, as
 // if zeros had been written at both.
-void split_source(ArticleRecord& record) {
+bool split_source(ArticleRecord& record) {
   const char* source = record.source;
   std::size_t length = std::strlen(source);
   if (length > MAX_SOURCE_LENGTH) length = MAX_SOURCE_LENGTH;
@@ -60,6 +63,7 @@ void split_source(ArticleRecord& record) {
     }
   }
   std::size_t before_volume = NONE;
+  bool volume_whole = true;
   if (cut != NONE) {
     std::size_t digits = cut;
     while (digits != 0 && is_digit(source[digits - 1])) --digits;
@@ -71,12 +75,12 @@ void split_source(ArticleRecord& record) {
       before_volume = digits - 1;
       store_piece(record.journal, source, before_volume);
     }
-    store_piece(record.volume, source + digits, cut - digits);
+    volume_whole = store_piece(record.volume, source + digits, cut - digits);
   }
 
   if (close_paren == length) {
     record.year[0] = '\0';
-    return;
+    return volume_whole;
   }
   std::size_t year = close_paren >= YEAR_LENGTH ? close_paren - YEAR_LENGTH : 0;
   std::size_t year_end = close_paren;
@@ -85,6 +89,7 @@ void split_source(ArticleRecord& record) {
   }
   if (cut >= year && cut < year_end) year_end = cut;
   store_piece(record.year, source + year, year_end - year);
+  return volume_whole;
 }
 
 }  // namespace refmill

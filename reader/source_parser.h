@@ -24,7 +24,8 @@ constexpr std::size_t MAX_SOURCE_LENGTH = 511;
 // - no ")": year is empty; a ")" among the first four characters: year runs
 //   from the start of the source.
 // Only the first MAX_SOURCE_LENGTH characters of source are looked at.
-void split_source(ArticleRecord& record);
+// Returns false when the volume had to be cut.
+bool split_source(ArticleRecord& record);
 
 }  // namespace refmill
 

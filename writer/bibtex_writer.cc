@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/modern_writer.h"
 
 namespace refmill {
 
@@ -64,34 +65,24 @@ static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
   if (!wrote_any) gather_literal<"ARTICLE">();
 }
 
-// Writes opening, then value: bare only when BibTeX reads it as a number,
-// since BibTeX skips an entry with any other bare value, an empty one
-// included.
-template <DosLiteral OPENING>
-static void write_number_field(const char (&value)[NUMBER_WIDTH]) {
-  gather_literal<OPENING>();
-  if (value[0] != '\0' && is_all_digits(value)) {
-    gather_buffer(value);
-    return;
-  }
-  gather_literal<"{">();
-  gather_text_buffer(value);
-  gather_literal<"}">();
-}
-
 // Writes opening, the field and its closing brace when the field holds a
 // line. A tagged line without a value is no empty field: exports put whole
 // addresses and abstracts on the continuation lines after such a line.
 template <DosLiteral OPENING, std::size_t SLOTS>
 static void write_optional_block(const char (&slots)[SLOTS][SLOT_WIDTH],
-                                 int indent) {
+                                 int indent, Loss mended) {
   if (!has_lines(slots)) return;
   gather_literal<OPENING>();
   write_text_lines(slots, indent);
+  note_mended_braces(mended);
   gather_literal<"}">();
 }
 
 void write_bibtex_entry(const ArticleRecord& record) {
+  if (settings.modern_fields) {
+    write_modern_bibtex_entry(record);
+    return;
+  }
   // The entry opens with a line end, so consecutive entries and the end of
   // whatever came before never share a line.
   gather_literal<"\n@">();
@@ -101,21 +92,28 @@ void write_bibtex_entry(const ArticleRecord& record) {
   // Continuation lines start under the first character after "={".
   gather_literal<",\n  author={">();
   write_text_lines(record.authors, 11);
+  note_mended_braces(Loss::author_braces);
   gather_literal<"},\n  title={">();
   write_text_lines(record.title, 10);
+  note_mended_braces(Loss::title_braces);
   gather_literal<"},\n  journal={">();
   gather_text_buffer(record.journal);
+  note_mended_braces(Loss::journal_braces);
   write_number_field<"},\n  year=">(record.year);
   write_number_field<",\n  volume=">(record.volume);
   write_number_field<",\n  pages=">(record.pages);
-  write_optional_block<",\n  address={">(record.address, 12);
-  write_optional_block<",\n  keywords={">(record.keywords, 13);
+  write_optional_block<",\n  address={">(record.address, 12,
+                                         Loss::address_braces);
+  write_optional_block<",\n  keywords={">(record.keywords, 13,
+                                          Loss::keyword_braces);
   // Under "note" the abstract keeps the indentation of "abstract", so the
   // label can be switched without moving the lines.
   if (settings.use_abstract_label) {
-    write_optional_block<",\n  abstract={">(record.abstract, 13);
+    write_optional_block<",\n  abstract={">(record.abstract, 13,
+                                            Loss::abstract_braces);
   } else {
-    write_optional_block<",\n  note={">(record.abstract, 13);
+    write_optional_block<",\n  note={">(record.abstract, 13,
+                                        Loss::abstract_braces);
   }
   // No line end after the closing brace: the next entry brings its own.
   gather_literal<"\n}">();

@@ -37,6 +37,8 @@ void gather_dos_text(const char* text, std::size_t length) {
   entry_buffer.length += length;
 }
 
+constinit LossSet writer_losses = 0;
+
 void gather_slot(const char (&slot)[SLOT_WIDTH]) { gather_buffer(slot); }
 
 // Appends line of the field latex_text scanned last. Its text holds no line

@@ -156,6 +156,34 @@ void gather_number_text(const char (&number)[N]) {
   gather_text_buffer(number);
 }
 
+// Writes opening, then value: bare only when BibTeX reads it as a number,
+// since BibTeX skips an entry with any other bare value, an empty one
+// included.
+template <DosLiteral OPENING, std::size_t N>
+void write_number_field(const char (&value)[N]) {
+  gather_literal<OPENING>();
+  if (value[0] != '\0' && is_all_digits(value)) {
+    gather_buffer(value);
+    return;
+  }
+  gather_literal<"{">();
+  gather_text_buffer(value);
+  gather_literal<"}">();
+}
+
+// What the writers had to change of the record they wrote last, such as
+// braces that -e mended: set by the writers, read and emptied by the record
+// loop, which warns of it under -w.
+extern constinit LossSet writer_losses;
+
+// Notes loss when the text last written held a brace without a partner,
+// which -e wrote as a command.
+inline void note_mended_braces(Loss loss) {
+  if (settings.latex_safe_text && latex_braces_mended()) {
+    writer_losses |= loss_bit(loss);
+  }
+}
+
 // True when the field holds a line: its first slot, or, for a tagged line
 // without a value, the continuation line in its second slot.
 template <std::size_t N>

@@ -4,12 +4,17 @@
 
 #include "cli/settings.h"
 #include "writer/field_writer.h"
+#include "writer/modern_writer.h"
 
 namespace refmill {
 
 // The indentation matches the BibTeX entry's for the same field rather than
 // the text before it here.
 void write_physrev_item(const ArticleRecord& record) {
+  if (settings.modern_fields) {
+    write_modern_physrev_item(record);
+    return;
+  }
   // With keys the items can stand in a thebibliography and be cited.
   if (settings.write_keys) {
     gather_literal<"\\bibitem{">();
@@ -19,12 +24,15 @@ void write_physrev_item(const ArticleRecord& record) {
     gather_literal<"\\item {">();
   }
   write_text_lines(record.authors, 11);
+  note_mended_braces(Loss::author_braces);
   if (settings.physrev_title) {
     gather_literal<"},\n  {\\it ">();
     write_text_lines(record.title, 10);
+    note_mended_braces(Loss::title_braces);
   }
   gather_literal<"},\n  {\\sl ">();
   gather_text_buffer(record.journal);
+  note_mended_braces(Loss::journal_braces);
   gather_literal<"} {\\bf ">();
   gather_number_text(record.volume);
   gather_literal<"}, ">();
@@ -34,9 +42,14 @@ void write_physrev_item(const ArticleRecord& record) {
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
   gather_literal<").\n\n">();
+  end_physrev_item(record);
+}
+
+void end_physrev_item(const ArticleRecord& record) {
   if (has_lines(record.abstract)) {
     gather_literal<"{\\small Abstract: ">();
     write_text_lines(record.abstract, 13);
+    note_mended_braces(Loss::abstract_braces);
     gather_literal<"}\n\n">();
   }
   put_gathered_text();

@@ -14,6 +14,11 @@ namespace refmill {
 // never written. Only reads record; tests and reports nothing.
 void write_physrev_item(const ArticleRecord& record);
 
+// Ends the item being gathered: the abstract as a paragraph of its own when
+// it holds a line, then the item handed to output_stream. For the -M item,
+// which ends as the plain one does.
+void end_physrev_item(const ArticleRecord& record);
+
 }  // namespace refmill
 
 #endif  // REFMILL_WRITER_PHYSREV_WRITER_H_

@@ -12,8 +12,9 @@ cmake -S . -B "$work/build" -DREFMILL_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$work/build" -j"$(nproc)" --target refmill >/dev/null
 
 # The same with the text made LaTeX-safe and UTF-8, whose scans read whole
-# blocks of the record's buffers.
-for options in "-k -a -d" "-e -u -k -a -d"; do
+# blocks of the record's buffers, and with -M, which adds the modern names,
+# the protected titles and the warnings.
+for options in "-k -a -d" "-e -u -k -a -d" "-M -k -a -d"; do
   # shellcheck disable=SC2086  # the options are words
   valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \

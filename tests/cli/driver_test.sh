@@ -30,6 +30,9 @@ Input format required: ASCII, Full, Full + Abstract
 	-K write a citation key into every entry
 	-e write text that LaTeX and BibTeX take whole (plain ASCII)
 	-u write the text in UTF-8; with -e, letters in UTF-8, not as commands
+	-M modern: -p -K -e (and -, for BibTeX), @article, month, doi, issn,
+	   names with spaced initials, protected titles, and -w
+	-w warn of every record that loses data (NAME:LINE: what)
 File name -: standard input as input_file; as output_file standard output,
 	and the messages go to standard error
 refmill --help shows this text, refmill --version the version line

@@ -238,6 +238,39 @@ TEST_F(DosTextTest, CutsLinesAfterLimit) {
   }
 }
 
+// Whether anything stood after the Ctrl-Z that ended the input: also when
+// the Ctrl-Z is the last byte of a read block and the rest is in the next.
+TEST_F(DosTextTest, TellsOfBytesAfterCtrlZ) {
+  std::string block_end = repeated('x', TEXT_BUFFER_SIZE - 3) + "\r\n\x1A";
+  ASSERT_EQ(TEXT_BUFFER_SIZE, block_end.size());
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool after;
+  } cases[] = {
+      {"no Ctrl-Z", "ab\r\n", false},
+      {"Ctrl-Z last", "ab\r\n\x1A", false},
+      {"Ctrl-Z and a line end", "ab\r\n\x1A\r\n", true},
+      {"Ctrl-Z inside a line",
+       "ab\x1A"
+       "cd",
+       true},
+      {"Ctrl-Z last in a read block", block_end, false},
+      {"Ctrl-Z last in a read block, more after", block_end + "cd", true},
+  };
+  for (const auto& c : cases) {
+    std::string name = write_file("input.txt", c.bytes);
+    ASSERT_TRUE(open_text_input(stream_, name.c_str())) << c.name;
+    read_lines(stream_);
+    EXPECT_EQ(c.after, stream_.bytes_after_end) << c.name << ", file";
+    EXPECT_FALSE(stream_.failed) << c.name;
+    close_text(stream_);
+    open_text_input_memory(stream_, c.bytes.data(), c.bytes.size());
+    read_lines(stream_);
+    EXPECT_EQ(c.after, stream_.bytes_after_end) << c.name << ", memory";
+  }
+}
+
 TEST_F(DosTextTest, LastLineArrivesWithEnd) {
   static const char bytes[] = "ab\r\ncd";
   open_text_input_memory(stream_, bytes, sizeof bytes - 1);

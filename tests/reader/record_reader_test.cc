@@ -538,3 +538,94 @@ TEST(ReadRecord, CountsTheRecordsOfWholeFiles) {
 }
 
 }  // namespace refmill
+
+namespace refmill {
+
+// -M takes the DOI, the ISSN and the source's month, and leaves the author
+// lines as the export writes them for the writers' modern form; without it
+// none of them is taken.
+TEST(ReadRecord, TakesDoiIssnAndMonthForModernFields) {
+  static const char text[] =
+      " Author    KL Moran, P Ostrova\r\n"
+      " Source    J EXAMPLE PHYS 52:1234 (JUL 1995)\r\n"
+      " DOI       10.1000/xyz\r\n"
+      " ISSN      0022-3816\r\n"
+      " Document  Article\r\n"
+      "\r\n";
+  for (bool modern : {false, true}) {
+    reset_settings();
+    settings.modern_fields = modern;
+    open_input(text);
+    read_next_record();
+    EXPECT_FALSE(bad_line);
+    EXPECT_STREQ(modern ? "10.1000/xyz" : "", record.doi) << modern;
+    EXPECT_STREQ(modern ? "0022-3816" : "", record.issn) << modern;
+    EXPECT_STREQ(modern ? "jul" : "", record.month) << modern;
+    EXPECT_STREQ(modern ? "KL Moran, P Ostrova" : "K.L. Moran, P. Ostrova",
+                 record.authors[0])
+        << modern;
+    EXPECT_STREQ("ARTICLE", record.document) << modern;
+  }
+}
+
+// What a record loses is noted in it: the rule its first malformed line
+// broke, and a second "Author" line with its line.
+TEST(ReadRecord, NotesLossesOfTheRecord) {
+  reset_settings();
+  open_input(
+      " Author    KL Moran\r\n"
+      " Title     First\r\n"
+      "            \r\n"
+      " Author    P Ostrova\r\n"
+      "\r\n"
+      " Author    D Falk\r\n"
+      "\tTitle     Second\r\n"
+      " Title\r\n"
+      "\r\n");
+  read_next_record();
+  EXPECT_FALSE(bad_line);
+  EXPECT_EQ(loss_bit(Loss::second_author), record.losses);
+  EXPECT_EQ(1u, record.first_line);
+  EXPECT_EQ(4u, record.second_author_line);
+  read_next_record();
+  EXPECT_TRUE(bad_line);
+  EXPECT_EQ(6u, record.first_line);
+  EXPECT_EQ(loss_bit(Loss::tab_in_column_1), record.losses);
+}
+
+// Blocks passed over in the search for an "Author" line are reported when
+// they hold a record's tag: not the export's header, not an empty pass.
+TEST(ReadRecord, ReportsBlocksPassedOverThatHoldARecord) {
+  static std::string reports;
+  reports.clear();
+  report_dropped_record = [](std::uint64_t line, Loss reason) {
+    reports += std::to_string(line) + ":" +
+               std::to_string(static_cast<unsigned>(reason)) + " ";
+  };
+  reset_settings();
+  open_input(
+      "CCoD search export (ASCII, Full, Full + Abstract)\r\n"
+      " Records   3\r\n"
+      "\r\n"
+      "\tAuthor    KL Moran\r\n"
+      " Title     Lost\r\n"
+      "\r\n"
+      " Title     No author\r\n"
+      "\r\n"
+      " Author    D Falk\r\n"
+      "\r\n"
+      "\r\n");
+  read_next_record();
+  EXPECT_FALSE(bad_line);
+  EXPECT_STREQ("D. Falk", record.authors[0]);
+  read_next_record();
+  EXPECT_TRUE(bad_line);
+  report_dropped_record = nullptr;
+  EXPECT_EQ(
+      "4:" + std::to_string(static_cast<unsigned>(Loss::tab_in_column_1)) +
+          " 7:" + std::to_string(static_cast<unsigned>(Loss::no_author_line)) +
+          " ",
+      reports);
+}
+
+}  // namespace refmill

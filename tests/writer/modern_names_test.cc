@@ -1,0 +1,239 @@
+#include "writer/modern_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reader/article_record.h"
+#include "reader/text.h"
+
+namespace refmill {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+char authors[FIELD_SLOTS][SLOT_WIDTH];
+
+// Fills the slots with lines and an empty slot after them, the slots past
+// it with text that must not be read.
+void fill_authors(const Lines& lines) {
+  for (auto& slot : authors) copy_text(slot, "Not Read, X Y");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    copy_text(authors[i], lines[i].c_str());
+  }
+  if (lines.size() < FIELD_SLOTS) authors[lines.size()][0] = '\0';
+}
+
+// The lines of the field up to its first empty slot after the first, and
+// whether that slot lies within the field.
+Lines field_lines() {
+  Lines lines;
+  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
+    if (i != 0 && authors[i][0] == '\0') return lines;
+    lines.emplace_back(authors[i]);
+  }
+  lines.emplace_back("<no empty slot>");
+  return lines;
+}
+
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) text += "[" + line + "]";
+  return text;
+}
+
+TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
+  static const struct {
+    const char* name;
+    bool corporate;
+  } cases[] = {
+      {"KL Moran", false},
+      {"J-S Caux", false},
+      {"K.L. Moran", false},  // Dotted initials are initials too.
+      {"F van Harreveld", false},
+      {"\x9D"
+       "B Hansen",
+       false},  // Code page 850 capital O-slash.
+      {"\xC3\x98"
+       "B Hansen",
+       false},  // The same letter in UTF-8.
+      {"  KL Moran  ", false},
+      {"P", false},
+      {"", false},
+      {"Open Science Collaboration", true},
+      {"The BABAR Collaboration", true},
+      {"LIGO Scientific Collaboration", true},  // Capitals, but a body.
+      {"CMS and LHCb Collaborations", true},
+      {"for the CB-ELSA collaboration", true},
+      {"LHCb Collaboration", true},
+      {"CLEO Collaboration", true},
+      {"Communications Board Working Group", true},
+      {"HEMF Team", true},
+      {"Skitka", true},  // No initials first.
+      {"Moran KL", true},
+      {"Kl Moran", true},
+      {"\x94"
+       "B Hansen",
+       true},  // A small o-umlaut is no initial.
+      {"-", true},
+      {"KL Groupe", false},  // Only the whole word counts.
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.corporate, is_corporate_name(c.name, std::strlen(c.name)))
+        << "name: \"" << c.name << '"';
+  }
+}
+
+struct NameCase {
+  const char* what;
+  Lines lines;
+  bool list_cut;
+  Lines bibtex;   // " and ", dots.
+  Lines physrev;  // ", ", dots.
+  Lines no_dots;  // " and ", no dots.
+};
+
+TEST(RewriteModernAuthors, NamesInEachForm) {
+  static const NameCase cases[] = {
+      {"initials dotted and spaced",
+       {"KL Moran, P Ostrova,", "D Falk"},
+       false,
+       {"K. L. Moran and P. Ostrova and", "D. Falk"},
+       {"K. L. Moran, P. Ostrova,", "D. Falk"},
+       {"K L Moran and P Ostrova and", "D Falk"}},
+      {"hyphenated initials keep the hyphen",
+       {"J-S Caux, Y-Y Zhou, K-VH Tran"},
+       false,
+       {"J.-S. Caux and Y.-Y. Zhou and K.-V. H. Tran"},
+       {"J.-S. Caux, Y.-Y. Zhou, K.-V. H. Tran"},
+       {"J-S Caux and Y-Y Zhou and K-V H Tran"}},
+      {"dots of the export made anew, stray hyphens dropped",
+       {"K.L. Moran, -J- Roux, J--P Roux"},
+       false,
+       {"K. L. Moran and J. Roux and J.-P. Roux"},
+       {"K. L. Moran, J. Roux, J.-P. Roux"},
+       {"K L Moran and J Roux and J-P Roux"}},
+      {"surname prefixes and several words kept",
+       {"F van Harreveld, JA de la Torre"},
+       false,
+       {"F. van Harreveld and J. A. de la Torre"},
+       {"F. van Harreveld, J. A. de la Torre"},
+       {"F van Harreveld and J A de la Torre"}},
+      {"collaborations whole in braces",
+       {"The BABAR Collaboration, B Aubert,", "CMS and LHCb Collaborations"},
+       false,
+       {"{The BABAR Collaboration} and B. Aubert and",
+        "{CMS and LHCb Collaborations}"},
+       {"{The BABAR Collaboration}, B. Aubert,",
+        "{CMS and LHCb Collaborations}"},
+       {"{The BABAR Collaboration} and B Aubert and",
+        "{CMS and LHCb Collaborations}"}},
+      {"a name without initials is corporate",
+       {"Skitka, Robdieau"},
+       false,
+       {"{Skitka} and {Robdieau}"},
+       {"{Skitka}, {Robdieau}"},
+       {"{Skitka} and {Robdieau}"}},
+      {"code page 850 and UTF-8 letters are one letter each",
+       {"\x9D"
+        "B Hansen, \xC3\x98"
+        "B Hansen, J F\x94rster"},
+       false,
+       {"\x9D. B. Hansen and \xC3\x98. B. Hansen and J. F\x94rster"},
+       {"\x9D. B. Hansen, \xC3\x98. B. Hansen, J. F\x94rster"},
+       {"\x9D B Hansen and \xC3\x98 B Hansen and J F\x94rster"}},
+      {"white space folded, empty names dropped",
+       {"  KL   Moran ,, P\tOstrova ,", ""},
+       false,
+       {"K. L. Moran and P. Ostrova"},
+       {"K. L. Moran, P. Ostrova"},
+       {"K L Moran and P Ostrova"}},
+      {"a line without a closing comma runs on",
+       {"KL Moran, P", "Ostrova, D Falk"},
+       false,
+       {"K. L. Moran and P. Ostrova and", "D. Falk"},
+       {"K. L. Moran, P. Ostrova,", "D. Falk"},
+       {"K L Moran and P Ostrova and", "D Falk"}},
+      {"a list the reader cut",
+       {"KL Moran, P Ostrova,", "BS Chang,"},
+       true,
+       {"K. L. Moran and P. Ostrova and", "B. S. Chang and others"},
+       {"K. L. Moran, P. Ostrova,", "B. S. Chang, et al."},
+       {"K L Moran and P Ostrova and", "B S Chang and others"}},
+      {"an empty first slot",
+       {"", "KL Moran"},
+       false,
+       {"K. L. Moran"},
+       {"K. L. Moran"},
+       {"K L Moran"}},
+      {"no names at all", {",  ,"}, false, {""}, {""}, {""}},
+  };
+  static const struct {
+    const char* name;
+    NameForm form;
+    Lines NameCase::*expected;
+  } columns[] = {
+      {"BibTeX", {true, true}, &NameCase::bibtex},
+      {"Phys. Rev.", {false, true}, &NameCase::physrev},
+      {"no dots", {true, false}, &NameCase::no_dots},
+  };
+  for (const auto& column : columns) {
+    for (const auto& c : cases) {
+      fill_authors(c.lines);
+      bool cut = rewrite_modern_authors(authors, c.list_cut, column.form);
+      EXPECT_EQ(joined(c.*column.expected), joined(field_lines()))
+          << c.what << ", " << column.name;
+      EXPECT_FALSE(cut) << c.what << ", " << column.name;
+    }
+  }
+  fill_authors({"", ""});
+  rewrite_modern_authors(authors, false, {});
+  EXPECT_STREQ("", authors[1]) << "an empty list leaves two empty slots";
+}
+
+// Nine full lines of short names grow past their slots: names move to later
+// lines, and those that fit on no line are left out for " and others".
+TEST(RewriteModernAuthors, ListPastTheFieldIsCutWithItsEnding) {
+  Lines lines;
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < FIELD_SLOTS; ++i) {
+    std::string line;
+    while (line.size() + 10 < SLOT_WIDTH - 1) {
+      line += "AB Cd" + std::to_string(count++ % 10) + ", ";
+    }
+    lines.push_back(line);
+  }
+  for (bool and_separator : {true, false}) {
+    fill_authors(lines);
+    EXPECT_TRUE(rewrite_modern_authors(authors, false, {and_separator, true}));
+    Lines out = field_lines();
+    ASSERT_EQ(FIELD_SLOTS - 1, out.size());
+    std::string ending = and_separator ? " and others" : ", et al.";
+    const std::string& last = out.back();
+    EXPECT_EQ(ending, last.substr(last.size() - ending.size()));
+    std::string text;
+    for (const auto& line : out) {
+      EXPECT_LE(line.size(), SLOT_WIDTH - 1);
+      text += line + ' ';
+    }
+    // Every name written is whole, in its order.
+    EXPECT_EQ(0u, text.find("A. B. Cd0"));
+    EXPECT_NE(std::string::npos, text.find("A. B. Cd9"));
+    EXPECT_EQ(std::string::npos, text.find("A. B. C "));
+  }
+}
+
+TEST(RewriteModernAuthors, NameLongerThanALineIsLeftOut) {
+  std::string initials(300, 'K');
+  fill_authors({initials + " Moran"});
+  EXPECT_TRUE(rewrite_modern_authors(authors, false, {}));
+  EXPECT_EQ("[others]", joined(field_lines()));
+  fill_authors({"P Ostrova, " + initials + " Moran, D Falk"});
+  EXPECT_TRUE(rewrite_modern_authors(authors, false, {false, true}));
+  EXPECT_EQ("[P. Ostrova, et al.]", joined(field_lines()));
+}
+
+}  // namespace
+}  // namespace refmill

@@ -1,0 +1,140 @@
+#include "writer/modern_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/settings.h"
+#include "reader/article_record.h"
+#include "reader/text.h"
+#include "tests/escaped.h"
+#include "tests/writer/example_record.h"
+#include "writer/field_writer.h"
+
+namespace refmill {
+namespace {
+
+ArticleRecord record;
+
+// The example record as the reader leaves it under -M -k -a -d: the author
+// lines as the export writes them, the whole page range, the month, DOI
+// and ISSN; the key as the record loop gives it.
+void fill_modern_record() {
+  fill_example_record(record);
+  copy_text(record.authors[0], "KL Moran, P Ostrova,");
+  copy_text(record.authors[1], "D Falk");
+  copy_text(record.title[0], "Diffuse X-ray scattering from rough");
+  copy_text(record.title[1], "multilayer surfaces of GaAs");
+  copy_text(record.pages, "11234-11240");
+  copy_text(record.month, "jul");
+  copy_text(record.doi, "doi:10.1103/PhysRevB.52.11234");
+  copy_text(record.issn, "0163-1829");
+  copy_text(record.address[0], "Moran KL, Example Univ.");
+  copy_text(record.key, "moran1995diffuse");
+}
+
+// -M as apply_options() leaves the settings, for format.
+void set_modern_options(char format) {
+  reset_settings();
+  settings.output_format = format;
+  settings.modern_fields = true;
+  settings.first_page_only = false;
+  settings.write_keys = true;
+  settings.latex_safe_text = true;
+  settings.warn = true;
+  settings.commas_to_and = format == 'B';
+  writer_losses = 0;
+}
+
+TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
+  set_modern_options('B');
+  fill_modern_record();
+  std::string entry =
+      captured_output([] { write_modern_bibtex_entry(record); });
+  EXPECT_EQ(escaped("\r\n@article{moran1995diffuse,\r\n"
+                    "  author={K. L. Moran and P. Ostrova and\r\n"
+                    "          D. Falk},\r\n"
+                    "  title={Diffuse {X}-ray scattering from rough\r\n"
+                    "         multilayer surfaces of {GaAs}},\r\n"
+                    "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
+                    "  year=1995,\r\n"
+                    "  month=jul,\r\n"
+                    "  volume=52,\r\n"
+                    "  pages={11234--11240},\r\n"
+                    "  doi={10.1103/PhysRevB.52.11234},\r\n"
+                    "  issn={0163-1829},\r\n"
+                    "  affiliation={Moran KL, Example Univ.},\r\n"
+                    "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+                    "  abstract={We report measurements of the specular\r\n"
+                    "            and diffuse signal.}\r\n"
+                    "}"),
+            escaped(entry));
+  EXPECT_EQ(0u, writer_losses);
+}
+
+// Fields without a value are left out, an article without a journal is a
+// misc, a DOI no field takes is left out and noted.
+TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
+  set_modern_options('B');
+  clear_record(record);
+  copy_text(record.authors[0], "The BABAR Collaboration, B Aubert");
+  copy_text(record.title[0], "Dalitz plot");
+  copy_text(record.doi, "10.1000/{broken}");
+  copy_text(record.key, "babar");
+  std::string entry =
+      captured_output([] { write_modern_bibtex_entry(record); });
+  EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
+                    "  author={{The BABAR Collaboration} and B. Aubert},\r\n"
+                    "  title={Dalitz plot}\r\n"
+                    "}"),
+            escaped(entry));
+  EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+}
+
+TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
+  set_modern_options('P');
+  fill_modern_record();
+  std::string item = captured_output([] { write_modern_physrev_item(record); });
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
+                    "          D. Falk},\r\n"
+                    "  {\\it Diffuse {X}-ray scattering from rough\r\n"
+                    "         multilayer surfaces of {GaAs}},\r\n"
+                    "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf 52}, "
+                    "11234--11240 (1995).\r\n"
+                    "\r\n"
+                    "{\\small Abstract: We report measurements of the "
+                    "specular\r\n"
+                    "            and diffuse signal.}\r\n"
+                    "\r\n"),
+            escaped(item));
+  // No journal, no volume, no year: only the pages are left of the citation.
+  record.journal[0] = '\0';
+  record.volume[0] = '\0';
+  record.year[0] = '\0';
+  record.abstract[0][0] = '\0';
+  record.abstract[1][0] = '\0';
+  settings.physrev_title = false;
+  item = captured_output([] { write_modern_physrev_item(record); });
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
+                    "          D. Falk},\r\n"
+                    "  11234--11240.\r\n"
+                    "\r\n"),
+            escaped(item));
+}
+
+// Braces that -e mends are noted by field; an author list that the reader
+// cut ends in "and others".
+TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
+  set_modern_options('B');
+  fill_modern_record();
+  copy_text(record.title[0], "A {broken title");
+  record.title[1][0] = '\0';
+  record.losses = loss_bit(Loss::author_lines);
+  std::string entry =
+      captured_output([] { write_modern_bibtex_entry(record); });
+  EXPECT_NE(std::string::npos, entry.find("D. Falk and others},"));
+  EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
+}
+
+}  // namespace
+}  // namespace refmill

@@ -1,0 +1,294 @@
+#include "writer/modern_names.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/letter_case.h"
+#include "reader/text.h"
+
+namespace refmill {
+
+// Words that a person's name does not hold and a body's name does.
+static constexpr std::string_view BODY_WORDS[] = {
+    "collaboration", "collaborations", "consortium",   "group",
+    "team",          "committee",      "investigators"};
+
+static bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Compares the word with a lower-case ASCII word, ignoring the case of the
+// word's ASCII letters.
+static bool is_word_ignoring_case(const char* word, std::size_t length,
+                                  std::string_view lower) {
+  if (length != lower.size()) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = word[i];
+    if (is_ascii_capital(c)) c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// What every word of BODY_WORDS has, which most words of names have not:
+// a quick refusal of those.
+constexpr std::size_t SHORTEST_BODY_WORD = 4;
+constexpr std::size_t LONGEST_BODY_WORD = 14;
+constexpr std::string_view BODY_WORD_STARTS = "cgit";
+
+static_assert([] {
+  for (std::string_view body : BODY_WORDS) {
+    if (body.size() < SHORTEST_BODY_WORD || body.size() > LONGEST_BODY_WORD ||
+        BODY_WORD_STARTS.find(body[0]) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+static bool is_body_word(const char* word, std::size_t length) {
+  if (length < SHORTEST_BODY_WORD || length > LONGEST_BODY_WORD) return false;
+  char first = is_ascii_capital(word[0])
+                   ? static_cast<char>(word[0] - 'A' + 'a')
+                   : word[0];
+  if (BODY_WORD_STARTS.find(first) == std::string_view::npos) return false;
+  for (std::string_view body : BODY_WORDS) {
+    if (is_word_ignoring_case(word, length, body)) return true;
+  }
+  return false;
+}
+
+static bool is_initials(const char* word, std::size_t length) {
+  bool capital = false;
+  for (std::size_t i = 0; i < length;) {
+    if (word[i] == '-' || word[i] == '.') {
+      ++i;
+      continue;
+    }
+    Letter letter = decode_letter(word + i, length - i);
+    if (!is_capital_letter(letter.code)) return false;
+    capital = true;
+    i += letter.length;
+  }
+  return capital;
+}
+
+// The length of the word at text, which ends at white space or at end.
+static std::size_t word_length(const char* text, const char* end) {
+  const char* c = text;
+  while (c != end && !is_white(*c)) ++c;
+  return static_cast<std::size_t>(c - text);
+}
+
+bool is_corporate_name(const char* name, std::size_t length) {
+  const char* end = name + length;
+  bool first = true;
+  for (const char* c = name; c != end;) {
+    if (is_white(*c)) {
+      ++c;
+      continue;
+    }
+    std::size_t word = word_length(c, end);
+    if (first && !is_initials(c, word)) return true;
+    if (is_body_word(c, word)) return true;
+    first = false;
+    c += word;
+  }
+  return false;
+}
+
+// The most one byte of a name can become: a capital of one byte as "K. ".
+constexpr std::size_t NAME_GROWTH = 3;
+// A formatted name: every byte grown, and a pair of braces.
+constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 2;
+
+// Writes the initials word, dotted and spaced as form says, to out and
+// returns the end. Dots of the export are dropped and made anew; hyphens
+// join the initials around them, so a hyphen first or last is dropped.
+static char* put_initials(const char* word, std::size_t length, bool dots,
+                          char* out) {
+  bool any = false;
+  bool hyphen = false;
+  for (std::size_t i = 0; i < length;) {
+    if (word[i] == '-' || word[i] == '.') {
+      hyphen = hyphen || word[i] == '-';
+      ++i;
+      continue;
+    }
+    if (any) *out++ = hyphen ? '-' : ' ';
+    Letter letter = decode_letter(word + i, length - i);
+    std::memcpy(out, word + i, letter.length);
+    out += letter.length;
+    if (dots) *out++ = '.';
+    i += letter.length;
+    any = true;
+    hyphen = false;
+  }
+  return out;
+}
+
+// Writes the name (one space between words, none around it) in its modern
+// form to out, which has FORMATTED_NAME_SIZE bytes, and returns its length.
+static std::size_t format_name(const char* name, std::size_t length, bool dots,
+                               char* out) {
+  char* start = out;
+  if (is_corporate_name(name, length)) {
+    *out++ = '{';
+    std::memcpy(out, name, length);
+    out += length;
+    *out++ = '}';
+    return static_cast<std::size_t>(out - start);
+  }
+  std::size_t initials = word_length(name, name + length);
+  out = put_initials(name, initials, dots, out);
+  if (initials < length) {
+    std::memcpy(out, name + initials, length - initials);
+    out += length - initials;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+// The pieces that join the names in one form.
+struct Joints {
+  std::string_view between;   // Two names on one line.
+  std::string_view line_end;  // After the last name of a line.
+  std::string_view cut;       // After the last name of a cut list.
+  std::string_view cut_only;  // A cut list of which no name is left.
+};
+
+static constexpr Joints AND_JOINTS = {" and ", " and", " and others", "others"};
+static constexpr Joints COMMA_JOINTS = {", ", ",", ", et al.", "et al."};
+
+// The output lines as they are built, in a field of their own: a name can
+// grow past the bytes it took in its slot, and the lines can move up.
+struct NameLines {
+  char lines[FIELD_SLOTS][SLOT_WIDTH];
+  std::size_t line = 0;       // The line being written.
+  std::size_t length = 0;     // Its length so far.
+  std::size_t names = 0;      // Names written.
+  std::size_t last_slot = 0;  // The export line of the last name written.
+  bool cut = false;           // Names were left out.
+};
+
+// Lines that the names may fill: the field keeps an empty slot at its end.
+constexpr std::size_t NAME_LINES = FIELD_SLOTS - 1;
+
+static void put_piece(NameLines& out, std::string_view piece) {
+  std::memcpy(out.lines[out.line] + out.length, piece.data(), piece.size());
+  out.length += piece.size();
+}
+
+// True when length bytes fit on a line that must keep room for the ending
+// of a cut list after them.
+static bool fits(std::size_t length, const Joints& joints) {
+  return length + joints.cut.size() <= SLOT_WIDTH - 1;
+}
+
+// Puts a formatted name on the line it belongs to: after the last name on
+// the same line when the export had them on one line and it fits, else on a
+// new line while one is left, else wherever it fits; otherwise it and every
+// later name are left out. Every line keeps room for the ending of a cut
+// list, so a separator or that ending always fits after its last name.
+static void place_name(NameLines& out, const char* name, std::size_t length,
+                       std::size_t slot, const Joints& joints) {
+  if (out.names == 0) {
+    if (!fits(length, joints)) {
+      out.cut = true;
+      return;
+    }
+    put_piece(out, {name, length});
+  } else {
+    bool same_line = slot == out.last_slot;
+    bool fits_here = fits(out.length + joints.between.size() + length, joints);
+    bool line_left = out.line + 1 < NAME_LINES && fits(length, joints);
+    if (fits_here && (same_line || !line_left)) {
+      put_piece(out, joints.between);
+    } else if (line_left) {
+      put_piece(out, joints.line_end);
+      out.lines[out.line][out.length] = '\0';
+      ++out.line;
+      out.length = 0;
+    } else {
+      out.cut = true;
+      return;
+    }
+    put_piece(out, {name, length});
+  }
+  ++out.names;
+  out.last_slot = slot;
+}
+
+// A name as it is gathered from the export lines.
+struct RawName {
+  char text[SLOT_WIDTH];
+  std::size_t length = 0;
+  std::size_t slot = 0;   // The export line it starts on.
+  bool space = false;     // White space stands before the next byte.
+  bool overlong = false;  // Bytes past the buffer were lost.
+};
+
+static void add_byte(RawName& name, char c, std::size_t slot) {
+  if (is_white(c)) {
+    name.space = name.length != 0;
+    return;
+  }
+  if (name.length == 0) name.slot = slot;
+  std::size_t needed = name.space ? 2 : 1;
+  if (name.length + needed > sizeof name.text) {
+    name.overlong = true;
+    return;
+  }
+  if (name.space) name.text[name.length++] = ' ';
+  name.text[name.length++] = c;
+  name.space = false;
+}
+
+// Formats and places the gathered name, then empties it.
+static void end_name(RawName& name, NameLines& out, const Joints& joints,
+                     bool dots) {
+  if (name.length != 0 && !out.cut) {
+    if (name.overlong) {
+      out.cut = true;
+    } else {
+      char formatted[FORMATTED_NAME_SIZE];
+      std::size_t length = format_name(name.text, name.length, dots, formatted);
+      place_name(out, formatted, length, name.slot, joints);
+    }
+  }
+  name.length = 0;
+  name.space = false;
+  name.overlong = false;
+}
+
+bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
+                            bool list_cut, NameForm form) {
+  static_assert(FORMATTED_NAME_SIZE > SLOT_WIDTH,
+                "a name fits before it is placed");
+  const Joints& joints = form.and_separator ? AND_JOINTS : COMMA_JOINTS;
+  NameLines out;
+  RawName name;
+  for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
+    if (slot != 0 && authors[slot][0] == '\0') break;
+    for (const char* c = authors[slot]; *c != '\0'; ++c) {
+      if (*c == ',') {
+        end_name(name, out, joints, form.dot_initials);
+      } else {
+        add_byte(name, *c, slot);
+      }
+    }
+    // A name that runs on to the next line is one name: the line end is
+    // white space inside it.
+    name.space = name.length != 0;
+  }
+  end_name(name, out, joints, form.dot_initials);
+  if (out.cut || list_cut) {
+    put_piece(out, out.names != 0 ? joints.cut : joints.cut_only);
+  }
+  out.lines[out.line][out.length] = '\0';
+  for (std::size_t line = 0; line <= out.line; ++line) {
+    copy_text(authors[line], out.lines[line]);
+  }
+  authors[out.line + 1][0] = '\0';
+  return out.cut;
+}
+
+}  // namespace refmill

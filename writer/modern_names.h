@@ -1,0 +1,56 @@
+#ifndef REFMILL_WRITER_MODERN_NAMES_H_
+#define REFMILL_WRITER_MODERN_NAMES_H_
+
+#include <cstddef>
+
+#include "reader/article_record.h"
+
+namespace refmill {
+
+// True when the name ('KL Moran', 'The BABAR Collaboration'; length bytes,
+// no comma) is a corporate author: its first word is not initials, or one
+// of its words is one that only a body of people bears ("Collaboration",
+// "Collaborations", "Consortium", "Group", "Team", "Committee",
+// "Investigators", in any case). Initials are a word of capital letters,
+// hyphens and dots only, with at least one capital ("KL", "J-S", "K.L.");
+// a letter is a letter of code page 850 or of UTF-8 (decode_letter()).
+// Words are separated by white space; white space around the name does not
+// count. An empty name is not corporate.
+bool is_corporate_name(const char* name, std::size_t length);
+
+// How rewrite_modern_authors() joins the names.
+struct NameForm {
+  // " and " between names, " and others" after a cut list (BibTeX); when
+  // off, ", " and ", et al." (Phys. Rev.).
+  bool and_separator = true;
+  // "K. L. Moran" when on, "K L Moran" when off.
+  bool dot_initials = true;
+};
+
+// Rewrites the author lines, raw as the export holds them ('KL Moran,
+// P Ostrova,', 'D Falk'), in place into the form that today's styles read:
+// - names are the texts between commas, across the lines; white space runs
+//   inside a name become one space, an empty name is dropped;
+// - a person's initials are dotted and spaced, a hyphen between two of them
+//   stays ('J-S Caux' gives 'J.-S. Caux'), the rest of the name follows
+//   after one space; a corporate author (is_corporate_name()) is written
+//   whole in braces, with no dots ('{The BABAR Collaboration}');
+// - the separator follows form, and a line of the export that ended in a
+//   comma still ends the output line, with the separator's trimmed form
+//   (" and" or ","), so the lines stay as the export broke them;
+// - when list_cut is set (the reader had more author lines than the field
+//   holds) or names had to be left out here, the list ends in " and others"
+//   or ", et al.".
+// A name that would take an output line past SLOT_WIDTH - 1 characters goes
+// on the next line; when no line is left, or a name is longer than a whole
+// line, that name and all after it are left out, and the list is cut.
+// Reads the slots up to the first empty one after the first, and leaves an
+// empty slot after the last line written, within the field (an empty list
+// leaves the first two slots empty). Returns true when names were left out
+// here (not for list_cut alone). Reads no settings, writes to no stream.
+bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
+                            bool list_cut, NameForm form);
+
+}  // namespace refmill
+
+#endif  // REFMILL_WRITER_MODERN_NAMES_H_

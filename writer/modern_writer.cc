@@ -1,0 +1,200 @@
+#include "writer/modern_writer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "cli/settings.h"
+#include "reader/text.h"
+#include "writer/field_writer.h"
+#include "writer/modern_names.h"
+#include "writer/page_range.h"
+#include "writer/physrev_writer.h"
+#include "writer/title_protection.h"
+
+namespace refmill {
+
+// The author and title lines in their modern form, made anew for each
+// record: the writers only read the record. Static, as the slots must stay
+// until -e has written them.
+static constinit char modern_authors[FIELD_SLOTS][SLOT_WIDTH]{};
+static constinit char modern_title[FIELD_SLOTS][SLOT_WIDTH]{};
+
+// Copies the field's lines and the empty slot that ends them.
+static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
+                       const char (&from)[FIELD_SLOTS][SLOT_WIDTH]) {
+  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
+    copy_text(to[i], from[i]);
+    if (i != 0 && from[i][0] == '\0') return;
+  }
+}
+
+static void make_modern_lines(const ArticleRecord& record) {
+  copy_field(modern_authors, record.authors);
+  bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
+  NameForm form{settings.commas_to_and, settings.dot_initials};
+  if (rewrite_modern_authors(modern_authors, list_cut, form)) {
+    writer_losses |= loss_bit(Loss::author_names);
+  }
+  copy_field(modern_title, record.title);
+  protect_title(modern_title);
+}
+
+// The DOI of the record as a DOI field takes it: white space around it,
+// and a "doi:" or resolver prefix, dropped. An empty view when there is
+// none, or when it holds a character that a verbatim field cannot take or
+// no DOI holds (a brace, a backslash, "%", "#", white space, a byte beyond
+// ASCII), which is noted as lost.
+static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
+  std::string_view text(doi);
+  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  for (std::string_view prefix :
+       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
+        "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
+    if (text.starts_with(prefix)) {
+      text.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte >= 0x7F || c == '{' || c == '}' || c == '\\' ||
+        c == '%' || c == '#') {
+      writer_losses |= loss_bit(Loss::doi_left_out);
+      return {};
+    }
+  }
+  return text;
+}
+
+// Writes ",\n  " and opening before each field: the comma ends the line
+// before, the key's line first.
+template <DosLiteral OPENING, std::size_t N>
+static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], int indent,
+                              Loss mended) {
+  if (!has_lines(slots)) return;
+  gather_literal<OPENING>();
+  write_text_lines(slots, indent);
+  note_mended_braces(mended);
+  gather_literal<"}">();
+}
+
+template <DosLiteral OPENING, std::size_t N>
+static void write_text_field(const char (&text)[N], Loss mended) {
+  if (text[0] == '\0') return;
+  gather_literal<OPENING>();
+  gather_text_buffer(text);
+  note_mended_braces(mended);
+  gather_literal<"}">();
+}
+
+template <DosLiteral OPENING, std::size_t N>
+static void write_number_if_any(const char (&value)[N]) {
+  if (value[0] != '\0') write_number_field<OPENING>(value);
+}
+
+void write_modern_bibtex_entry(const ArticleRecord& record) {
+  make_modern_lines(record);
+  // An article without a journal is what styles know as misc: apsrev4-2
+  // stops with errors at an article that lacks one.
+  if (record.journal[0] != '\0') {
+    gather_literal<"\n@article{">();
+  } else {
+    gather_literal<"\n@misc{">();
+  }
+  gather_text(record.key, std::strlen(record.key));
+  // Continuation lines start under the first character after "={".
+  write_lines_field<",\n  author={">(modern_authors, 11, Loss::author_braces);
+  write_lines_field<",\n  title={">(modern_title, 10, Loss::title_braces);
+  write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
+  write_number_if_any<",\n  year=">(record.year);
+  if (record.month[0] != '\0') {
+    gather_literal<",\n  month=">();
+    gather_text(record.month, std::strlen(record.month));
+  }
+  write_number_if_any<",\n  volume=">(record.volume);
+  char range[PAGE_RANGE_WIDTH];
+  make_page_range(record.pages, range);
+  write_number_if_any<",\n  pages=">(range);
+  std::string_view doi = doi_text(record.doi);
+  if (!doi.empty()) {
+    gather_literal<",\n  doi={">();
+    gather_text(doi.data(), doi.size());
+    gather_literal<"}">();
+  }
+  write_text_field<",\n  issn={">(record.issn, Loss::issn_braces);
+  write_lines_field<",\n  affiliation={">(record.address, 16,
+                                          Loss::address_braces);
+  write_lines_field<",\n  keywords={">(record.keywords, 13,
+                                       Loss::keyword_braces);
+  write_lines_field<",\n  abstract={">(record.abstract, 13,
+                                       Loss::abstract_braces);
+  gather_literal<"\n}">();
+  put_gathered_text();
+}
+
+// Writes the parts of the citation that the record has, each with the
+// punctuation that joins it to the part before.
+static void write_citation(const ArticleRecord& record) {
+  bool any = false;
+  if (record.journal[0] != '\0') {
+    gather_literal<"{\\sl ">();
+    gather_text_buffer(record.journal);
+    note_mended_braces(Loss::journal_braces);
+    gather_literal<"}">();
+    any = true;
+  }
+  if (record.volume[0] != '\0') {
+    if (any) gather_literal<" ">();
+    gather_literal<"{\\bf ">();
+    gather_number_text(record.volume);
+    gather_literal<"}">();
+    any = true;
+  }
+  char range[PAGE_RANGE_WIDTH];
+  make_page_range(record.pages, range);
+  if (range[0] != '\0') {
+    if (any) gather_literal<", ">();
+    gather_number_text(range);
+    any = true;
+  }
+  if (record.year[0] != '\0') {
+    if (any) gather_literal<" ">();
+    gather_literal<"(">();
+    gather_number_text(record.year);
+    gather_literal<")">();
+  }
+}
+
+// The indentation matches the BibTeX entry's for the same field.
+void write_modern_physrev_item(const ArticleRecord& record) {
+  make_modern_lines(record);
+  gather_literal<"\\bibitem{">();
+  gather_text(record.key, std::strlen(record.key));
+  gather_literal<"} ">();
+  // Each part after the first stands on a line of its own, after ",".
+  bool any = false;
+  if (has_lines(modern_authors)) {
+    gather_literal<"{">();
+    write_text_lines(modern_authors, 11);
+    note_mended_braces(Loss::author_braces);
+    gather_literal<"}">();
+    any = true;
+  }
+  if (settings.physrev_title && has_lines(modern_title)) {
+    if (any) gather_literal<",\n  ">();
+    gather_literal<"{\\it ">();
+    write_text_lines(modern_title, 10);
+    note_mended_braces(Loss::title_braces);
+    gather_literal<"}">();
+    any = true;
+  }
+  bool citation = record.journal[0] != '\0' || record.volume[0] != '\0' ||
+                  record.pages[0] != '\0' || record.year[0] != '\0';
+  if (any && citation) gather_literal<",\n  ">();
+  write_citation(record);
+  gather_literal<".\n\n">();
+  end_physrev_item(record);
+}
+
+}  // namespace refmill
