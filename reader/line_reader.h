@@ -1,8 +1,10 @@
 #ifndef REFMILL_READER_LINE_READER_H_
 #define REFMILL_READER_LINE_READER_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "reader/article_record.h"
 
@@ -23,10 +25,12 @@ constexpr std::size_t VALUE_COLUMN = 11;
 extern char line_buffer[LINE_BUFFER_SIZE];
 // The value: the text of line_buffer from column 12 on, unaltered (trailing
 // spaces included); empty for a blank line and for a line shorter than 12
-// characters. A view into line_buffer, not a copy: valid only until the next
-// read_line(). At most LINE_READ_LENGTH - VALUE_COLUMN characters.
+// characters. A view into line_buffer, not a copy (after read_next_line(), a
+// view into the input stream's buffer): valid only until the next read. At
+// most LINE_READ_LENGTH - VALUE_COLUMN characters.
 extern const char* line_value;
-// The length of line_value: its characters before its first zero.
+// The length of line_value: its characters before its first zero, or the
+// whole value that read_next_line() left in the input stream's buffer.
 extern std::size_t line_value_length;
 // The first character of the compacted tag; 0 for a continuation line or a
 // blank line. A malformed line leaves it unchanged.
@@ -67,6 +71,46 @@ constexpr std::size_t CONTINUATION_VALUE_SIZE = LINE_READ_LENGTH - VALUE_COLUMN;
 // is returned. value must have room for CONTINUATION_VALUE_SIZE bytes. Any
 // other line is read by read_line(), and false is returned.
 bool read_continuation_value(char* value);
+
+// The first LINE_START_SIZE bytes of a line, column 1 and the first columns
+// of the tag area, as one number in memory order: what line_start_of() makes
+// of a tag.
+constexpr std::size_t LINE_START_SIZE = 8;
+using LineStart = std::uint64_t;
+
+// The line start of a framed line whose tag area holds tag from column 2
+// on, spaces after it.
+constexpr LineStart line_start_of(std::string_view tag) {
+  struct {
+    char bytes[LINE_START_SIZE];
+  } start{};
+  for (std::size_t i = 0; i < LINE_START_SIZE; ++i) {
+    start.bytes[i] = i >= 1 && i - 1 < tag.size() ? tag[i - 1] : ' ';
+  }
+  return std::bit_cast<LineStart>(start);
+}
+
+// A plain line: one that the input stream offers whole (see peek_line()),
+// at least 11 characters long, framed, with a tag area that is blank (a
+// continuation line) or one run of characters from column 2 on, spaces
+// after it; the first 16 bytes from its start must be buffered. Nearly every
+// line of an export is one.
+
+// Reads the next line as read_line() does, but a plain line the quick way:
+// its value stays in the input stream's buffer, line_value views it there
+// (no zero after it: line_value_length tells where it ends) until the next
+// read, and line_buffer holds its compacted tag alone. Every other line is
+// read by read_line().
+void read_next_line();
+
+// Reads lines as read_next_line() does for as long as each is one that a
+// reader looking for the lines that start with one of stops would pass
+// over: a plain line whose line start is none of the stop_count stops
+// (every continuation line is one). Then reads the next line, the first
+// that is not such a line, with read_next_line(). The reader state is what
+// the reads leave; no line passed over is malformed, so bad_line stays as it
+// was.
+void pass_over_lines(const LineStart* stops, std::size_t stop_count);
 
 // Gives the reader state its initial values again: an empty line, no tag,
 // both flags clear, line numbers from 1 again (tests and fuzzers run many

@@ -79,7 +79,7 @@ static bool find_author_line() {
   PassedBlock block;
   for (;;) {
     bad_line = false;
-    read_line();
+    read_next_line();
     if (input_stream.at_end || blank_line) {
       end_block(block);
       if (input_stream.at_end) {
@@ -131,7 +131,7 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
     }
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.
-    if (tag_char != 0 || line_value[0] == '\0') break;
+    if (tag_char != 0 || line_value_length == 0) break;
   }
   // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
@@ -157,7 +157,7 @@ static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
   if (!copy_text(value, line_value, line_value_length)) {
     record.losses |= loss_bit(cut);
   }
-  read_line();
+  read_next_line();
   return true;
 }
 
@@ -165,7 +165,7 @@ static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
 static bool take_doi(ArticleRecord& record) {
   static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
   copy_text(record.doi, line_value, line_value_length);
-  read_line();
+  read_next_line();
   return true;
 }
 
@@ -185,7 +185,7 @@ static bool take_source(ArticleRecord& record) {
   std::size_t length = line_value_length;
   copy_text(record.source, line_value, length);
   for (;;) {
-    read_line();
+    read_next_line();
     if (tag_char != 0 || blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
     std::size_t taken = line_value_length < room ? line_value_length : room;
@@ -215,7 +215,7 @@ static bool note_second_author(ArticleRecord& record) {
 static bool take_document(ArticleRecord& record) {
   copy_text(record.document, line_value, line_value_length);
   uppercase_in_place(record.document);
-  read_line();
+  read_next_line();
   return true;
 }
 
@@ -256,12 +256,37 @@ static bool take_tagged_field(ArticleRecord& record) {
   }
 }
 
-// A field the settings do not ask for is passed over line by line, its
-// continuation lines with it.
-static void take_field(ArticleRecord& record) {
-  if (take_tagged_field(record)) return;
-  while (read_continuation_value(nullptr)) {
+// The line starts of the tags that take_tagged_field() may take or note
+// under the settings: every other line is passed over, unless it is
+// malformed or odd in a way that wants the look of read_line().
+struct FieldStops {
+  LineStart starts[10];
+  std::size_t count = 0;
+
+  void add(std::string_view tag) { starts[count++] = line_start_of(tag); }
+};
+
+static FieldStops field_stops() {
+  FieldStops stops;
+  for (std::string_view tag :
+       {"Author", "Title", "Source", "Page(s)", "Document"}) {
+    stops.add(tag);
   }
+  if (settings.write_keywords) stops.add("KeyWords+");
+  if (settings.write_abstract) stops.add("Abstract");
+  if (settings.write_address) stops.add("Address");
+  if (settings.modern_fields) {
+    stops.add("DOI");
+    stops.add("ISSN");
+  }
+  return stops;
+}
+
+// A field the settings do not ask for is passed over with its continuation
+// lines, and so are the fields after it that are not asked for either.
+static void take_field(ArticleRecord& record, const FieldStops& stops) {
+  if (take_tagged_field(record)) return;
+  pass_over_lines(stops.starts, stops.count);
 }
 
 // Keeps the start of the author lines as the export writes them, before
@@ -282,11 +307,12 @@ static void keep_first_author(ArticleRecord& record) {
 // Reads the record's lines after its author lines.
 static void take_fields(ArticleRecord& record) {
   if (blank_line) return;
+  const FieldStops stops = field_stops();
   // The end of the input is tested only after a field has been taken: a last
   // line without a line feed is kept when it continues that field, and not
   // looked at when it would start a new one.
   for (;;) {
-    take_field(record);
+    take_field(record, stops);
     if (input_stream.at_end || blank_line) return;
   }
 }
