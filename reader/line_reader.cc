@@ -54,33 +54,11 @@ static Loss broken_rule(std::size_t length) {
 // Characters of the tag area: columns 2 to 10, after the framing space.
 constexpr std::size_t TAG_WIDTH = TAG_END_COLUMN - 1;
 
-// Compacts the tag area of the framed line now in line_buffer the quick way
-// when it holds what nearly every line holds: nothing but spaces (a
-// continuation line), or one run of characters above the space followed by
-// spaces only. Moving the area one column left and ending the run leaves
-// line_buffer exactly as strip_spaces() would. The area is looked at in
-// source, the bytes the line was copied from: the line as the input stream
-// offered it, with no control byte, of which size bytes may be read. Returns
-// false, touching nothing, for any other tag area, and when size is too
-// small for a block. (Every line of a record has a tag area, and
-// strip_spaces() takes several times as long.)
-static bool compact_plain_tag(const char* source, std::size_t size) {
-  static_assert(TAG_WIDTH < SCAN_BLOCK, "a block covers the tag area");
-  constexpr unsigned TAG_AREA = (1u << TAG_WIDTH) - 1;
-  if (size < 1 + SCAN_BLOCK) return false;
-  unsigned spaces = mark_bytes_below(source + 1, ' ' + 1) & TAG_AREA;
-  auto run = static_cast<std::size_t>(std::countr_zero(spaces | ~TAG_AREA));
-  if (spaces != (TAG_AREA & ~0u << run)) return false;
-  std::memcpy(line_buffer, source + 1, TAG_WIDTH);
-  line_buffer[run] = '\0';
-  return true;
-}
-
-// Classifies the line of length characters now in line_buffer. source is
-// where it was copied from, when the input stream offered it (see
-// compact_plain_tag()), or null.
-static inline void classify_line(std::size_t length, const char* source,
-                                 std::size_t size) {
+// Reads a line into line_buffer and classifies it. The record reader takes
+// nearly every line the quick way below; this is the exact way for the rest.
+void read_line() {
+  std::size_t length =
+      read_text_line(input_stream, line_buffer, LINE_READ_LENGTH);
   // A read that stops at LINE_READ_LENGTH leaves the rest of its line, line
   // feed and all, to the next read.
   line_number = next_line_number;
@@ -88,12 +66,8 @@ static inline void classify_line(std::size_t length, const char* source,
   // A short line has no value column; its terminating zero serves as the
   // empty value, so the view never reaches text an earlier line left behind.
   line_value = line_buffer + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
-  // A zero in the line, which only a line not offered can hold, ends the
-  // value.
-  line_value_length =
-      source != nullptr
-          ? static_cast<std::size_t>(line_buffer + length - line_value)
-          : std::strlen(line_value);
+  // A zero in the line ends the value.
+  line_value_length = std::strlen(line_value);
   if (length == 0) {
     blank_line = true;
     tag_char = 0;
@@ -105,30 +79,9 @@ static inline void classify_line(std::size_t length, const char* source,
     bad_line = true;
     return;
   }
-  if (source == nullptr || !compact_plain_tag(source, size)) {
-    line_buffer[TAG_END_COLUMN] = '\0';
-    strip_spaces(line_buffer);
-  }
+  line_buffer[TAG_END_COLUMN] = '\0';
+  strip_spaces(line_buffer);
   tag_char = line_buffer[0];
-}
-
-// Reads the line that peek_line() offered into line_buffer.
-static inline void read_offered_line(const TextLine& line) {
-  std::memmove(line_buffer, line.text, line.length);
-  line_buffer[line.length] = '\0';
-  skip_line(input_stream, line);
-  classify_line(line.length, line.text,
-                static_cast<std::size_t>(line.next - line.text));
-}
-
-void read_line() {
-  TextLine line;
-  if (peek_line(input_stream, LINE_READ_LENGTH, line)) {
-    read_offered_line(line);
-    return;
-  }
-  classify_line(read_text_line(input_stream, line_buffer, LINE_READ_LENGTH),
-                nullptr, 0);
 }
 
 // The quick path of the record reader: plain lines, those that nearly every

@@ -45,6 +45,10 @@ static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
     return;
   }
   // The usual type is one word already.
+  if (gather_short_text(document,
+                        marks_of(flag_bytes_below(document, ' ' + 1)))) {
+    return;
+  }
   const char* end = document;
   while (static_cast<unsigned char>(*end) > ' ') ++end;
   if (*end == '\0' && end != document) {

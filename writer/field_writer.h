@@ -1,6 +1,7 @@
 #ifndef REFMILL_WRITER_FIELD_WRITER_H_
 #define REFMILL_WRITER_FIELD_WRITER_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -62,6 +63,33 @@ inline void gather_buffer(const char (&buffer)[N]) {
   char* out = entry_room(dos_text_room(N));
   entry_buffer.length +=
       static_cast<std::size_t>(copy_buffer_as_dos_text(out, buffer, N) - out);
+}
+
+// Appends the text held in buffer the quick way, as gather_buffer() does,
+// when it is short: fewer than SCAN_BLOCK bytes before its zero, none of
+// them marked in unwanted (bit i for buffer[i], of its first SCAN_BLOCK
+// bytes), such as digits and type words, the usual numbers and entry types.
+// Returns false, appending nothing, for any other text.
+template <std::size_t N>
+inline bool gather_short_text(const char (&buffer)[N], unsigned unwanted) {
+  static_assert(N >= SCAN_BLOCK, "the buffer holds a block");
+  unsigned zeros = marks_of(flag_bytes_equal(buffer, '\0'));
+  auto length =
+      static_cast<unsigned>(std::countr_zero(zeros | 1u << SCAN_BLOCK));
+  if (length == 0 || length == SCAN_BLOCK ||
+      (unwanted & ((1u << length) - 1)) != 0) {
+    return false;
+  }
+  // The whole block goes in; what follows the text is overwritten later or
+  // lies past the entry's end.
+  std::memcpy(entry_room(SCAN_BLOCK), buffer, SCAN_BLOCK);
+  entry_buffer.length += length;
+  return true;
+}
+
+// The marks of the bytes of buffer's first block that are no digits.
+inline unsigned non_digit_marks(const char* buffer) {
+  return ~marks_of(flag_bytes_between(buffer, '0', '9'));
 }
 
 // Appends a string literal, its line ends made when compiling:
@@ -149,6 +177,7 @@ void gather_text_buffer(const char (&buffer)[N]) {
 // it stands, anything else as gather_text_buffer() does.
 template <std::size_t N>
 void gather_number_text(const char (&number)[N]) {
+  if (gather_short_text(number, non_digit_marks(number))) return;
   if (is_all_digits(number)) {
     gather_buffer(number);
     return;
@@ -162,6 +191,7 @@ void gather_number_text(const char (&number)[N]) {
 template <DosLiteral OPENING, std::size_t N>
 void write_number_field(const char (&value)[N]) {
   gather_literal<OPENING>();
+  if (gather_short_text(value, non_digit_marks(value))) return;
   if (value[0] != '\0' && is_all_digits(value)) {
     gather_buffer(value);
     return;
