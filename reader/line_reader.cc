@@ -119,14 +119,18 @@ static inline bool look_at_plain_line(const char* text, std::size_t available,
                                       PlainLine& line) {
   if (available < SCAN_BLOCK) return false;
   unsigned controls = mark_bytes_below(text, ' ');
-  // Shorter than the tag area and its frame, or a control byte in them.
-  if ((controls & CONTINUATION_SPACES) != 0) return false;
   unsigned spaces = marks_of(flag_bytes_equal(text, ' '));
-  constexpr unsigned FRAME = 1u | 1u << TAG_END_COLUMN;
-  // The tag's columns: none for a continuation line, else one run from
-  // column 2 on, which adding the run's lowest bit closes up.
-  unsigned tag = ~spaces & TAG_COLUMNS;
-  if ((spaces & FRAME) != FRAME || (tag & (tag + 2)) != 0) return false;
+  if ((spaces & CONTINUATION_SPACES) != CONTINUATION_SPACES) {
+    constexpr unsigned FRAME = 1u | 1u << TAG_END_COLUMN;
+    // The tag's columns: one run from column 2 on, which adding the run's
+    // lowest bit closes up. A control byte there or before column 12 makes
+    // the line short or odd.
+    unsigned tag = ~spaces & TAG_COLUMNS;
+    if ((controls & CONTINUATION_SPACES) != 0 || (spaces & FRAME) != FRAME ||
+        (tag & (tag + 2)) != 0) {
+      return false;
+    }
+  }
   std::size_t limit =
       available < LINE_READ_LENGTH ? available : LINE_READ_LENGTH;
   std::size_t end = controls != 0
