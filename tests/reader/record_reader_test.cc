@@ -295,6 +295,85 @@ TEST(ReadRecord, EndOfInput) {
   }
 }
 
+// Under the default settings the fields a record does not take (the
+// abstract, the keywords, the address, any other tag) are passed over many
+// lines at a time; every line that is not plain must still be looked at as
+// read_line() reads it, and the line count must stay exact.
+TEST(ReadRecord, PassesOverUntakenFieldsLineByLineRules) {
+  const std::string abstract =
+      " Abstract  We report measurements of the specular\r\n"
+      "           and diffuse signal of rough multilayers.\r\n";
+  const std::string long_line =
+      " Language  English\r\n           " +
+      std::string(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
+  // The next record, so that the lines of a case are never the input's
+  // last bytes.
+  static const char NEXT[] = " Author    P Ostrova\r\n\r\n";
+  static const char CONTROL_BYTES[] =
+      " Abstract  We\treport\r\n           of x\rrays\x01\r\n"
+      " Language  Eng\0lish\r\n Title     Diffuse\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string lines;        // After the Author line.
+    std::string expected;     // After the authors.
+    std::uint64_t last_line;  // line_number once the record is read.
+  } cases[] = {
+      {"fields passed over, then fields taken",
+       abstract +
+           " Language  English\r\n KeyWords+ A; B\r\n"
+           " Title     Diffuse\r\n Page(s)   12-14\r\n\r\n" +
+           NEXT,
+       "title [Diffuse]\npages 12\n", 8},
+      {"a tag with white space inside is taken",
+       abstract + " Ti tle    Diffuse\r\n Page\t(s)  12\r\n\r\n" + NEXT,
+       "title [Diffuse]\npages 12\n", 6},
+      {"tags that only begin like a taken one are passed over",
+       abstract +
+           " Titles    Diffuse\r\n Page(s)x  12\r\n"
+           " Documents Article\r\n Sourced   J EX 5:1 (1999)\r\n\r\n" +
+           NEXT,
+       "", 8},
+      {"a second Author line among them is noted",
+       abstract + " Author    P Ostrova\r\n           D Falk\r\n\r\n" + NEXT,
+       "", 6},
+      {"control bytes and lone CRs in lines passed over",
+       std::string(CONTROL_BYTES, sizeof CONTROL_BYTES - 1) + NEXT,
+       "title [Diffuse]\n", 6},
+      {"a CR in the tag area of a line passed over",
+       std::string(" Lang\ruage  English\r\n Tit\rle     Diffuse\r\n\r\n") +
+           NEXT,
+       "title [Diffuse]\n", 4},
+      {"a malformed line among them",
+       abstract + "Bad line   here\r\n Title     Diffuse\r\n\r\n" + NEXT,
+       "title [Diffuse]\nbad\n", 6},
+      {"lines of spaces among them",
+       abstract + "           \r\n          \r\n Title     Diffuse\r\n\r\n" +
+           NEXT,
+       "title [Diffuse]\nbad\n", 7},
+      {"a line passed over whose rest after 510 characters is a tag",
+       long_line + " Title     Diffuse\r\n\r\n" + NEXT, "title [Diffuse]\n", 4},
+      {"a line of exactly 510 characters passed over ends the record",
+       long_line + "\r\n Title     Lost\r\n\r\n" + NEXT, "", 3},
+      {"a Ctrl-Z inside a line passed over ends the input",
+       abstract + "           of\x1A them\r\n Title     Lost\r\n\r\n" + NEXT,
+       "", 4},
+      {"a last line without a line feed after lines passed over",
+       abstract + " Language  English\r\n Title     Lost", "", 5},
+      {"LF line ends",
+       " Abstract  We report\n           more\n Title     Diffuse\n\n" +
+           std::string(NEXT),
+       "title [Diffuse]\n", 5},
+  };
+  for (const auto& c : cases) {
+    reset_settings();
+    open_input(" Author    KL Moran\r\n" + c.lines);
+    read_next_record();
+    EXPECT_EQ("authors [K.L. Moran]\n" + c.expected, describe_record())
+        << c.name;
+    EXPECT_EQ(c.last_line, line_number) << c.name;
+  }
+}
+
 static std::string lines_of(const std::string& prefix, int count) {
   std::string lines;
   for (int i = 1; i <= count; ++i) {
