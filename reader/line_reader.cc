@@ -249,7 +249,7 @@ void pass_over_lines(const LineStart* stops, std::size_t stop_count) {
     stream.position = static_cast<std::size_t>(text - stream.data);
     next_line_number += passed;
     line_number = next_line_number - 1;
-    tag_char = last[1] != ' ' ? last[1] : 0;
+    tag_char = last[1] != ' ' ? last[1] : '\0';
   }
   read_next_line();
 }
