@@ -298,4 +298,108 @@ TEST(ReadContinuationValue, ReadsEachLineAsReadLineDoes) {
   }
 }
 
+// The reader state that a read leaves, the value compared by its bytes
+// wherever it lies.
+static std::string reader_state() {
+  return std::string("blank ") + (blank_line ? "1" : "0") + " bad " +
+         (bad_line ? "1" : "0") + " tag " + std::to_string(tag_char) +
+         " buffer [" + line_buffer + "] value [" +
+         std::string(line_value, line_value_length) + "] line " +
+         std::to_string(line_number) + " at " +
+         std::to_string(input_stream.position);
+}
+
+// read_next_line() takes plain lines from the stream's buffer and leaves
+// all others to read_line(); either way the state must be read_line()'s.
+TEST(ReadNextLine, LeavesTheStateReadLineLeaves) {
+  static const char* const lines[] = {
+      "",
+      " Author    KL Moran, P Ostrova",
+      "           D Falk",
+      " KeyWords+ REFLECTIVITY",
+      " Page(s)   1234-1240",
+      " Au thor   KL Moran",
+      " A        B value",
+      " Abstract  ",
+      "           ",
+      "          ",
+      "Author     KL Moran",
+      " Title",
+      " Abc",
+      " Au\tthor   KL Moran",
+      "\tAuthor    KL Moran",
+      " Author   \tKL Moran",
+      " Author    KL\r Moran",
+      " Author    KL\tMoran",
+      " Auth\ror    KL Moran",
+      " \x90t\x82       \x82t\x82  ",
+      "\r",
+  };
+  // The line after it, read second, also shows where the first read ended:
+  // after a short line, the bytes of a continuation line fill the columns
+  // that the short line lacks.
+  static const char* const next_lines[] = {" Title     the line after it\r\n",
+                                           "           the line after it\r\n"};
+  for (const char* line_end : {"\n", "\r\n"}) {
+    for (const char* next : next_lines) {
+      for (const char* line : lines) {
+        std::string text = std::string(line) + line_end + next;
+        std::string name = std::string("line \"") + line + "\", line end " +
+                           (line_end[1] ? "CR LF" : "LF") + ", then \"" + next +
+                           '"';
+        open_input(text);
+        read_line();
+        std::string expected = reader_state();
+        read_line();
+        std::string expected_next = reader_state();
+        open_input(text);
+        read_next_line();
+        EXPECT_EQ(expected, reader_state()) << name;
+        read_next_line();
+        EXPECT_EQ(expected_next, reader_state()) << name << ": the next line";
+      }
+    }
+  }
+}
+
+// pass_over_lines() passes over plain lines that start with no stop, and
+// reads the first other line: the state is what read_line() on each line
+// would leave, the tag of the last line passed over and the line count
+// included.
+TEST(PassOverLines, StopsAtTheFirstLineNotPassedOver) {
+  constexpr LineStart STOPS[] = {line_start_of("Title"),
+                                 line_start_of("Page(s)")};
+  static const struct {
+    const char* passed;  // The lines passed over.
+    const char* next;    // The line that stops the pass.
+  } cases[] = {
+      {" Language  English\r\n           more\r\n           \r\n",
+       " Title     Diffuse"},
+      {" Language  English\n           more\n KeyWords+ A; B\n",
+       " Page(s)   12"},
+      {" Titles    x\r\n Pages     12\r\n Tit       x\r\n",
+       " Ti tle    Diffuse"},
+      {"           a\r\n", ""},
+      {"           a\r\n", "           with\ta tab"},
+      {" Language  English\r\n", "Bad line"},
+      {"           a\r\n", "Bad line"},
+      {" Language  English\r\n", "          10 spaces"},
+      {" Language  English\r\n", " A        B two runs in the tag area"},
+      {"", " Title     Diffuse"},
+  };
+  for (const auto& c : cases) {
+    std::string text =
+        std::string(c.passed) + c.next + "\r\n Title     the line after it\r\n";
+    std::string name = std::string("before \"") + c.next + '"';
+    open_input(text);
+    std::size_t lines = 1;
+    for (const char* p = c.passed; *p != '\0'; ++p) lines += *p == '\n';
+    for (std::size_t i = 0; i < lines; ++i) read_line();
+    std::string expected = reader_state();
+    open_input(text);
+    pass_over_lines(STOPS, std::size(STOPS));
+    EXPECT_EQ(expected, reader_state()) << name;
+  }
+}
+
 }  // namespace refmill
