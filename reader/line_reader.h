@@ -59,17 +59,28 @@ extern std::uint64_t line_number;
 // every read after it delivers a blank line.
 void read_line();
 
+// A plain line: one that the input stream offers whole (see peek_line()),
+// at least 11 characters long, framed, with a tag area that is blank (a
+// continuation line) or one run of characters from column 2 on, spaces
+// after it; the first 16 bytes from its start must be buffered. Nearly every
+// line of an export is one.
+
+// Reads the next line as read_line() does, but a plain line the quick way:
+// its value stays in the input stream's buffer, line_value views it there
+// (no zero after it: line_value_length tells where it ends) until the next
+// read, and line_buffer holds its compacted tag alone. Every other line is
+// read by read_line().
+void read_next_line();
+
 // The room read_continuation_value() needs for a value.
 constexpr std::size_t CONTINUATION_VALUE_SIZE = LINE_READ_LENGTH - VALUE_COLUMN;
 
-// Reads the next line as read_line() does, but for the commonest line of a
-// record: a continuation line with a value that the input stream offers
-// whole (see peek_line(); a line with a control byte, say, is not offered).
-// Such a line's value goes, zero-terminated, to value unless that is null,
-// and not to line_buffer: the reader state is left as read_line() would
-// leave it but for line_buffer and line_value, which are emptied, and true
-// is returned. value must have room for CONTINUATION_VALUE_SIZE bytes. Any
-// other line is read by read_line(), and false is returned.
+// Reads the next line as read_next_line() does, but for the commonest line
+// of a record, a plain continuation line with a value: its
+// value goes, zero-terminated, to value unless that is null, line_buffer
+// and line_value are emptied, the rest of the reader state is left as
+// read_line() would leave it, and true is returned. value must have room
+// for CONTINUATION_VALUE_SIZE bytes. For any other line false is returned.
 bool read_continuation_value(char* value);
 
 // The first LINE_START_SIZE bytes of a line, column 1 and the first columns
@@ -89,19 +100,6 @@ constexpr LineStart line_start_of(std::string_view tag) {
   }
   return std::bit_cast<LineStart>(start);
 }
-
-// A plain line: one that the input stream offers whole (see peek_line()),
-// at least 11 characters long, framed, with a tag area that is blank (a
-// continuation line) or one run of characters from column 2 on, spaces
-// after it; the first 16 bytes from its start must be buffered. Nearly every
-// line of an export is one.
-
-// Reads the next line as read_line() does, but a plain line the quick way:
-// its value stays in the input stream's buffer, line_value views it there
-// (no zero after it: line_value_length tells where it ends) until the next
-// read, and line_buffer holds its compacted tag alone. Every other line is
-// read by read_line().
-void read_next_line();
 
 // Reads lines as read_next_line() does for as long as each is one that a
 // reader looking for the lines that start with one of stops would pass
