@@ -136,5 +136,39 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
 }
 
+// Plain lines go out as they stand; a formula that starts on a later line
+// still pairs across the line end, and a brace without a partner after it
+// is mended and noted.
+TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
+  set_modern_options('B');
+  fill_modern_record();
+  copy_text(record.abstract[0], "We fit the plain line");
+  copy_text(record.abstract[1], "with $x^2");
+  copy_text(record.abstract[2], "+ y$ and a { alone.");
+  record.abstract[3][0] = '\0';
+  std::string entry =
+      captured_output([] { write_modern_bibtex_entry(record); });
+  EXPECT_EQ(escaped("\r\n@article{moran1995diffuse,\r\n"
+                    "  author={K. L. Moran and P. Ostrova and\r\n"
+                    "          D. Falk},\r\n"
+                    "  title={Diffuse {X}-ray scattering from rough\r\n"
+                    "         multilayer surfaces of {GaAs}},\r\n"
+                    "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
+                    "  year=1995,\r\n"
+                    "  month=jul,\r\n"
+                    "  volume=52,\r\n"
+                    "  pages={11234--11240},\r\n"
+                    "  doi={10.1103/PhysRevB.52.11234},\r\n"
+                    "  issn={0163-1829},\r\n"
+                    "  affiliation={Moran KL, Example Univ.},\r\n"
+                    "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+                    "  abstract={We fit the plain line\r\n"
+                    "            with {$x^2\r\n"
+                    "            + y$} and a \\textbraceleft{} alone.}\r\n"
+                    "}"),
+            escaped(entry));
+  EXPECT_EQ(loss_bit(Loss::abstract_braces), writer_losses);
+}
+
 }  // namespace
 }  // namespace refmill
