@@ -1,8 +1,10 @@
 #include "writer/modern_names.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
@@ -57,10 +59,17 @@ static bool is_body_word(const char* word, std::size_t length) {
   return false;
 }
 
+// Letters of ASCII, nearly all initials, are told apart without a call.
 static bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
     if (word[i] == '-' || word[i] == '.') {
+      ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(word[i]) < 0x80) {
+      if (!is_ascii_capital(word[i])) return false;
+      capital = true;
       ++i;
       continue;
     }
@@ -115,11 +124,14 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
       continue;
     }
     if (any) *out++ = hyphen ? '-' : ' ';
-    Letter letter = decode_letter(word + i, length - i);
-    std::memcpy(out, word + i, letter.length);
-    out += letter.length;
+    std::size_t letter_length =
+        static_cast<unsigned char>(word[i]) < 0x80
+            ? 1
+            : decode_letter(word + i, length - i).length;
+    std::memcpy(out, word + i, letter_length);
+    out += letter_length;
     if (dots) *out++ = '.';
-    i += letter.length;
+    i += letter_length;
     any = true;
     hyphen = false;
   }
@@ -161,7 +173,7 @@ static constexpr Joints COMMA_JOINTS = {", ", ",", ", et al.", "et al."};
 // The output lines as they are built, in a field of their own: a name can
 // grow past the bytes it took in its slot, and the lines can move up.
 struct NameLines {
-  char lines[FIELD_SLOTS][SLOT_WIDTH];
+  char (*lines)[SLOT_WIDTH];  // The field written, not the one read.
   std::size_t line = 0;       // The line being written.
   std::size_t length = 0;     // Its length so far.
   std::size_t names = 0;      // Names written.
@@ -226,6 +238,23 @@ struct RawName {
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
+// Adds length bytes that hold no white space, after a space when one is
+// due.
+static void add_run(RawName& name, const char* bytes, std::size_t length,
+                    std::size_t slot) {
+  if (length == 0) return;
+  if (name.length == 0) name.slot = slot;
+  std::size_t needed = (name.space ? 1 : 0) + length;
+  if (name.length + needed > sizeof name.text) {
+    name.overlong = true;
+    return;
+  }
+  if (name.space) name.text[name.length++] = ' ';
+  std::memcpy(name.text + name.length, bytes, length);
+  name.length += length;
+  name.space = false;
+}
+
 static void add_byte(RawName& name, char c, std::size_t slot) {
   if (is_white(c)) {
     name.space = name.length != 0;
@@ -259,21 +288,46 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
   name.overlong = false;
 }
 
-bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
+// The first byte of the slot from line[i] on that may end a run of a
+// name's bytes: a comma, white space or another control character, or the
+// zero that ends the line; SLOT_WIDTH when the slot holds none. Most of a
+// name is runs of letters, which are copied whole.
+static std::size_t find_name_stop(const char* line, std::size_t i) {
+  for (; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
+    unsigned marks = marks_of(flag_bytes_below(line + i, '!') |
+                              flag_bytes_equal(line + i, ','));
+    if (marks != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+  }
+  while (i<SLOT_WIDTH&& static_cast<unsigned char>(line[i])> ' ' &&
+         line[i] != ',') {
+    ++i;
+  }
+  return i;
+}
+
+bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
+                            char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                             bool list_cut, NameForm form) {
   static_assert(FORMATTED_NAME_SIZE > SLOT_WIDTH,
                 "a name fits before it is placed");
   const Joints& joints = form.and_separator ? AND_JOINTS : COMMA_JOINTS;
-  NameLines out;
+  NameLines out{authors};
   RawName name;
   for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
-    if (slot != 0 && authors[slot][0] == '\0') break;
-    for (const char* c = authors[slot]; *c != '\0'; ++c) {
-      if (*c == ',') {
+    if (slot != 0 && raw[slot][0] == '\0') break;
+    const char* line = raw[slot];
+    for (std::size_t i = 0;;) {
+      std::size_t stop = find_name_stop(line, i);
+      add_run(name, line + i, stop - i, slot);
+      if (stop == SLOT_WIDTH || line[stop] == '\0') break;
+      if (line[stop] == ',') {
         end_name(name, out, joints, form.dot_initials);
       } else {
-        add_byte(name, *c, slot);
+        add_byte(name, line[stop], slot);
       }
+      i = stop + 1;
     }
     // A name that runs on to the next line is one name: the line end is
     // white space inside it.
@@ -284,9 +338,6 @@ bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
     put_piece(out, out.names != 0 ? joints.cut : joints.cut_only);
   }
   out.lines[out.line][out.length] = '\0';
-  for (std::size_t line = 0; line <= out.line; ++line) {
-    copy_text(authors[line], out.lines[line]);
-  }
   authors[out.line + 1][0] = '\0';
   return out.cut;
 }

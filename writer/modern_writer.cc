@@ -29,10 +29,9 @@ static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
 }
 
 static void make_modern_lines(const ArticleRecord& record) {
-  copy_field(modern_authors, record.authors);
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
   NameForm form{settings.commas_to_and, settings.dot_initials};
-  if (rewrite_modern_authors(modern_authors, list_cut, form)) {
+  if (rewrite_modern_authors(record.authors, modern_authors, list_cut, form)) {
     writer_losses |= loss_bit(Loss::author_names);
   }
   copy_field(modern_title, record.title);
@@ -78,9 +77,14 @@ static consteval DosLiteral<INDENT + 1> line_start() {
 // Writes a multi-line field as write_text_lines() does, and notes loss when
 // -e mended braces in it. Nearly every line of an export is plain text,
 // which goes into the entry as it is looked at; from the first line that is
-// not, the rest of the field is scanned and written as -e wants it.
+// not, the rest of the field is scanned and written as -e wants it. With
+// unbraced, the lines of slots are those of unbraced with pairs of braces
+// put around runs that hold no brace (as protect_title() puts them): a
+// line of slots whose unbraced line is plain holds no special but braces
+// that pair within it, and goes in as it stands too.
 template <std::size_t INDENT, std::size_t N>
-static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss) {
+static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss,
+                               const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (text_is_verbatim()) {
     write_text_lines(slots, INDENT);
     return;
@@ -91,13 +95,19 @@ static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss) {
       if (slots[i][0] == '\0') return;
       gather_literal<line_start<INDENT>()>();
     }
+    const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
     char* out = entry_room(SLOT_WIDTH);
-    std::size_t length = copy_plain_line(slots[i], SLOT_WIDTH, form, out);
+    std::size_t length = copy_plain_line(looked_at, SLOT_WIDTH, form, out);
     if (length == NOT_PLAIN) {
       scan_latex_field(slots + i, N - i, form);
       write_field_lines(slots + i, N - i, INDENT, gather_latex_slot);
       note_mended_braces(loss);
       return;
+    }
+    if (length < SLOT_WIDTH && slots[i][length] != '\0') {
+      // Braces were put into the line: the line is longer.
+      length = std::strlen(slots[i]);
+      std::memcpy(out, slots[i], length);
     }
     entry_buffer.length += length;
   }
@@ -123,10 +133,11 @@ static void write_modern_text(const char (&text)[N], Loss loss) {
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
 template <DosLiteral OPENING, std::size_t INDENT, std::size_t N>
-static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], Loss mended) {
+static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], Loss mended,
+                              const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (!has_lines(slots)) return;
   gather_literal<OPENING>();
-  write_modern_lines<INDENT>(slots, mended);
+  write_modern_lines<INDENT>(slots, mended, unbraced);
   gather_literal<"}">();
 }
 
@@ -155,7 +166,8 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   gather_text(record.key, std::strlen(record.key));
   // Continuation lines start under the first character after "={".
   write_lines_field<",\n  author={", 11>(modern_authors, Loss::author_braces);
-  write_lines_field<",\n  title={", 10>(modern_title, Loss::title_braces);
+  write_lines_field<",\n  title={", 10>(modern_title, Loss::title_braces,
+                                        record.title);
   write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
   write_number_if_any<",\n  year=">(record.year);
   if (record.month[0] != '\0') {
@@ -232,7 +244,7 @@ void write_modern_physrev_item(const ArticleRecord& record) {
   if (settings.physrev_title && has_lines(modern_title)) {
     if (any) gather_literal<",\n  ">();
     gather_literal<"{\\it ">();
-    write_modern_lines<10>(modern_title, Loss::title_braces);
+    write_modern_lines<10>(modern_title, Loss::title_braces, record.title);
     gather_literal<"}">();
     any = true;
   }
