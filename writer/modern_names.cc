@@ -81,28 +81,44 @@ static bool is_initials(const char* word, std::size_t length) {
   return capital;
 }
 
-// The length of the word at text, which ends at white space or at end.
+// What parts the words of a name: any white space, or, in a name gathered
+// from the export lines, the one space that stands for it.
+enum class Gaps { white, single_spaces };
+
+template <Gaps GAPS>
+static bool is_gap(char c) {
+  if constexpr (GAPS == Gaps::single_spaces) return c == ' ';
+  return is_white(c);
+}
+
+// The length of the word at text, which ends at a gap or at end.
+template <Gaps GAPS>
 static std::size_t word_length(const char* text, const char* end) {
   const char* c = text;
-  while (c != end && !is_white(*c)) ++c;
+  while (c != end && !is_gap<GAPS>(*c)) ++c;
   return static_cast<std::size_t>(c - text);
 }
 
-bool is_corporate_name(const char* name, std::size_t length) {
+template <Gaps GAPS>
+static bool is_corporate(const char* name, std::size_t length) {
   const char* end = name + length;
   bool first = true;
   for (const char* c = name; c != end;) {
-    if (is_white(*c)) {
+    if (is_gap<GAPS>(*c)) {
       ++c;
       continue;
     }
-    std::size_t word = word_length(c, end);
+    std::size_t word = word_length<GAPS>(c, end);
     if (first && !is_initials(c, word)) return true;
     if (is_body_word(c, word)) return true;
     first = false;
     c += word;
   }
   return false;
+}
+
+bool is_corporate_name(const char* name, std::size_t length) {
+  return is_corporate<Gaps::white>(name, length);
 }
 
 // The most one byte of a name can become: a capital of one byte as "K. ".
@@ -143,14 +159,14 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
 static std::size_t format_name(const char* name, std::size_t length, bool dots,
                                char* out) {
   char* start = out;
-  if (is_corporate_name(name, length)) {
+  if (is_corporate<Gaps::single_spaces>(name, length)) {
     *out++ = '{';
     std::memcpy(out, name, length);
     out += length;
     *out++ = '}';
     return static_cast<std::size_t>(out - start);
   }
-  std::size_t initials = word_length(name, name + length);
+  std::size_t initials = word_length<Gaps::single_spaces>(name, name + length);
   out = put_initials(name, initials, dots, out);
   if (initials < length) {
     std::memcpy(out, name + initials, length - initials);
@@ -238,10 +254,16 @@ struct RawName {
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
-// Adds length bytes that hold no white space, after a space when one is
-// due.
+// Adds a run of length bytes whose white space is single spaces between
+// other bytes, after a space when one is due. A space first counts as one
+// before the run.
 static void add_run(RawName& name, const char* bytes, std::size_t length,
                     std::size_t slot) {
+  if (length != 0 && bytes[0] == ' ') {
+    name.space = name.length != 0;
+    ++bytes;
+    --length;
+  }
   if (length == 0) return;
   if (name.length == 0) name.slot = slot;
   std::size_t needed = (name.space ? 1 : 0) + length;
@@ -289,13 +311,21 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
 }
 
 // The first byte of the slot from line[i] on that may end a run of a
-// name's bytes: a comma, white space or another control character, or the
-// zero that ends the line; SLOT_WIDTH when the slot holds none. Most of a
-// name is runs of letters, which are copied whole.
+// name's bytes: a comma, a control character (white space among them) or
+// the zero that ends the line, and a space that is not one alone between
+// two other bytes; SLOT_WIDTH when the slot holds none. A space may stand
+// first in a run. Most names are one run, which is copied whole.
 static std::size_t find_name_stop(const char* line, std::size_t i) {
   for (; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
-    unsigned marks = marks_of(flag_bytes_below(line + i, '!') |
-                              flag_bytes_equal(line + i, ','));
+    const char* block = line + i;
+    unsigned stops =
+        marks_of(flag_bytes_below(block, ' ') | flag_bytes_equal(block, ','));
+    unsigned spaces = marks_of(flag_bytes_equal(block, ' '));
+    // A space before a stop or a space ends the run; so does the last
+    // byte's, whose next byte is not looked at here.
+    unsigned ending_spaces =
+        spaces & (((stops | spaces) >> 1) | (1u << (SCAN_BLOCK - 1)));
+    unsigned marks = stops | ending_spaces;
     if (marks != 0) {
       return i + static_cast<std::size_t>(std::countr_zero(marks));
     }

@@ -197,6 +197,20 @@ TEST(RewriteModernAuthors, NamesInEachForm) {
   EXPECT_STREQ("", authors[1]) << "an empty list leaves two empty slots";
 }
 
+// White space inside and around names is found wherever it stands against
+// the blocks the line is read in.
+TEST(RewriteModernAuthors, WhiteSpaceAtEveryPlaceOfALine) {
+  for (std::size_t before = 0; before < 40; ++before) {
+    for (const char* list : {"KL  Moran ,\t P\vOstrova  ", "KL Moran,P Ostrova",
+                             "KL\tMoran, P Ostrova \r"}) {
+      fill_authors({std::string(before, ' ') + list});
+      rewrite_modern_authors(raw, authors, false, {});
+      EXPECT_EQ("[K. L. Moran and P. Ostrova]", joined(field_lines()))
+          << before << " spaces before " << list;
+    }
+  }
+}
+
 // Nine full lines of short names grow past their slots: names move to later
 // lines, and those that fit on no line are left out for " and others".
 TEST(RewriteModernAuthors, ListPastTheFieldIsCutWithItsEnding) {
