@@ -35,12 +35,14 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
 // a quick refusal of those.
 constexpr std::size_t SHORTEST_BODY_WORD = 4;
 constexpr std::size_t LONGEST_BODY_WORD = 14;
-constexpr std::string_view BODY_WORD_STARTS = "cgit";
+static constexpr bool is_body_word_start(char c) {
+  return c == 'c' || c == 'g' || c == 'i' || c == 't';
+}
 
 static_assert([] {
   for (std::string_view body : BODY_WORDS) {
     if (body.size() < SHORTEST_BODY_WORD || body.size() > LONGEST_BODY_WORD ||
-        BODY_WORD_STARTS.find(body[0]) == std::string_view::npos) {
+        !is_body_word_start(body[0])) {
       return false;
     }
   }
@@ -52,7 +54,7 @@ static bool is_body_word(const char* word, std::size_t length) {
   char first = is_ascii_capital(word[0])
                    ? static_cast<char>(word[0] - 'A' + 'a')
                    : word[0];
-  if (BODY_WORD_STARTS.find(first) == std::string_view::npos) return false;
+  if (!is_body_word_start(first)) return false;
   for (std::string_view body : BODY_WORDS) {
     if (is_word_ignoring_case(word, length, body)) return true;
   }
@@ -144,10 +146,8 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
         static_cast<unsigned char>(word[i]) < 0x80
             ? 1
             : decode_letter(word + i, length - i).length;
-    std::memcpy(out, word + i, letter_length);
-    out += letter_length;
+    for (std::size_t end = i + letter_length; i != end; ++i) *out++ = word[i];
     if (dots) *out++ = '.';
-    i += letter_length;
     any = true;
     hyphen = false;
   }
