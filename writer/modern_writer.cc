@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/settings.h"
+#include "platform/byte_scan.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 #include "writer/modern_names.h"
@@ -38,6 +39,37 @@ static void make_modern_lines(const ArticleRecord& record) {
   protect_title(modern_title);
 }
 
+// A key holds no line end: it goes in as it is.
+static void gather_key(const ArticleRecord& record) {
+  gather_dos_text(record.key, std::strlen(record.key));
+}
+
+static bool is_no_doi_byte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' || byte >= 0x7F || c == '{' || c == '}' || c == '\\' ||
+         c == '%' || c == '#';
+}
+
+// Whether text, a part of doi, holds a byte that a verbatim field cannot
+// take or no DOI holds: looked at a block of the buffer at a time.
+static bool holds_no_doi_byte(const char (&doi)[SLOT_WIDTH],
+                              std::string_view text) {
+  auto i = static_cast<std::size_t>(text.data() - doi);
+  std::size_t end = i + text.size();
+  for (; i + SCAN_BLOCK <= SLOT_WIDTH && i < end; i += SCAN_BLOCK) {
+    const char* block = doi + i;
+    unsigned marks =
+        marks_of(flag_bytes_below(block, '!') | flag_high_bytes(block) |
+                 flag_bytes_equal(block, '\x7F', '{', '}', '\\', '%', '#'));
+    if (end - i < SCAN_BLOCK) marks &= (1u << (end - i)) - 1;
+    if (marks != 0) return true;
+  }
+  for (; i < end; ++i) {
+    if (is_no_doi_byte(doi[i])) return true;
+  }
+  return false;
+}
+
 // The DOI of the record as a DOI field takes it: white space around it,
 // and a "doi:" or resolver prefix, dropped. An empty view when there is
 // none, or when it holds a character that a verbatim field cannot take or
@@ -55,13 +87,9 @@ static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
       break;
     }
   }
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte >= 0x7F || c == '{' || c == '}' || c == '\\' ||
-        c == '%' || c == '#') {
-      writer_losses |= loss_bit(Loss::doi_left_out);
-      return {};
-    }
+  if (holds_no_doi_byte(doi, text)) {
+    writer_losses |= loss_bit(Loss::doi_left_out);
+    return {};
   }
   return text;
 }
@@ -163,7 +191,7 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   } else {
     gather_literal<"\n@misc{">();
   }
-  gather_text(record.key, std::strlen(record.key));
+  gather_key(record);
   // Continuation lines start under the first character after "={".
   write_lines_field<",\n  author={", 11>(modern_authors, Loss::author_braces);
   write_lines_field<",\n  title={", 10>(modern_title, Loss::title_braces,
@@ -231,7 +259,7 @@ static void write_citation(const ArticleRecord& record) {
 void write_modern_physrev_item(const ArticleRecord& record) {
   make_modern_lines(record);
   gather_literal<"\\bibitem{">();
-  gather_text(record.key, std::strlen(record.key));
+  gather_key(record);
   gather_literal<"} ">();
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;

@@ -136,6 +136,30 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
 }
 
+// A DOI that holds a byte no DOI field takes is left out and noted,
+// wherever the byte stands; one without is written as it stands.
+TEST(WriteModernBibtexEntry, LeavesOutADoiWithAByteNoDoiHolds) {
+  set_modern_options('B');
+  fill_modern_record();
+  for (std::size_t before = 0; before < 40; ++before) {
+    std::string doi = "10.1000/" + std::string(before, 'a');
+    for (char bad : {' ', '\t', '\x7F', '\x80', '{', '}', '\\', '%', '#'}) {
+      copy_text(record.doi, (doi + bad + "z").c_str());
+      writer_losses = 0;
+      std::string entry =
+          captured_output([] { write_modern_bibtex_entry(record); });
+      EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(record.doi);
+      EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+    }
+    copy_text(record.doi, (doi + "z").c_str());
+    writer_losses = 0;
+    std::string entry =
+        captured_output([] { write_modern_bibtex_entry(record); });
+    EXPECT_NE(std::string::npos, entry.find("  doi={" + doi + "z},\r\n"));
+    EXPECT_EQ(0u, writer_losses);
+  }
+}
+
 // Plain lines go out as they stand; a formula that starts on a later line
 // still pairs across the line end, and a brace without a partner after it
 // is mended and noted.
