@@ -13,11 +13,10 @@ void make_page_range(const char (&pages)[NUMBER_WIDTH],
   static_assert(PAGE_RANGE_WIDTH >= 2 * (NUMBER_WIDTH - 1) + 1);
   std::size_t out = 0;
   bool dash = false;  // A run of hyphens since the last page text.
-  for (std::size_t i = 0; i < NUMBER_WIDTH && pages[i] != '\0';) {
+  for (std::size_t i = 0; i < NUMBER_WIDTH && pages[i] != '\0'; ++i) {
     char c = pages[i];
     if (is_dash_or_white(c)) {
       dash = dash || c == '-';
-      ++i;
       continue;
     }
     // White space inside a page text ('12 34') stays one space.
@@ -27,11 +26,7 @@ void make_page_range(const char (&pages)[NUMBER_WIDTH],
       range[out++] = '-';
     }
     dash = false;
-    // The page text up to the next hyphen or white space goes as it is.
-    do {
-      range[out++] = pages[i++];
-    } while (i < NUMBER_WIDTH && pages[i] != '\0' &&
-             !is_dash_or_white(pages[i]));
+    range[out++] = c;
   }
   range[out] = '\0';
 }
