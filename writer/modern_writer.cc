@@ -141,21 +141,36 @@ static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss,
   }
 }
 
-// Writes a single buffer as gather_text_buffer() does, and notes loss when
+// Writes a single buffer as gather_text_buffer() does and returns whether
 // -e mended braces in it; a plain text goes in as it is looked at.
 template <std::size_t N>
-static void write_modern_text(const char (&text)[N], Loss loss) {
+static bool write_modern_text(const char (&text)[N]) {
   static_assert(N <= ENTRY_BUFFER_SIZE, "an empty entry buffer takes it");
   if (!text_is_verbatim()) {
     char* out = entry_room(N);
     std::size_t length = copy_plain_line(text, N, text_form(), out);
     if (length != NOT_PLAIN) {
       entry_buffer.length += length;
-      return;
+      return false;
     }
   }
   gather_text_buffer(text);
-  note_mended_braces(loss);
+  return settings.latex_safe_text && latex_braces_mended();
+}
+
+// Writes a number of the record (year, volume, pages) as
+// gather_number_text() does.
+template <std::size_t N>
+static void write_modern_number(const char (&number)[N]) {
+  if (is_all_digits(number)) {
+    gather_buffer(number);
+    return;
+  }
+  write_modern_text(number);
+}
+
+static void note_loss(bool lost, Loss loss) {
+  if (lost) writer_losses |= loss_bit(loss);
 }
 
 // Writes ",\n  " and opening before each field: the comma ends the line
@@ -173,13 +188,23 @@ template <DosLiteral OPENING, std::size_t N>
 static void write_text_field(const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
   gather_literal<OPENING>();
-  write_modern_text(text, mended);
+  note_loss(write_modern_text(text), mended);
   gather_literal<"}">();
 }
 
+// Writes opening and the value as write_number_field() does, when there is
+// a value.
 template <DosLiteral OPENING, std::size_t N>
 static void write_number_if_any(const char (&value)[N]) {
-  if (value[0] != '\0') write_number_field<OPENING>(value);
+  if (value[0] == '\0') return;
+  gather_literal<OPENING>();
+  if (is_all_digits(value)) {
+    gather_buffer(value);
+    return;
+  }
+  gather_literal<"{">();
+  write_modern_text(value);
+  gather_literal<"}">();
 }
 
 void write_modern_bibtex_entry(const ArticleRecord& record) {
@@ -229,14 +254,14 @@ static void write_citation(const ArticleRecord& record) {
   bool any = false;
   if (record.journal[0] != '\0') {
     gather_literal<"{\\sl ">();
-    write_modern_text(record.journal, Loss::journal_braces);
+    note_loss(write_modern_text(record.journal), Loss::journal_braces);
     gather_literal<"}">();
     any = true;
   }
   if (record.volume[0] != '\0') {
     if (any) gather_literal<" ">();
     gather_literal<"{\\bf ">();
-    gather_number_text(record.volume);
+    write_modern_number(record.volume);
     gather_literal<"}">();
     any = true;
   }
@@ -244,13 +269,13 @@ static void write_citation(const ArticleRecord& record) {
   make_page_range(record.pages, range);
   if (range[0] != '\0') {
     if (any) gather_literal<", ">();
-    gather_number_text(range);
+    write_modern_number(range);
     any = true;
   }
   if (record.year[0] != '\0') {
     if (any) gather_literal<" ">();
     gather_literal<"(">();
-    gather_number_text(record.year);
+    write_modern_number(record.year);
     gather_literal<")">();
   }
 }
