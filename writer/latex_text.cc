@@ -472,12 +472,16 @@ struct ControlSequence {
 // are there: a control word (letters), a control symbol (one ASCII
 // character), or a backslash alone before the end of the line or a letter
 // beyond ASCII.
+// With LOOK_UP off the command of a control word is left null: the scans
+// want only where a control sequence ends and its symbol.
+template <bool LOOK_UP = true>
 static ControlSequence read_control(const char* text, std::size_t length) {
   if (length < 2) return {1, nullptr, 0};
   char next = text[1];
   if (is_ascii_letter(next)) {
     std::size_t end = 2;
     while (end < length && is_ascii_letter(text[end])) ++end;
+    if constexpr (!LOOK_UP) return {end, nullptr, 0};
     return {end, find_command(text + 1, end - 1), 0};
   }
   if (static_cast<unsigned char>(next) >= 0x80 || next == '\0') {
@@ -908,7 +912,7 @@ static void scan_dollars(std::size_t line, DollarPairing& pairing) {
        i = find_stop<Stop::pairing>(text, i, length)) {
     char c = text[i];
     if (c == '\\') {
-      ControlSequence control = read_control(text + i, length - i);
+      ControlSequence control = read_control<false>(text + i, length - i);
       if (control.symbol == '{' || control.symbol == '}') {
         field.has_pairing[line] = true;
       }
@@ -962,11 +966,14 @@ static void scan_braces() {
     if (!field.has_pairing[line]) continue;
     const char* text = field.lines[line];
     std::size_t length = line_length(line);
-    for (std::size_t i = field.first_special[line]; i < length;) {
+    // Only "$", braces and backslashes count here.
+    for (std::size_t i =
+             find_stop<Stop::pairing>(text, field.first_special[line], length);
+         i < length; i = find_stop<Stop::pairing>(text, i, length)) {
       char c = text[i];
       Place place = place_of(line, i);
       if (c == '\\') {
-        ControlSequence control = read_control(text + i, length - i);
+        ControlSequence control = read_control<false>(text + i, length - i);
         if (control.symbol == '{') open_brace(literals, place);
         if (control.symbol == '}') {
           close_brace(literals, place, in_math ? math_floor : 0);
