@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "cli/settings.h"
-#include "platform/byte_scan.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 #include "writer/modern_names.h"
@@ -44,32 +43,6 @@ static void gather_key(const ArticleRecord& record) {
   gather_dos_text(record.key, std::strlen(record.key));
 }
 
-static bool is_no_doi_byte(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte <= ' ' || byte >= 0x7F || c == '{' || c == '}' || c == '\\' ||
-         c == '%' || c == '#';
-}
-
-// Whether text, a part of doi, holds a byte that a verbatim field cannot
-// take or no DOI holds: looked at a block of the buffer at a time.
-static bool holds_no_doi_byte(const char (&doi)[SLOT_WIDTH],
-                              std::string_view text) {
-  auto i = static_cast<std::size_t>(text.data() - doi);
-  std::size_t end = i + text.size();
-  for (; i + SCAN_BLOCK <= SLOT_WIDTH && i < end; i += SCAN_BLOCK) {
-    const char* block = doi + i;
-    unsigned marks =
-        marks_of(flag_bytes_below(block, '!') | flag_high_bytes(block) |
-                 flag_bytes_equal(block, '\x7F', '{', '}', '\\', '%', '#'));
-    if (end - i < SCAN_BLOCK) marks &= (1u << (end - i)) - 1;
-    if (marks != 0) return true;
-  }
-  for (; i < end; ++i) {
-    if (is_no_doi_byte(doi[i])) return true;
-  }
-  return false;
-}
-
 // The DOI of the record as a DOI field takes it: white space around it,
 // and a "doi:" or resolver prefix, dropped. An empty view when there is
 // none, or when it holds a character that a verbatim field cannot take or
@@ -87,9 +60,13 @@ static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
       break;
     }
   }
-  if (holds_no_doi_byte(doi, text)) {
-    writer_losses |= loss_bit(Loss::doi_left_out);
-    return {};
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte >= 0x7F || c == '{' || c == '}' || c == '\\' ||
+        c == '%' || c == '#') {
+      writer_losses |= loss_bit(Loss::doi_left_out);
+      return {};
+    }
   }
   return text;
 }
@@ -141,36 +118,21 @@ static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss,
   }
 }
 
-// Writes a single buffer as gather_text_buffer() does and returns whether
+// Writes a single buffer as gather_text_buffer() does, and notes loss when
 // -e mended braces in it; a plain text goes in as it is looked at.
 template <std::size_t N>
-static bool write_modern_text(const char (&text)[N]) {
+static void write_modern_text(const char (&text)[N], Loss loss) {
   static_assert(N <= ENTRY_BUFFER_SIZE, "an empty entry buffer takes it");
   if (!text_is_verbatim()) {
     char* out = entry_room(N);
     std::size_t length = copy_plain_line(text, N, text_form(), out);
     if (length != NOT_PLAIN) {
       entry_buffer.length += length;
-      return false;
+      return;
     }
   }
   gather_text_buffer(text);
-  return settings.latex_safe_text && latex_braces_mended();
-}
-
-// Writes a number of the record (year, volume, pages) as
-// gather_number_text() does.
-template <std::size_t N>
-static void write_modern_number(const char (&number)[N]) {
-  if (is_all_digits(number)) {
-    gather_buffer(number);
-    return;
-  }
-  write_modern_text(number);
-}
-
-static void note_loss(bool lost, Loss loss) {
-  if (lost) writer_losses |= loss_bit(loss);
+  note_mended_braces(loss);
 }
 
 // Writes ",\n  " and opening before each field: the comma ends the line
@@ -188,23 +150,13 @@ template <DosLiteral OPENING, std::size_t N>
 static void write_text_field(const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
   gather_literal<OPENING>();
-  note_loss(write_modern_text(text), mended);
+  write_modern_text(text, mended);
   gather_literal<"}">();
 }
 
-// Writes opening and the value as write_number_field() does, when there is
-// a value.
 template <DosLiteral OPENING, std::size_t N>
 static void write_number_if_any(const char (&value)[N]) {
-  if (value[0] == '\0') return;
-  gather_literal<OPENING>();
-  if (is_all_digits(value)) {
-    gather_buffer(value);
-    return;
-  }
-  gather_literal<"{">();
-  write_modern_text(value);
-  gather_literal<"}">();
+  if (value[0] != '\0') write_number_field<OPENING>(value);
 }
 
 void write_modern_bibtex_entry(const ArticleRecord& record) {
@@ -254,14 +206,14 @@ static void write_citation(const ArticleRecord& record) {
   bool any = false;
   if (record.journal[0] != '\0') {
     gather_literal<"{\\sl ">();
-    note_loss(write_modern_text(record.journal), Loss::journal_braces);
+    write_modern_text(record.journal, Loss::journal_braces);
     gather_literal<"}">();
     any = true;
   }
   if (record.volume[0] != '\0') {
     if (any) gather_literal<" ">();
     gather_literal<"{\\bf ">();
-    write_modern_number(record.volume);
+    gather_number_text(record.volume);
     gather_literal<"}">();
     any = true;
   }
@@ -269,13 +221,13 @@ static void write_citation(const ArticleRecord& record) {
   make_page_range(record.pages, range);
   if (range[0] != '\0') {
     if (any) gather_literal<", ">();
-    write_modern_number(range);
+    gather_number_text(range);
     any = true;
   }
   if (record.year[0] != '\0') {
     if (any) gather_literal<" ">();
     gather_literal<"(">();
-    write_modern_number(record.year);
+    gather_number_text(record.year);
     gather_literal<")">();
   }
 }

@@ -241,63 +241,12 @@ static bool protects_whole(const Token& token, const char* text,
          text[0] != 'A' && !state.after_command && next != '{' && next != '}';
 }
 
-// The bytes of a title line at which protection may have to act, bit i
-// for byte i of the block: capitals and bytes beyond ASCII, in or at the
-// start of a word that may need braces; the TeX that changes the state of
-// the scan ("{", "}", "$" and the backslash); and the zero that ends the
-// line. The bytes between them (small letters, digits and other ASCII)
-// need no braces and change nothing.
-static unsigned notable_marks(const char* block) {
-  return marks_of(flag_bytes_between(block, 'A', 'Z') | flag_high_bytes(block) |
-                  flag_bytes_equal(block, '{', '}', '$', '\\', '\0'));
-}
-
-static bool is_small_letter_or_digit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-static bool is_ascii_letter_or_digit(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9');
-}
-
-// Takes the token at c: follows the state, and tells whether the token is
-// protected whole.
-static bool take_token(const Token& token, const char* c,
-                       ProtectionState& state) {
-  switch (token.kind) {
-    case TokenKind::open_brace:
-      ++state.depth;
-      break;
-    case TokenKind::close_brace:
-      if (state.depth != 0) --state.depth;
-      break;
-    case TokenKind::control_symbol:
-      // BibTeX counts the brace of "\{" and "\}" like any other.
-      if (c[1] == '{') ++state.depth;
-      if (c[1] == '}' && state.depth != 0) --state.depth;
-      break;
-    case TokenKind::dollar:
-      if (state.dollars++ < state.look.paired_dollars) {
-        state.math = !state.math;
-      }
-      break;
-    default:
-      break;
-  }
-  bool whole =
-      state.depth == 0 && !state.math && protects_whole(token, c, state);
-  state.after_command = token.kind == TokenKind::control_word ||
-                        token.kind == TokenKind::control_symbol;
-  return whole;
-}
-
-// The line as protection leaves it, built once the first pair of braces
-// goes in: the bytes of the slot before the braced token, then the token
-// in braces, and so on.
+// A line built anew. The room test of put_token() keeps it within a slot:
+// what is written and what is left of the slot never take more than
+// SLOT_WIDTH - 1 bytes.
 struct ProtectedLine {
   char text[SLOT_WIDTH];
   std::size_t length = 0;
-  const char* copied = nullptr;  // The slot's bytes before it are in text.
 };
 
 static void put_bytes(ProtectedLine& line, const char* bytes,
@@ -306,59 +255,59 @@ static void put_bytes(ProtectedLine& line, const char* bytes,
   line.length += length;
 }
 
-// Puts braces around the token of length bytes at c when they leave room
-// for the rest of the line: a line never grows past SLOT_WIDTH - 1 bytes.
-static void put_braces(ProtectedLine& line, const char* slot,
-                       std::size_t slot_length, const char* c,
-                       std::size_t length) {
-  if (line.copied == nullptr) line.copied = slot;
-  std::size_t grown =
-      line.length - static_cast<std::size_t>(line.copied - slot);
-  if (slot_length + grown + 2 > SLOT_WIDTH - 1) return;
-  put_bytes(line, line.copied, static_cast<std::size_t>(c - line.copied));
-  line.text[line.length++] = '{';
-  put_bytes(line, c, length);
-  line.text[line.length++] = '}';
-  line.copied = c + length;
+// Writes the token, in braces when protected and when the braces still
+// leave room for the rest of the slot: rest_length bytes from the token on.
+static void put_token(ProtectedLine& line, const char* text, std::size_t length,
+                      bool protect, std::size_t rest_length) {
+  if (protect && line.length + rest_length + 2 <= SLOT_WIDTH - 1) {
+    line.text[line.length++] = '{';
+    put_bytes(line, text, length);
+    line.text[line.length++] = '}';
+    return;
+  }
+  put_bytes(line, text, length);
 }
 
-// Reads the tokens of the line only where they can matter, at its notable
-// bytes: the token that holds one starts there or, for a capital or a byte
-// beyond ASCII, at the small letters and digits before it. The tokens
-// passed over are no commands, so the token after them follows none.
-static void protect_line(char (&slot)[SLOT_WIDTH], ProtectionState& state) {
-  std::size_t slot_length = std::strlen(slot);
+static void protect_line(char* slot, ProtectionState& state) {
   ProtectedLine line;
-  const char* done = slot;  // The tokens before it are taken.
-  for (std::size_t i = 0; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
-    for (unsigned marks = notable_marks(slot + i); marks != 0;
-         marks &= marks - 1) {
-      const char* c = slot + i + std::countr_zero(marks);
-      if (c < done) continue;
-      if (*c == '\0') {
-        i = SLOT_WIDTH;
+  std::size_t slot_length = std::strlen(slot);
+  for (const char* c = slot; *c != '\0';) {
+    Token token = read_token(c);
+    auto rest = static_cast<std::size_t>(slot + slot_length - c);
+    switch (token.kind) {
+      case TokenKind::open_brace:
+        ++state.depth;
         break;
-      }
-      const char* token = c;
-      if (is_ascii_capital(*c) || static_cast<unsigned char>(*c) >= 0x80) {
-        while (token != done && is_small_letter_or_digit(token[-1])) --token;
-      }
-      if (token != done) state.after_command = false;
-      while (token <= c) {
-        Token taken = read_token(token);
-        if (take_token(taken, token, state)) {
-          put_braces(line, slot, slot_length, token, taken.length);
+      case TokenKind::close_brace:
+        if (state.depth != 0) --state.depth;
+        break;
+      case TokenKind::control_symbol:
+        // BibTeX counts the brace of "\{" and "\}" like any other.
+        if (c[1] == '{') ++state.depth;
+        if (c[1] == '}' && state.depth != 0) --state.depth;
+        break;
+      case TokenKind::dollar:
+        if (state.dollars++ < state.look.paired_dollars) {
+          state.math = !state.math;
         }
-        token += taken.length;
-      }
-      done = token;
+        break;
+      default:
+        break;
     }
+    bool whole =
+        state.depth == 0 && !state.math && protects_whole(token, c, state);
+    put_token(line, c, token.length, whole, rest);
+    state.after_command = token.kind == TokenKind::control_word ||
+                          token.kind == TokenKind::control_symbol;
+    c += token.length;
   }
-  if (line.copied == nullptr) return;
-  put_bytes(line, line.copied,
-            static_cast<std::size_t>(slot + slot_length - line.copied));
+  if (line.length == slot_length) return;
   std::memcpy(slot, line.text, line.length);
   slot[line.length] = '\0';
+}
+
+static bool is_ascii_letter_or_digit(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9');
 }
 
 // Whether the byte at c, a capital, may need braces: one after a letter or
@@ -369,17 +318,24 @@ static bool is_notable_capital(const char* line, const char* c) {
 }
 
 // Whether the line may hold something to protect, or TeX that changes the
-// state carried to the next line: a quick look at its notable bytes, since
-// most lines hold neither. It looks for a capital after a letter or a
-// digit, a capital that no letter follows, a byte beyond ASCII, and the
-// bytes of TeX that count.
+// state carried to the next line: a quick look at the bytes, since most
+// lines hold neither, and the tokens cost several times as much. It looks
+// for a capital after a letter or a digit, a capital that no letter
+// follows, a byte beyond ASCII, and the bytes of TeX that count. The
+// bytes that ask for a second look (capitals, bytes beyond ASCII, the TeX
+// that counts and the zero that ends the line) are found a block at a time
+// in the slot.
 static bool may_need_protection(const char (&slot)[SLOT_WIDTH]) {
+  const char* line = slot;
   for (std::size_t i = 0; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
-    for (unsigned marks = notable_marks(slot + i); marks != 0;
-         marks &= marks - 1) {
-      const char* c = slot + i + std::countr_zero(marks);
+    const char* block = line + i;
+    unsigned marks =
+        marks_of(flag_bytes_between(block, 'A', 'Z') | flag_high_bytes(block) |
+                 flag_bytes_equal(block, '{', '}', '$', '\\', '\0'));
+    for (; marks != 0; marks &= marks - 1) {
+      const char* c = block + std::countr_zero(marks);
       if (*c == '\0') return false;
-      if (!is_ascii_capital(*c) || is_notable_capital(slot, c)) return true;
+      if (!is_ascii_capital(*c) || is_notable_capital(line, c)) return true;
     }
   }
   return false;
