@@ -413,21 +413,32 @@ static std::uint64_t line_candidates(const char* text) {
   return marks_of(flag_high_bytes(text) | flag_bytes_equal(text, '\0'));
 }
 
+// Copies the block at text + i to copy + i when COPY is set.
+template <bool COPY>
+static void copy_block(char* copy, const char* text, std::size_t i) {
+  if constexpr (COPY) std::memcpy(copy + i, text + i, SCAN_BLOCK);
+}
+
 // Looks at the zero-terminated text held in the size bytes at text (all
 // size bytes when there is no zero) for its length and its first byte that
 // is_stop<STOP>() takes, in one pass over whole blocks of the size bytes.
 // Nearly every line of an export ends within a span, whose blocks are
-// looked at together.
-template <Stop STOP>
-static LineLook look_at_line(const char* text, std::size_t size) {
+// looked at together. With COPY, the blocks looked at are copied to copy,
+// which has room for size bytes, on the way: up to the first stop, and
+// for a line without one the whole line (and bytes of its slot after it).
+template <Stop STOP, bool COPY = false>
+static LineLook look_at_line(const char* text, std::size_t size,
+                             char* copy = nullptr) {
   std::size_t i = 0;
   while (i + SCAN_BLOCK <= size) {
     std::uint64_t candidates = line_candidates<STOP>(text + i);
+    copy_block<COPY>(copy, text, i);
     std::size_t step = SCAN_BLOCK;
     if (i + SCAN_SPAN <= size) {
       for (std::size_t block = 1; block < SCAN_SPAN / SCAN_BLOCK; ++block) {
         candidates |= line_candidates<STOP>(text + i + block * SCAN_BLOCK)
                       << (block * SCAN_BLOCK);
+        copy_block<COPY>(copy, text, i + block * SCAN_BLOCK);
       }
       step = SCAN_SPAN;
     }
@@ -444,6 +455,7 @@ static LineLook look_at_line(const char* text, std::size_t size) {
   std::size_t first = size;
   for (; i < size && text[i] != '\0'; ++i) {
     if (first == size && is_stop<STOP>(text[i])) first = i;
+    if constexpr (COPY) copy[i] = text[i];
   }
   return {i, first < i ? first : i};
 }
@@ -460,12 +472,16 @@ struct ControlSequence {
 // are there: a control word (letters), a control symbol (one ASCII
 // character), or a backslash alone before the end of the line or a letter
 // beyond ASCII.
+// With LOOK_UP off the command of a control word is left null: the scans
+// want only where a control sequence ends and its symbol.
+template <bool LOOK_UP = true>
 static ControlSequence read_control(const char* text, std::size_t length) {
   if (length < 2) return {1, nullptr, 0};
   char next = text[1];
   if (is_ascii_letter(next)) {
     std::size_t end = 2;
     while (end < length && is_ascii_letter(text[end])) ++end;
+    if constexpr (!LOOK_UP) return {end, nullptr, 0};
     return {end, find_command(text + 1, end - 1), 0};
   }
   if (static_cast<unsigned char>(next) >= 0x80 || next == '\0') {
@@ -896,7 +912,7 @@ static void scan_dollars(std::size_t line, DollarPairing& pairing) {
        i = find_stop<Stop::pairing>(text, i, length)) {
     char c = text[i];
     if (c == '\\') {
-      ControlSequence control = read_control(text + i, length - i);
+      ControlSequence control = read_control<false>(text + i, length - i);
       if (control.symbol == '{' || control.symbol == '}') {
         field.has_pairing[line] = true;
       }
@@ -950,11 +966,14 @@ static void scan_braces() {
     if (!field.has_pairing[line]) continue;
     const char* text = field.lines[line];
     std::size_t length = line_length(line);
-    for (std::size_t i = field.first_special[line]; i < length;) {
+    // Only "$", braces and backslashes count here.
+    for (std::size_t i =
+             find_stop<Stop::pairing>(text, field.first_special[line], length);
+         i < length; i = find_stop<Stop::pairing>(text, i, length)) {
       char c = text[i];
       Place place = place_of(line, i);
       if (c == '\\') {
-        ControlSequence control = read_control(text + i, length - i);
+        ControlSequence control = read_control<false>(text + i, length - i);
         if (control.symbol == '{') open_brace(literals, place);
         if (control.symbol == '}') {
           close_brace(literals, place, in_math ? math_floor : 0);
@@ -1016,6 +1035,19 @@ void scan_latex_text(const char* text, std::size_t size, TextForm form) {
   field.slots = nullptr;
   add_line(text, size);
   scan_field();
+}
+
+std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
+                            char* out) {
+  if (!form.latex_safe && !form.utf8) {
+    std::size_t length = strnlen(text, size);
+    std::memcpy(out, text, length);
+    return length;
+  }
+  LineLook look = form.latex_safe
+                      ? look_at_line<Stop::special, true>(text, size, out)
+                      : look_at_line<Stop::letter, true>(text, size, out);
+  return look.first_stop == look.length ? look.length : NOT_PLAIN;
 }
 
 std::size_t latex_line_count() { return field.line_count; }

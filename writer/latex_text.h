@@ -2,6 +2,7 @@
 #define REFMILL_WRITER_LATEX_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/code_page.h"
 #include "reader/article_record.h"
@@ -91,6 +92,22 @@ template <std::size_t N>
 void scan_latex_text(const char (&text)[N], TextForm form) {
   scan_latex_text(text, N, form);
 }
+
+// What copy_plain_line() returns for a line that is not plain.
+constexpr std::size_t NOT_PLAIN = SIZE_MAX;
+
+// Copies the zero-terminated text held in the size bytes at text (all size
+// bytes when there is no zero) to out, which has room for size bytes, and
+// returns its length, when it is a plain line: one that put_latex_line()
+// writes as it stands, in form, when no line before it in its field holds
+// more than plain text. For any other line returns NOT_PLAIN, and what it
+// wrote to out is of no use. Looks at each byte once, copying as it looks,
+// and scans nothing: the field last scanned stays as it is. A field whose
+// first lines are plain can be written a line at a time this way until a
+// line that is not, from which on the field is scanned (the lines before
+// it take no part in the pairing of "$" and braces).
+std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
+                            char* out);
 
 // The lines of the field last scanned.
 std::size_t latex_line_count();

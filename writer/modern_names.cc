@@ -1,8 +1,10 @@
 #include "writer/modern_names.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
@@ -33,12 +35,14 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
 // a quick refusal of those.
 constexpr std::size_t SHORTEST_BODY_WORD = 4;
 constexpr std::size_t LONGEST_BODY_WORD = 14;
-constexpr std::string_view BODY_WORD_STARTS = "cgit";
+static constexpr bool is_body_word_start(char c) {
+  return c == 'c' || c == 'g' || c == 'i' || c == 't';
+}
 
 static_assert([] {
   for (std::string_view body : BODY_WORDS) {
     if (body.size() < SHORTEST_BODY_WORD || body.size() > LONGEST_BODY_WORD ||
-        BODY_WORD_STARTS.find(body[0]) == std::string_view::npos) {
+        !is_body_word_start(body[0])) {
       return false;
     }
   }
@@ -50,17 +54,24 @@ static bool is_body_word(const char* word, std::size_t length) {
   char first = is_ascii_capital(word[0])
                    ? static_cast<char>(word[0] - 'A' + 'a')
                    : word[0];
-  if (BODY_WORD_STARTS.find(first) == std::string_view::npos) return false;
+  if (!is_body_word_start(first)) return false;
   for (std::string_view body : BODY_WORDS) {
     if (is_word_ignoring_case(word, length, body)) return true;
   }
   return false;
 }
 
+// Letters of ASCII, nearly all initials, are told apart without a call.
 static bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
     if (word[i] == '-' || word[i] == '.') {
+      ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(word[i]) < 0x80) {
+      if (!is_ascii_capital(word[i])) return false;
+      capital = true;
       ++i;
       continue;
     }
@@ -72,28 +83,44 @@ static bool is_initials(const char* word, std::size_t length) {
   return capital;
 }
 
-// The length of the word at text, which ends at white space or at end.
+// What parts the words of a name: any white space, or, in a name gathered
+// from the export lines, the one space that stands for it.
+enum class Gaps { white, single_spaces };
+
+template <Gaps GAPS>
+static bool is_gap(char c) {
+  if constexpr (GAPS == Gaps::single_spaces) return c == ' ';
+  return is_white(c);
+}
+
+// The length of the word at text, which ends at a gap or at end.
+template <Gaps GAPS>
 static std::size_t word_length(const char* text, const char* end) {
   const char* c = text;
-  while (c != end && !is_white(*c)) ++c;
+  while (c != end && !is_gap<GAPS>(*c)) ++c;
   return static_cast<std::size_t>(c - text);
 }
 
-bool is_corporate_name(const char* name, std::size_t length) {
+template <Gaps GAPS>
+static bool is_corporate(const char* name, std::size_t length) {
   const char* end = name + length;
   bool first = true;
   for (const char* c = name; c != end;) {
-    if (is_white(*c)) {
+    if (is_gap<GAPS>(*c)) {
       ++c;
       continue;
     }
-    std::size_t word = word_length(c, end);
+    std::size_t word = word_length<GAPS>(c, end);
     if (first && !is_initials(c, word)) return true;
     if (is_body_word(c, word)) return true;
     first = false;
     c += word;
   }
   return false;
+}
+
+bool is_corporate_name(const char* name, std::size_t length) {
+  return is_corporate<Gaps::white>(name, length);
 }
 
 // The most one byte of a name can become: a capital of one byte as "K. ".
@@ -115,11 +142,12 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
       continue;
     }
     if (any) *out++ = hyphen ? '-' : ' ';
-    Letter letter = decode_letter(word + i, length - i);
-    std::memcpy(out, word + i, letter.length);
-    out += letter.length;
+    std::size_t letter_length =
+        static_cast<unsigned char>(word[i]) < 0x80
+            ? 1
+            : decode_letter(word + i, length - i).length;
+    for (std::size_t end = i + letter_length; i != end; ++i) *out++ = word[i];
     if (dots) *out++ = '.';
-    i += letter.length;
     any = true;
     hyphen = false;
   }
@@ -131,14 +159,14 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
 static std::size_t format_name(const char* name, std::size_t length, bool dots,
                                char* out) {
   char* start = out;
-  if (is_corporate_name(name, length)) {
+  if (is_corporate<Gaps::single_spaces>(name, length)) {
     *out++ = '{';
     std::memcpy(out, name, length);
     out += length;
     *out++ = '}';
     return static_cast<std::size_t>(out - start);
   }
-  std::size_t initials = word_length(name, name + length);
+  std::size_t initials = word_length<Gaps::single_spaces>(name, name + length);
   out = put_initials(name, initials, dots, out);
   if (initials < length) {
     std::memcpy(out, name + initials, length - initials);
@@ -161,7 +189,7 @@ static constexpr Joints COMMA_JOINTS = {", ", ",", ", et al.", "et al."};
 // The output lines as they are built, in a field of their own: a name can
 // grow past the bytes it took in its slot, and the lines can move up.
 struct NameLines {
-  char lines[FIELD_SLOTS][SLOT_WIDTH];
+  char (*lines)[SLOT_WIDTH];  // The field written, not the one read.
   std::size_t line = 0;       // The line being written.
   std::size_t length = 0;     // Its length so far.
   std::size_t names = 0;      // Names written.
@@ -226,6 +254,29 @@ struct RawName {
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
+// Adds a run of length bytes whose white space is single spaces between
+// other bytes, after a space when one is due. A space first counts as one
+// before the run.
+static void add_run(RawName& name, const char* bytes, std::size_t length,
+                    std::size_t slot) {
+  if (length != 0 && bytes[0] == ' ') {
+    name.space = name.length != 0;
+    ++bytes;
+    --length;
+  }
+  if (length == 0) return;
+  if (name.length == 0) name.slot = slot;
+  std::size_t needed = (name.space ? 1 : 0) + length;
+  if (name.length + needed > sizeof name.text) {
+    name.overlong = true;
+    return;
+  }
+  if (name.space) name.text[name.length++] = ' ';
+  std::memcpy(name.text + name.length, bytes, length);
+  name.length += length;
+  name.space = false;
+}
+
 static void add_byte(RawName& name, char c, std::size_t slot) {
   if (is_white(c)) {
     name.space = name.length != 0;
@@ -259,21 +310,54 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
   name.overlong = false;
 }
 
-bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
+// The first byte of the slot from line[i] on that may end a run of a
+// name's bytes: a comma, a control character (white space among them) or
+// the zero that ends the line, and a space that is not one alone between
+// two other bytes; SLOT_WIDTH when the slot holds none. A space may stand
+// first in a run. Most names are one run, which is copied whole.
+static std::size_t find_name_stop(const char* line, std::size_t i) {
+  for (; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
+    const char* block = line + i;
+    unsigned stops =
+        marks_of(flag_bytes_below(block, ' ') | flag_bytes_equal(block, ','));
+    unsigned spaces = marks_of(flag_bytes_equal(block, ' '));
+    // A space before a stop or a space ends the run; so does the last
+    // byte's, whose next byte is not looked at here.
+    unsigned ending_spaces =
+        spaces & (((stops | spaces) >> 1) | (1u << (SCAN_BLOCK - 1)));
+    unsigned marks = stops | ending_spaces;
+    if (marks != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+  }
+  while (i<SLOT_WIDTH&& static_cast<unsigned char>(line[i])> ' ' &&
+         line[i] != ',') {
+    ++i;
+  }
+  return i;
+}
+
+bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
+                            char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                             bool list_cut, NameForm form) {
   static_assert(FORMATTED_NAME_SIZE > SLOT_WIDTH,
                 "a name fits before it is placed");
   const Joints& joints = form.and_separator ? AND_JOINTS : COMMA_JOINTS;
-  NameLines out;
+  NameLines out{authors};
   RawName name;
   for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
-    if (slot != 0 && authors[slot][0] == '\0') break;
-    for (const char* c = authors[slot]; *c != '\0'; ++c) {
-      if (*c == ',') {
+    if (slot != 0 && raw[slot][0] == '\0') break;
+    const char* line = raw[slot];
+    for (std::size_t i = 0;;) {
+      std::size_t stop = find_name_stop(line, i);
+      add_run(name, line + i, stop - i, slot);
+      if (stop == SLOT_WIDTH || line[stop] == '\0') break;
+      if (line[stop] == ',') {
         end_name(name, out, joints, form.dot_initials);
       } else {
-        add_byte(name, *c, slot);
+        add_byte(name, line[stop], slot);
       }
+      i = stop + 1;
     }
     // A name that runs on to the next line is one name: the line end is
     // white space inside it.
@@ -284,9 +368,6 @@ bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
     put_piece(out, out.names != 0 ? joints.cut : joints.cut_only);
   }
   out.lines[out.line][out.length] = '\0';
-  for (std::size_t line = 0; line <= out.line; ++line) {
-    copy_text(authors[line], out.lines[line]);
-  }
   authors[out.line + 1][0] = '\0';
   return out.cut;
 }

@@ -27,8 +27,9 @@ struct NameForm {
   bool dot_initials = true;
 };
 
-// Rewrites the author lines, raw as the export holds them ('KL Moran,
-// P Ostrova,', 'D Falk'), in place into the form that today's styles read:
+// Writes the author lines raw, as the export holds them ('KL Moran,
+// P Ostrova,', 'D Falk'), into authors in the form that today's styles read
+// (raw and authors are two fields, not one):
 // - names are the texts between commas, across the lines; white space runs
 //   inside a name become one space, an empty name is dropped;
 // - a person's initials are dotted and spaced, a hyphen between two of them
@@ -44,11 +45,13 @@ struct NameForm {
 // A name that would take an output line past SLOT_WIDTH - 1 characters goes
 // on the next line; when no line is left, or a name is longer than a whole
 // line, that name and all after it are left out, and the list is cut.
-// Reads the slots up to the first empty one after the first, and leaves an
-// empty slot after the last line written, within the field (an empty list
-// leaves the first two slots empty). Returns true when names were left out
-// here (not for list_cut alone). Reads no settings, writes to no stream.
-bool rewrite_modern_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
+// Reads the slots of raw up to the first empty one after the first, and
+// leaves an empty slot of authors after the last line written, within the
+// field (an empty list leaves the first two slots empty). Returns true when
+// names were left out here (not for list_cut alone). Reads no settings, writes
+// to no stream.
+bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
+                            char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                             bool list_cut, NameForm form);
 
 }  // namespace refmill

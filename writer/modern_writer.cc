@@ -29,14 +29,18 @@ static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
 }
 
 static void make_modern_lines(const ArticleRecord& record) {
-  copy_field(modern_authors, record.authors);
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
   NameForm form{settings.commas_to_and, settings.dot_initials};
-  if (rewrite_modern_authors(modern_authors, list_cut, form)) {
+  if (rewrite_modern_authors(record.authors, modern_authors, list_cut, form)) {
     writer_losses |= loss_bit(Loss::author_names);
   }
   copy_field(modern_title, record.title);
   protect_title(modern_title);
+}
+
+// A key holds no line end: it goes in as it is.
+static void gather_key(const ArticleRecord& record) {
+  gather_dos_text(record.key, std::strlen(record.key));
 }
 
 // The DOI of the record as a DOI field takes it: white space around it,
@@ -67,15 +71,78 @@ static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
   return text;
 }
 
+// The start of a continuation line whose text begins in column INDENT.
+template <std::size_t INDENT>
+static consteval DosLiteral<INDENT + 1> line_start() {
+  char text[INDENT + 1] = {'\n'};
+  for (std::size_t i = 1; i < INDENT; ++i) text[i] = ' ';
+  return DosLiteral<INDENT + 1>(text);
+}
+
+// Writes a multi-line field as write_text_lines() does, and notes loss when
+// -e mended braces in it. Nearly every line of an export is plain text,
+// which goes into the entry as it is looked at; from the first line that is
+// not, the rest of the field is scanned and written as -e wants it. With
+// unbraced, the lines of slots are those of unbraced with pairs of braces
+// put around runs that hold no brace (as protect_title() puts them): a
+// line of slots whose unbraced line is plain holds no special but braces
+// that pair within it, and goes in as it stands too.
+template <std::size_t INDENT, std::size_t N>
+static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss,
+                               const char (*unbraced)[SLOT_WIDTH] = nullptr) {
+  if (text_is_verbatim()) {
+    write_text_lines(slots, INDENT);
+    return;
+  }
+  TextForm form = text_form();
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i != 0) {
+      if (slots[i][0] == '\0') return;
+      gather_literal<line_start<INDENT>()>();
+    }
+    const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
+    char* out = entry_room(SLOT_WIDTH);
+    std::size_t length = copy_plain_line(looked_at, SLOT_WIDTH, form, out);
+    if (length == NOT_PLAIN) {
+      scan_latex_field(slots + i, N - i, form);
+      write_field_lines(slots + i, N - i, INDENT, gather_latex_slot);
+      note_mended_braces(loss);
+      return;
+    }
+    if (length < SLOT_WIDTH && slots[i][length] != '\0') {
+      // Braces were put into the line: the line is longer.
+      length = std::strlen(slots[i]);
+      std::memcpy(out, slots[i], length);
+    }
+    entry_buffer.length += length;
+  }
+}
+
+// Writes a single buffer as gather_text_buffer() does, and notes loss when
+// -e mended braces in it; a plain text goes in as it is looked at.
+template <std::size_t N>
+static void write_modern_text(const char (&text)[N], Loss loss) {
+  static_assert(N <= ENTRY_BUFFER_SIZE, "an empty entry buffer takes it");
+  if (!text_is_verbatim()) {
+    char* out = entry_room(N);
+    std::size_t length = copy_plain_line(text, N, text_form(), out);
+    if (length != NOT_PLAIN) {
+      entry_buffer.length += length;
+      return;
+    }
+  }
+  gather_text_buffer(text);
+  note_mended_braces(loss);
+}
+
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
-template <DosLiteral OPENING, std::size_t N>
-static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], int indent,
-                              Loss mended) {
+template <DosLiteral OPENING, std::size_t INDENT, std::size_t N>
+static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], Loss mended,
+                              const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (!has_lines(slots)) return;
   gather_literal<OPENING>();
-  write_text_lines(slots, indent);
-  note_mended_braces(mended);
+  write_modern_lines<INDENT>(slots, mended, unbraced);
   gather_literal<"}">();
 }
 
@@ -83,8 +150,7 @@ template <DosLiteral OPENING, std::size_t N>
 static void write_text_field(const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
   gather_literal<OPENING>();
-  gather_text_buffer(text);
-  note_mended_braces(mended);
+  write_modern_text(text, mended);
   gather_literal<"}">();
 }
 
@@ -102,10 +168,11 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   } else {
     gather_literal<"\n@misc{">();
   }
-  gather_text(record.key, std::strlen(record.key));
+  gather_key(record);
   // Continuation lines start under the first character after "={".
-  write_lines_field<",\n  author={">(modern_authors, 11, Loss::author_braces);
-  write_lines_field<",\n  title={">(modern_title, 10, Loss::title_braces);
+  write_lines_field<",\n  author={", 11>(modern_authors, Loss::author_braces);
+  write_lines_field<",\n  title={", 10>(modern_title, Loss::title_braces,
+                                        record.title);
   write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
   write_number_if_any<",\n  year=">(record.year);
   if (record.month[0] != '\0') {
@@ -123,12 +190,12 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
     gather_literal<"}">();
   }
   write_text_field<",\n  issn={">(record.issn, Loss::issn_braces);
-  write_lines_field<",\n  affiliation={">(record.address, 16,
-                                          Loss::address_braces);
-  write_lines_field<",\n  keywords={">(record.keywords, 13,
-                                       Loss::keyword_braces);
-  write_lines_field<",\n  abstract={">(record.abstract, 13,
-                                       Loss::abstract_braces);
+  write_lines_field<",\n  affiliation={", 16>(record.address,
+                                              Loss::address_braces);
+  write_lines_field<",\n  keywords={", 13>(record.keywords,
+                                           Loss::keyword_braces);
+  write_lines_field<",\n  abstract={", 13>(record.abstract,
+                                           Loss::abstract_braces);
   gather_literal<"\n}">();
   put_gathered_text();
 }
@@ -139,8 +206,7 @@ static void write_citation(const ArticleRecord& record) {
   bool any = false;
   if (record.journal[0] != '\0') {
     gather_literal<"{\\sl ">();
-    gather_text_buffer(record.journal);
-    note_mended_braces(Loss::journal_braces);
+    write_modern_text(record.journal, Loss::journal_braces);
     gather_literal<"}">();
     any = true;
   }
@@ -170,22 +236,20 @@ static void write_citation(const ArticleRecord& record) {
 void write_modern_physrev_item(const ArticleRecord& record) {
   make_modern_lines(record);
   gather_literal<"\\bibitem{">();
-  gather_text(record.key, std::strlen(record.key));
+  gather_key(record);
   gather_literal<"} ">();
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;
   if (has_lines(modern_authors)) {
     gather_literal<"{">();
-    write_text_lines(modern_authors, 11);
-    note_mended_braces(Loss::author_braces);
+    write_modern_lines<11>(modern_authors, Loss::author_braces);
     gather_literal<"}">();
     any = true;
   }
   if (settings.physrev_title && has_lines(modern_title)) {
     if (any) gather_literal<",\n  ">();
     gather_literal<"{\\it ">();
-    write_text_lines(modern_title, 10);
-    note_mended_braces(Loss::title_braces);
+    write_modern_lines<10>(modern_title, Loss::title_braces, record.title);
     gather_literal<"}">();
     any = true;
   }

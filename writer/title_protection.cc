@@ -1,9 +1,10 @@
 #include "writer/title_protection.h"
 
-#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 
@@ -309,28 +310,33 @@ static bool is_ascii_letter_or_digit(char c) {
   return is_ascii_letter(c) || (c >= '0' && c <= '9');
 }
 
+// Whether the byte at c, a capital, may need braces: one after a letter or
+// a digit, or one that no letter follows.
+static bool is_notable_capital(const char* line, const char* c) {
+  if (c != line && is_ascii_letter_or_digit(c[-1])) return true;
+  return !is_ascii_letter(c[1]);
+}
+
 // Whether the line may hold something to protect, or TeX that changes the
 // state carried to the next line: a quick look at the bytes, since most
 // lines hold neither, and the tokens cost several times as much. It looks
 // for a capital after a letter or a digit, a capital that no letter
-// follows, a byte beyond ASCII, and the bytes of TeX that count.
-static bool may_need_protection(const char* line) {
-  // The bytes that ask for a second look: capitals, bytes beyond ASCII and
-  // the TeX that counts; one lookup a byte.
-  static constexpr auto NOTABLE = [] {
-    std::array<bool, 256> notable{};
-    for (int byte = 0x80; byte < 0x100; ++byte) notable[byte] = true;
-    for (int byte = 'A'; byte <= 'Z'; ++byte) notable[byte] = true;
-    for (char c : {'{', '}', '$', '\\'}) {
-      notable[static_cast<unsigned char>(c)] = true;
+// follows, a byte beyond ASCII, and the bytes of TeX that count. The
+// bytes that ask for a second look (capitals, bytes beyond ASCII, the TeX
+// that counts and the zero that ends the line) are found a block at a time
+// in the slot.
+static bool may_need_protection(const char (&slot)[SLOT_WIDTH]) {
+  const char* line = slot;
+  for (std::size_t i = 0; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
+    const char* block = line + i;
+    unsigned marks =
+        marks_of(flag_bytes_between(block, 'A', 'Z') | flag_high_bytes(block) |
+                 flag_bytes_equal(block, '{', '}', '$', '\\', '\0'));
+    for (; marks != 0; marks &= marks - 1) {
+      const char* c = block + std::countr_zero(marks);
+      if (*c == '\0') return false;
+      if (!is_ascii_capital(*c) || is_notable_capital(line, c)) return true;
     }
-    return notable;
-  }();
-  for (const char* c = line; *c != '\0'; ++c) {
-    if (!NOTABLE[static_cast<unsigned char>(*c)]) continue;
-    if (!is_ascii_capital(*c)) return true;
-    if (c != line && is_ascii_letter_or_digit(c[-1])) return true;
-    if (!is_ascii_letter(c[1])) return true;
   }
   return false;
 }

@@ -220,12 +220,60 @@ TEST(LatexText, FindsASpecialAtEveryPlaceOfALine) {
       }
     }
   }
+  // copy_plain_line() takes the plain lines whole from a slot, whose bytes
+  // after the zero are old text, and refuses the others.
+  for (const auto& c : cases) {
+    for (std::size_t before = 0; before < 80; ++before) {
+      char slot[SLOT_WIDTH];
+      std::memset(slot, '&', sizeof slot);
+      std::string line = std::string(before, 'a') + c.special + "b";
+      std::memcpy(slot, line.c_str(), line.size() + 1);
+      char copy[SLOT_WIDTH];
+      std::size_t length = copy_plain_line(slot, SLOT_WIDTH, LATEX, copy);
+      if (line == std::string(before, 'a') + c.written + "b") {
+        ASSERT_EQ(line.size(), length) << escaped(line);
+        EXPECT_EQ(line, std::string(copy, length));
+      } else {
+        EXPECT_EQ(NOT_PLAIN, length) << escaped(line);
+      }
+    }
+  }
   for (std::size_t before = 0; before < 40; ++before) {
     std::string line = std::string(before, 'a') + "\x94" + "b{}";
     EXPECT_EQ(std::string(before, 'a') + "\xC3\xB6" + "b{}",
               converted(line.c_str(), UTF8))
         << "with -u, after " << before;
   }
+}
+
+// What counts as plain follows the form; a text that fills its buffer
+// without a zero is taken whole.
+TEST(LatexText, CopiesAPlainLineAsTheFormSeesIt) {
+  static const struct {
+    TextForm form;
+    const char* text;
+    bool plain;
+  } cases[] = {
+      {UTF8, "a{b}$ & c", true},     {UTF8, "caf\x82", false},
+      {TextForm{}, "a{\x94$", true}, {LATEX_UTF8, "caf\x82", false},
+      {LATEX_UTF8, "cafe", true},
+  };
+  for (const auto& c : cases) {
+    char copy[SLOT_WIDTH];
+    std::size_t length =
+        copy_plain_line(c.text, std::strlen(c.text) + 1, c.form, copy);
+    if (c.plain) {
+      ASSERT_EQ(std::strlen(c.text), length) << escaped(c.text);
+      EXPECT_EQ(std::string(c.text), std::string(copy, length));
+    } else {
+      EXPECT_EQ(NOT_PLAIN, length) << escaped(c.text);
+    }
+  }
+  static char full[SLOT_WIDTH];
+  std::memset(full, 'a', sizeof full);
+  static char copy[SLOT_WIDTH];
+  ASSERT_EQ(SLOT_WIDTH, copy_plain_line(full, SLOT_WIDTH, LATEX, copy));
+  EXPECT_EQ(0, std::memcmp(full, copy, SLOT_WIDTH));
 }
 
 std::vector<std::string> converted_field(const std::vector<std::string>& lines,

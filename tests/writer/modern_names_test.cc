@@ -14,16 +14,20 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The author lines read, and the lines written.
+char raw[FIELD_SLOTS][SLOT_WIDTH];
 char authors[FIELD_SLOTS][SLOT_WIDTH];
 
-// Fills the slots with lines and an empty slot after them, the slots past
-// it with text that must not be read.
+// Fills the slots read with lines and an empty slot after them, the slots
+// past it with text that must not be read; the slots written with text
+// that must not be left.
 void fill_authors(const Lines& lines) {
-  for (auto& slot : authors) copy_text(slot, "Not Read, X Y");
+  for (auto& slot : raw) copy_text(slot, "Not Read, X Y");
+  for (auto& slot : authors) copy_text(slot, "Not Left");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    copy_text(authors[i], lines[i].c_str());
+    copy_text(raw[i], lines[i].c_str());
   }
-  if (lines.size() < FIELD_SLOTS) authors[lines.size()][0] = '\0';
+  if (lines.size() < FIELD_SLOTS) raw[lines.size()][0] = '\0';
 }
 
 // The lines of the field up to its first empty slot after the first, and
@@ -182,15 +186,29 @@ TEST(RewriteModernAuthors, NamesInEachForm) {
   for (const auto& column : columns) {
     for (const auto& c : cases) {
       fill_authors(c.lines);
-      bool cut = rewrite_modern_authors(authors, c.list_cut, column.form);
+      bool cut = rewrite_modern_authors(raw, authors, c.list_cut, column.form);
       EXPECT_EQ(joined(c.*column.expected), joined(field_lines()))
           << c.what << ", " << column.name;
       EXPECT_FALSE(cut) << c.what << ", " << column.name;
     }
   }
   fill_authors({"", ""});
-  rewrite_modern_authors(authors, false, {});
+  rewrite_modern_authors(raw, authors, false, {});
   EXPECT_STREQ("", authors[1]) << "an empty list leaves two empty slots";
+}
+
+// White space inside and around names is found wherever it stands against
+// the blocks the line is read in.
+TEST(RewriteModernAuthors, WhiteSpaceAtEveryPlaceOfALine) {
+  for (std::size_t before = 0; before < 40; ++before) {
+    for (const char* list : {"KL  Moran ,\t P\vOstrova  ", "KL Moran,P Ostrova",
+                             "KL\tMoran, P Ostrova \r"}) {
+      fill_authors({std::string(before, ' ') + list});
+      rewrite_modern_authors(raw, authors, false, {});
+      EXPECT_EQ("[K. L. Moran and P. Ostrova]", joined(field_lines()))
+          << before << " spaces before " << list;
+    }
+  }
 }
 
 // Nine full lines of short names grow past their slots: names move to later
@@ -207,7 +225,8 @@ TEST(RewriteModernAuthors, ListPastTheFieldIsCutWithItsEnding) {
   }
   for (bool and_separator : {true, false}) {
     fill_authors(lines);
-    EXPECT_TRUE(rewrite_modern_authors(authors, false, {and_separator, true}));
+    EXPECT_TRUE(
+        rewrite_modern_authors(raw, authors, false, {and_separator, true}));
     Lines out = field_lines();
     ASSERT_EQ(FIELD_SLOTS - 1, out.size());
     std::string ending = and_separator ? " and others" : ", et al.";
@@ -228,10 +247,10 @@ TEST(RewriteModernAuthors, ListPastTheFieldIsCutWithItsEnding) {
 TEST(RewriteModernAuthors, NameLongerThanALineIsLeftOut) {
   std::string initials(300, 'K');
   fill_authors({initials + " Moran"});
-  EXPECT_TRUE(rewrite_modern_authors(authors, false, {}));
+  EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {}));
   EXPECT_EQ("[others]", joined(field_lines()));
   fill_authors({"P Ostrova, " + initials + " Moran, D Falk"});
-  EXPECT_TRUE(rewrite_modern_authors(authors, false, {false, true}));
+  EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {false, true}));
   EXPECT_EQ("[P. Ostrova, et al.]", joined(field_lines()));
 }
 

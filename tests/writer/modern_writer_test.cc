@@ -46,28 +46,34 @@ void set_modern_options(char format) {
   writer_losses = 0;
 }
 
+// The entry of the example record under -M -k -a -d, its abstract field
+// (and line end) as given.
+std::string example_entry(const std::string& abstract) {
+  return "\r\n@article{moran1995diffuse,\r\n"
+         "  author={K. L. Moran and P. Ostrova and\r\n"
+         "          D. Falk},\r\n"
+         "  title={Diffuse {X}-ray scattering from rough\r\n"
+         "         multilayer surfaces of {GaAs}},\r\n"
+         "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
+         "  year=1995,\r\n"
+         "  month=jul,\r\n"
+         "  volume=52,\r\n"
+         "  pages={11234--11240},\r\n"
+         "  doi={10.1103/PhysRevB.52.11234},\r\n"
+         "  issn={0163-1829},\r\n"
+         "  affiliation={Moran KL, Example Univ.},\r\n"
+         "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n" +
+         abstract + "}";
+}
+
 TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
   set_modern_options('B');
   fill_modern_record();
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
-  EXPECT_EQ(escaped("\r\n@article{moran1995diffuse,\r\n"
-                    "  author={K. L. Moran and P. Ostrova and\r\n"
-                    "          D. Falk},\r\n"
-                    "  title={Diffuse {X}-ray scattering from rough\r\n"
-                    "         multilayer surfaces of {GaAs}},\r\n"
-                    "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
-                    "  year=1995,\r\n"
-                    "  month=jul,\r\n"
-                    "  volume=52,\r\n"
-                    "  pages={11234--11240},\r\n"
-                    "  doi={10.1103/PhysRevB.52.11234},\r\n"
-                    "  issn={0163-1829},\r\n"
-                    "  affiliation={Moran KL, Example Univ.},\r\n"
-                    "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
-                    "  abstract={We report measurements of the specular\r\n"
-                    "            and diffuse signal.}\r\n"
-                    "}"),
+  EXPECT_EQ(escaped(example_entry(
+                "  abstract={We report measurements of the specular\r\n"
+                "            and diffuse signal.}\r\n")),
             escaped(entry));
   EXPECT_EQ(0u, writer_losses);
 }
@@ -134,6 +140,50 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_NE(std::string::npos, entry.find("D. Falk and others},"));
   EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
+}
+
+// A DOI that holds a byte no DOI field takes is left out and noted,
+// wherever the byte stands; one without is written as it stands.
+TEST(WriteModernBibtexEntry, LeavesOutADoiWithAByteNoDoiHolds) {
+  set_modern_options('B');
+  fill_modern_record();
+  for (std::size_t before = 0; before < 40; ++before) {
+    std::string doi = "10.1000/" + std::string(before, 'a');
+    for (char bad : {' ', '\t', '\x7F', '\x80', '{', '}', '\\', '%', '#'}) {
+      copy_text(record.doi, (doi + bad + "z").c_str());
+      writer_losses = 0;
+      std::string entry =
+          captured_output([] { write_modern_bibtex_entry(record); });
+      EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(record.doi);
+      EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+    }
+    copy_text(record.doi, (doi + "z").c_str());
+    writer_losses = 0;
+    std::string entry =
+        captured_output([] { write_modern_bibtex_entry(record); });
+    EXPECT_NE(std::string::npos, entry.find("  doi={" + doi + "z},\r\n"));
+    EXPECT_EQ(0u, writer_losses);
+  }
+}
+
+// Plain lines go out as they stand; a formula that starts on a later line
+// still pairs across the line end, and a brace without a partner after it
+// is mended and noted.
+TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
+  set_modern_options('B');
+  fill_modern_record();
+  copy_text(record.abstract[0], "We fit the plain line");
+  copy_text(record.abstract[1], "with $x^2");
+  copy_text(record.abstract[2], "+ y$ and a { alone.");
+  record.abstract[3][0] = '\0';
+  std::string entry =
+      captured_output([] { write_modern_bibtex_entry(record); });
+  EXPECT_EQ(escaped(example_entry(
+                "  abstract={We fit the plain line\r\n"
+                "            with {$x^2\r\n"
+                "            + y$} and a \\textbraceleft{} alone.}\r\n")),
+            escaped(entry));
+  EXPECT_EQ(loss_bit(Loss::abstract_braces), writer_losses);
 }
 
 }  // namespace
