@@ -92,10 +92,9 @@ static bool is_dropped(const ArticleRecord& record) {
   return true;
 }
 
-// The records of the run, reused for every article: 60 KB each, which would
-// crowd a stack and must not come from the heap. The second one serves -K
-// only.
-static constinit ArticleRecord records[2]{};
+// The record of the run, reused for every article: 60 KB, which would crowd
+// a stack and must not come from the heap.
+static constinit ArticleRecord the_record{};
 
 static void write_record(const ArticleRecord& record) {
   writer_losses = 0;
@@ -115,40 +114,10 @@ static void warn_of_input_end() {
   put_text(standard_output, "bytes after Ctrl-Z left unread\n");
 }
 
-// With -K the two records take turns: a record's key is begun as soon as
-// the record is read, which sets off the fetch of its place in the key set,
-// and finished, and the record written, once the next record is read. The
-// fetch, a miss of every cache in a set of a megabyte and more, is long
-// done by then. The output is what writing each record at once would give.
-static std::uint64_t convert_records_with_keys() {
-  std::uint64_t item_count = 0;
-  ArticleRecord* waiting = nullptr;
-  KeyLookup waiting_lookup{};
-  ArticleRecord* record = &records[0];
-  while (!input_stream.at_end) {
-    bad_line = false;
-    clear_record(*record);
-    read_record(*record);
-    if (is_dropped(*record)) continue;
-    ++item_count;
-    KeyLookup lookup = begin_citation_key(*record);
-    if (waiting != nullptr) {
-      finish_citation_key(*waiting, waiting_lookup);
-      write_record(*waiting);
-    }
-    waiting = record;
-    waiting_lookup = lookup;
-    record = record == &records[0] ? &records[1] : &records[0];
-  }
-  if (waiting != nullptr) {
-    finish_citation_key(*waiting, waiting_lookup);
-    write_record(*waiting);
-  }
-  return item_count;
-}
-
-static std::uint64_t convert_plain_records() {
-  ArticleRecord& record = records[0];
+// Each record is written, its key first made, before the next is read, so
+// that every warning comes out in the order of the input.
+static std::uint64_t convert_each_record() {
+  ArticleRecord& record = the_record;
   std::uint64_t item_count = 0;
   while (!input_stream.at_end) {
     bad_line = false;
@@ -156,6 +125,7 @@ static std::uint64_t convert_plain_records() {
     read_record(record);
     if (is_dropped(record)) continue;
     ++item_count;
+    if (settings.write_keys) assign_citation_key(record);
     write_record(record);
   }
   return item_count;
@@ -163,8 +133,7 @@ static std::uint64_t convert_plain_records() {
 
 std::uint64_t convert_records() {
   report_dropped_record = settings.warn ? warn_of_dropped_record : nullptr;
-  std::uint64_t item_count = settings.write_keys ? convert_records_with_keys()
-                                                 : convert_plain_records();
+  std::uint64_t item_count = convert_each_record();
   warn_of_input_end();
   return item_count;
 }
