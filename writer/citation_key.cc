@@ -492,6 +492,16 @@ static SuffixMemo& memo_of(const KeySet& set, std::uint64_t base_hash) {
   return set.memos[base_hash & (set.memo_count - 1)];
 }
 
+// Where a base key stands in the filter, found before its block is looked
+// at: the block and, for a base key met before, the block of the suffix
+// its memo names are fetched together, so that their misses of the cache
+// overlap.
+struct KeyLookup {
+  std::uint64_t base_hash;
+  std::size_t base_length;
+  std::uint64_t* block;
+};
+
 // make_key_unique() for a key whose base key hash_key() gave base_hash,
 // followed by PLAIN_SPAN zeros.
 static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
@@ -553,7 +563,7 @@ static_assert(KEY_FILTER_BITS % FILTER_BLOCK_BITS == 0 &&
               "whole blocks, as many as a 32-bit number scales to");
 static_assert(std::has_single_bit(SUFFIX_MEMO_COUNT), "a power of two");
 
-KeyLookup begin_citation_key(ArticleRecord& record) {
+static KeyLookup begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
   std::uint64_t hash = hash_key(record.key, length);
   std::uint64_t* block = block_of(key_set, hash);
@@ -574,12 +584,9 @@ KeyLookup begin_citation_key(ArticleRecord& record) {
   return {hash, length, block};
 }
 
-void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup) {
-  make_hashed_key_unique(key_set, record.key, lookup, record.first_line);
-}
-
 void assign_citation_key(ArticleRecord& record) {
-  finish_citation_key(record, begin_citation_key(record));
+  KeyLookup lookup = begin_citation_key(record);
+  make_hashed_key_unique(key_set, record.key, lookup, record.first_line);
 }
 
 void reset_citation_keys() {
