@@ -492,36 +492,34 @@ static SuffixMemo& memo_of(const KeySet& set, std::uint64_t base_hash) {
   return set.memos[base_hash & (set.memo_count - 1)];
 }
 
-// Where a base key stands in the filter, found before its block is looked
-// at: the block and, for a base key met before, the block of the suffix
-// its memo names are fetched together, so that their misses of the cache
-// overlap.
-struct KeyLookup {
-  std::uint64_t base_hash;
-  std::size_t base_length;
-  std::uint64_t* block;
-};
-
 // make_key_unique() for a key whose base key hash_key() gave base_hash,
 // followed by PLAIN_SPAN zeros.
 static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                                    const KeyLookup& lookup,
                                    std::uint64_t line) {
   set.used = true;
-  // The usual base key is new, and needs no memo.
-  if (add_key_bits(lookup.block, lookup.base_hash)) return;
   std::uint64_t base_tag = lookup.base_hash & ~MEMO_SUFFIX_MASK;
   SuffixMemo& memo = memo_of(set, lookup.base_hash);
-  std::size_t index =
-      (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 1;
+  std::size_t index = 1;
+  if ((memo & ~MEMO_SUFFIX_MASK) == base_tag) {
+    // A base key with a memo was found taken, and a taken key stays so:
+    // its block need not be looked at, nor fetched into the cache.
+    index = memo & MEMO_SUFFIX_MASK;
+  } else if (add_key_bits(lookup.block, lookup.base_hash)) {
+    // The usual base key is new, and needs no memo.
+    return;
+  }
   char* end = key + lookup.base_length;
-  // Suffixes are tried a few at a time: the blocks of all are fetched
-  // before the first is looked at, so that their misses of the cache
-  // overlap when the memo was lost and several are taken.
+  // The first suffix is tried alone: it is mostly new, and its block may
+  // have been fetched already. Then suffixes are tried a few at a time:
+  // the blocks of all are fetched before the first is looked at, so that
+  // their misses of the cache overlap when the memo was lost and several
+  // are taken.
   constexpr std::size_t AT_ONCE = 4;
+  std::size_t at_once = 1;
   while (index < SUFFIX_COUNT) {
     std::size_t count =
-        SUFFIX_COUNT - index < AT_ONCE ? SUFFIX_COUNT - index : AT_ONCE;
+        SUFFIX_COUNT - index < at_once ? SUFFIX_COUNT - index : at_once;
     std::uint64_t hashes[AT_ONCE];
     std::uint64_t* blocks[AT_ONCE];
     for (std::size_t i = 0; i < count; ++i) {
@@ -539,6 +537,7 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
       return;
     }
     index += count;
+    at_once = AT_ONCE;
   }
   memo = base_tag | SUFFIX_COUNT;
   end[0] = '-';
@@ -563,18 +562,18 @@ static_assert(KEY_FILTER_BITS % FILTER_BLOCK_BITS == 0 &&
               "whole blocks, as many as a 32-bit number scales to");
 static_assert(std::has_single_bit(SUFFIX_MEMO_COUNT), "a power of two");
 
-static KeyLookup begin_citation_key(ArticleRecord& record) {
+KeyLookup begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
   std::uint64_t hash = hash_key(record.key, length);
   std::uint64_t* block = block_of(key_set, hash);
-  __builtin_prefetch(block, 1);
   // A base key met before will most likely take the suffix its memo names:
-  // that key's block is fetched too. When an earlier record moves the memo
-  // on meanwhile, the fetch was only in vain.
+  // that key's block is fetched in place of the base key's. When an
+  // earlier record moves the memo on meanwhile, the fetch was only in vain.
   SuffixMemo memo = memo_of(key_set, hash);
   std::size_t index = memo & MEMO_SUFFIX_MASK;
-  if ((memo & ~MEMO_SUFFIX_MASK) == (hash & ~MEMO_SUFFIX_MASK) &&
-      index < SUFFIX_COUNT) {
+  if ((memo & ~MEMO_SUFFIX_MASK) != (hash & ~MEMO_SUFFIX_MASK)) {
+    __builtin_prefetch(block, 1);
+  } else if (index < SUFFIX_COUNT) {
     char* end = record.key + length;
     std::size_t suffix_length = put_suffix(index, end);
     std::uint64_t suffixed = hash_key(record.key, length + suffix_length);
@@ -584,9 +583,12 @@ static KeyLookup begin_citation_key(ArticleRecord& record) {
   return {hash, length, block};
 }
 
-void assign_citation_key(ArticleRecord& record) {
-  KeyLookup lookup = begin_citation_key(record);
+void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup) {
   make_hashed_key_unique(key_set, record.key, lookup, record.first_line);
+}
+
+void assign_citation_key(ArticleRecord& record) {
+  finish_citation_key(record, begin_citation_key(record));
 }
 
 void reset_citation_keys() {

@@ -113,12 +113,26 @@ constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line);
 
-// Gives record.key the record's citation key in this run: its base key
-// made unique in the program's key set, with record.first_line. Reads
-// record.first_author, year and title. Call it once per record written, in
-// the order of the output: the key of a record thus depends on the record
+// Gives record.key the record's citation key in this run, in two steps
+// that a record loop may take apart, so that the key set's memory is
+// fetched while it does other work. begin_citation_key() writes the base
+// key to record.key, sets off the fetch and returns what the second step
+// needs; it reads record.first_author, year and title, and may be called
+// for any record at any time. finish_citation_key() then makes the key
+// unique in the program's key set, with record.first_line: call it once per
+// record written, in the order of the output, with what the first step
+// returned for the record. The key of a record thus depends on the record
 // and on the earlier records of the run with the same base key (and,
 // rarely, on one whose base key is a suffixed one, or on a false alarm).
+struct KeyLookup {
+  std::uint64_t base_hash;
+  std::size_t base_length;
+  std::uint64_t* block;  // Where the base key stands in the filter.
+};
+KeyLookup begin_citation_key(ArticleRecord& record);
+void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup);
+
+// Both steps at once.
 void assign_citation_key(ArticleRecord& record);
 
 // Empties the program's key set (tests and fuzzers run many conversions in
