@@ -498,28 +498,20 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                                    const KeyLookup& lookup,
                                    std::uint64_t line) {
   set.used = true;
+  // The usual base key is new, and needs no memo.
+  if (add_key_bits(lookup.block, lookup.base_hash)) return;
   std::uint64_t base_tag = lookup.base_hash & ~MEMO_SUFFIX_MASK;
   SuffixMemo& memo = memo_of(set, lookup.base_hash);
-  std::size_t index = 1;
-  if ((memo & ~MEMO_SUFFIX_MASK) == base_tag) {
-    // A base key with a memo was found taken, and a taken key stays so:
-    // its block need not be looked at, nor fetched into the cache.
-    index = memo & MEMO_SUFFIX_MASK;
-  } else if (add_key_bits(lookup.block, lookup.base_hash)) {
-    // The usual base key is new, and needs no memo.
-    return;
-  }
+  std::size_t index =
+      (memo & ~MEMO_SUFFIX_MASK) == base_tag ? memo & MEMO_SUFFIX_MASK : 1;
   char* end = key + lookup.base_length;
-  // The first suffix is tried alone: it is mostly new, and its block may
-  // have been fetched already. Then suffixes are tried a few at a time:
-  // the blocks of all are fetched before the first is looked at, so that
-  // their misses of the cache overlap when the memo was lost and several
-  // are taken.
+  // Suffixes are tried a few at a time: the blocks of all are fetched
+  // before the first is looked at, so that their misses of the cache
+  // overlap when the memo was lost and several are taken.
   constexpr std::size_t AT_ONCE = 4;
-  std::size_t at_once = 1;
   while (index < SUFFIX_COUNT) {
     std::size_t count =
-        SUFFIX_COUNT - index < at_once ? SUFFIX_COUNT - index : at_once;
+        SUFFIX_COUNT - index < AT_ONCE ? SUFFIX_COUNT - index : AT_ONCE;
     std::uint64_t hashes[AT_ONCE];
     std::uint64_t* blocks[AT_ONCE];
     for (std::size_t i = 0; i < count; ++i) {
@@ -537,7 +529,6 @@ static void make_hashed_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
       return;
     }
     index += count;
-    at_once = AT_ONCE;
   }
   memo = base_tag | SUFFIX_COUNT;
   end[0] = '-';
@@ -566,14 +557,14 @@ KeyLookup begin_citation_key(ArticleRecord& record) {
   std::size_t length = make_base_key(record, record.key);
   std::uint64_t hash = hash_key(record.key, length);
   std::uint64_t* block = block_of(key_set, hash);
+  __builtin_prefetch(block, 1);
   // A base key met before will most likely take the suffix its memo names:
-  // that key's block is fetched in place of the base key's. When an
-  // earlier record moves the memo on meanwhile, the fetch was only in vain.
+  // that key's block is fetched too. When an earlier record moves the memo
+  // on meanwhile, the fetch was only in vain.
   SuffixMemo memo = memo_of(key_set, hash);
   std::size_t index = memo & MEMO_SUFFIX_MASK;
-  if ((memo & ~MEMO_SUFFIX_MASK) != (hash & ~MEMO_SUFFIX_MASK)) {
-    __builtin_prefetch(block, 1);
-  } else if (index < SUFFIX_COUNT) {
+  if ((memo & ~MEMO_SUFFIX_MASK) == (hash & ~MEMO_SUFFIX_MASK) &&
+      index < SUFFIX_COUNT) {
     char* end = record.key + length;
     std::size_t suffix_length = put_suffix(index, end);
     std::uint64_t suffixed = hash_key(record.key, length + suffix_length);
