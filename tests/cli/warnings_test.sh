@@ -136,6 +136,17 @@ if [ "$got" != "$expected" ]; then
 fi
 sed 's/^@\([^{]*\){[^,]*,\r$/@\1{,\r/' out.bib >nokeys.bib
 compare "the entries of -K less their keys" plain.bib nokeys.bib
+# A record that the reader drops while it looks for the next one is told
+# of after the record before it, whose key was waiting meanwhile.
+printf '%s\r\n' 'CCoD search export (ASCII, Full, Full + Abstract)' \
+  ' Records   2' '' ' Author    A Aa' ' Title     A {broken title' '' \
+  $'\tAuthor    KL Moran' ' Title     Lost' '' ' Author    B Bb' \
+  ' Title     Another' '' >order.ccod
+"$refmill" -K -w -e order.ccod order.bib >order.out 2>&1
+got=$(grep -a '^order\.ccod:' order.out | tr -d '\r')
+want="order.ccod:4: braces mended in the title
+order.ccod:7: record dropped: tab in column 1"
+[ "$got" = "$want" ] || fault "warnings of a record dropped between two: $got"
 end
 
 begin_case "Show that without -w the same run says nothing of them, and counts alike"
