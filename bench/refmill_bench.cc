@@ -9,11 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/convert.h"
@@ -289,6 +291,76 @@ static void BM_CitationKeys(benchmark::State& state) {
       static_cast<std::int64_t>(state.iterations() * count));
 }
 BENCHMARK(BM_CitationKeys)->Arg(0)->Arg(1);
+
+// Keys of many records, as a large export makes them: the key set's blocks
+// then miss the caches, as in a run, where the few hundred records above
+// find them all in the cache. Each record's surname and title word, of
+// random letters, are made beforehand. Argument 0: every base key new, as
+// in a real export; 1: each base key twice, the second time far from the
+// first, as half the records of bench/run's exports are.
+static void BM_CitationKeysOfManyRecords(benchmark::State& state) {
+  constexpr std::size_t BASES = 200000;
+  struct Parts {
+    char author[16];
+    char title[16];
+  };
+  static const std::vector<Parts> parts = [] {
+    std::vector<Parts> made(BASES);
+    std::uint64_t random = 1;
+    auto letters = [&](char* out, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) {
+        random = random * 6364136223846793005u + 1442695040888963407u;
+        out[i] = static_cast<char>('a' + (random >> 33) % 26);
+      }
+      out[count] = '\0';
+    };
+    for (Parts& p : made) {
+      std::memcpy(p.author, "KL ", 3);
+      letters(p.author + 3, 8);
+      p.author[3] = static_cast<char>(p.author[3] - 'a' + 'A');
+      letters(p.title, 9);
+    }
+    return made;
+  }();
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t i = 0; i < BASES; ++i) order.push_back(i);
+  if (state.range(0) == 1) {
+    // The repeats in a fixed shuffled order, each after its first.
+    std::vector<std::uint32_t> again(order);
+    std::uint64_t random = 7;
+    for (std::size_t i = again.size() - 1; i > 0; --i) {
+      random = random * 6364136223846793005u + 1442695040888963407u;
+      std::swap(again[i], again[(random >> 33) % (i + 1)]);
+    }
+    std::vector<std::uint32_t> mixed;
+    std::size_t next_again = 0;
+    for (std::uint32_t i = 0; i < BASES; ++i) {
+      mixed.push_back(i);
+      while (next_again < again.size() && again[next_again] <= i) {
+        mixed.push_back(again[next_again++]);
+      }
+    }
+    while (next_again < again.size()) mixed.push_back(again[next_again++]);
+    order = mixed;
+  }
+  static ArticleRecord record;
+  clear_record(record);
+  std::memcpy(record.year, "1995", 5);
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_citation_keys();
+    state.ResumeTiming();
+    for (std::uint32_t index : order) {
+      std::memcpy(record.first_author, parts[index].author, 16);
+      std::memcpy(record.title[0], parts[index].title, 16);
+      assign_citation_key(record);
+      benchmark::DoNotOptimize(record.key);
+    }
+  }
+  state.SetItemsProcessed(
+      static_cast<std::int64_t>(state.iterations() * order.size()));
+}
+BENCHMARK(BM_CitationKeysOfManyRecords)->Arg(0)->Arg(1);
 
 // The whole record loop of a run over the export in memory: the figure to
 // compare with BM_CopyExport.

@@ -79,14 +79,21 @@ static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
   }
 }
 
+static void write_waiting_record();
+
+// The reader tells of a record it drops while it reads the next one: the
+// record before it, when it waits for its key, is written first.
 static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
+  write_waiting_record();
   warn_of(first_line, reason);
 }
 
-// A record read: dropped, or to be written. Warns of a dropped one.
+// A record read: dropped, or to be written. Warns of a dropped one, after
+// writing the record before it.
 static bool is_dropped(const ArticleRecord& record) {
   if (!bad_line) return false;
   if (settings.warn && record.losses != 0) {
+    write_waiting_record();
     warn_of_losses(record, record.losses);
   }
   return true;
@@ -115,15 +122,28 @@ static void warn_of_input_end() {
   put_text(standard_output, "bytes after Ctrl-Z left unread\n");
 }
 
-// With -K the two records take turns: a record's key is begun as soon as
-// the record is read, which sets off the fetch of its place in the key set,
-// and finished, and the record written, once the next record is read. The
-// fetch, a miss of every cache in a set of a megabyte and more, is long
-// done by then. The output is what writing each record at once would give.
-static std::uint64_t convert_records_with_keys() {
+// With -K a record waits for its key while the next record is read: the
+// key is begun as soon as the record is read, which sets off the fetch of
+// its place in the key set (a miss of the cache, in a set of 1.5 MiB), and
+// finished, and the record written, once the next record is read or a
+// warning is due. So the output, warnings included, keeps the order of the
+// input, as when each record is written at once.
+static constinit ArticleRecord* waiting_record = nullptr;
+static constinit KeyLookup waiting_lookup{};
+
+static void write_waiting_record() {
+  ArticleRecord* record = waiting_record;
+  if (record == nullptr) return;
+  waiting_record = nullptr;
+  finish_citation_key(*record, waiting_lookup);
+  write_record(*record);
+}
+
+// One loop for both: the plain one, each record written at once, is the
+// same code less the key's steps.
+template <bool WITH_KEYS>
+static std::uint64_t convert_each_record() {
   std::uint64_t item_count = 0;
-  ArticleRecord* waiting = nullptr;
-  KeyLookup waiting_lookup{};
   ArticleRecord* record = &records[0];
   while (!input_stream.at_end) {
     bad_line = false;
@@ -131,40 +151,24 @@ static std::uint64_t convert_records_with_keys() {
     read_record(*record);
     if (is_dropped(*record)) continue;
     ++item_count;
-    KeyLookup lookup = begin_citation_key(*record);
-    if (waiting != nullptr) {
-      finish_citation_key(*waiting, waiting_lookup);
-      write_record(*waiting);
+    if constexpr (WITH_KEYS) {
+      KeyLookup lookup = begin_citation_key(*record);
+      write_waiting_record();
+      waiting_record = record;
+      waiting_lookup = lookup;
+      record = record == &records[0] ? &records[1] : &records[0];
+    } else {
+      write_record(*record);
     }
-    waiting = record;
-    waiting_lookup = lookup;
-    record = record == &records[0] ? &records[1] : &records[0];
   }
-  if (waiting != nullptr) {
-    finish_citation_key(*waiting, waiting_lookup);
-    write_record(*waiting);
-  }
-  return item_count;
-}
-
-static std::uint64_t convert_plain_records() {
-  ArticleRecord& record = records[0];
-  std::uint64_t item_count = 0;
-  while (!input_stream.at_end) {
-    bad_line = false;
-    clear_record(record);
-    read_record(record);
-    if (is_dropped(record)) continue;
-    ++item_count;
-    write_record(record);
-  }
+  write_waiting_record();
   return item_count;
 }
 
 std::uint64_t convert_records() {
   report_dropped_record = settings.warn ? warn_of_dropped_record : nullptr;
-  std::uint64_t item_count = settings.write_keys ? convert_records_with_keys()
-                                                 : convert_plain_records();
+  std::uint64_t item_count = settings.write_keys ? convert_each_record<true>()
+                                                 : convert_each_record<false>();
   warn_of_input_end();
   return item_count;
 }

@@ -107,8 +107,9 @@ constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
 // the first suffix, in SUFFIX_COUNT order, whose key set can tell is new.
 // When set can tell none of them new (a set that is full, or a base key
 // met SUFFIX_COUNT times), appends "-" and line instead, the line number of
-// the record's "Author" line, and adds nothing: no other key holds a hyphen, and no two records share a line.
-// A false alarm of the set costs an unneeded suffix, never a key twice.
+// the record's "Author" line, and adds nothing: no other key holds a hyphen,
+// and no two records share a line. A false alarm of the set costs an unneeded
+// suffix, never a key twice.
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line);
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Show that -w writes one warning, "NAME:LINE: what", for each kind of data
 # a record loses, with LINE the line of the export where the record starts,
-# and none for the export's header or the empty pass at its end; that -M
-# warns the same; that without -w nothing is said; and that the count of
+# and none for the export's header or the empty pass at its end; that -K
+# keeps them, and the entries, in the order of the input; that -M warns the
+# same; that without -w nothing is said; and that the count of
 # items stays as it is.
 #
 # Usage: warnings_test.sh REFMILL DATA_DIR EXAMPLES_DIR
@@ -123,6 +124,29 @@ if [ "$got" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$got") | sed 's/^/    /'
 fi
 items=$(grep -a '^Items proceeded' "$out" | tr -d '\r')
+end
+
+begin_case "Show that -K keeps the warnings in the order of the input, the entries too"
+"$refmill" -w -e -k -a -d in.ccod plain.bib >/dev/null 2>&1
+"$refmill" -K -w -e -k -a -d in.ccod out.bib >"$out" 2>"$err"
+got=$(warnings "$out")
+if [ "$got" != "$expected" ]; then
+  fault "warnings with -K differ:"
+  diff <(echo "$expected") <(echo "$got") | sed 's/^/    /'
+fi
+sed 's/^@\([^{]*\){[^,]*,\r$/@\1{,\r/' out.bib >nokeys.bib
+compare "the entries of -K less their keys" plain.bib nokeys.bib
+# A record that the reader drops while it looks for the next one is told
+# of after the record before it, whose key was waiting meanwhile.
+printf '%s\r\n' 'CCoD search export (ASCII, Full, Full + Abstract)' \
+  ' Records   2' '' ' Author    A Aa' ' Title     A {broken title' '' \
+  $'\tAuthor    KL Moran' ' Title     Lost' '' ' Author    B Bb' \
+  ' Title     Another' '' >order.ccod
+"$refmill" -K -w -e order.ccod order.bib >order.out 2>&1
+got=$(grep -a '^order\.ccod:' order.out | tr -d '\r')
+want="order.ccod:4: braces mended in the title
+order.ccod:7: record dropped: tab in column 1"
+[ "$got" = "$want" ] || fault "warnings of a record dropped between two: $got"
 end
 
 begin_case "Show that without -w the same run says nothing of them, and counts alike"
