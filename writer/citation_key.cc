@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/modern_names.h"
 
 namespace refmill {
 
@@ -246,48 +247,22 @@ struct WordTable {
 };
 
 static constexpr WordTable<7> STOP_WORDS{TITLE_STOP_WORDS};
-static constexpr WordTable<6> CORPORATE{CORPORATE_WORDS};
-static_assert(STOP_WORDS.longest < PACKED_LETTERS &&
-                  CORPORATE.longest < PACKED_LETTERS,
+static_assert(STOP_WORDS.longest < PACKED_LETTERS,
               "every listed word can be packed");
 
-// Moves past the first word of a name and tells whether it is initials:
-// capital letters "A" to "Z", hyphens and dots, at least one letter.
-static bool pass_initials(Words& words) {
-  bool capital = false;
-  for (;; ++words.at) {
-    char c = *words.at;
-    if (c >= 'A' && c <= 'Z') {
-      capital = true;
-    } else if (c != '-' && c != '.') {
-      break;
-    }
-  }
-  char c = *words.at;
-  bool ends = is_white(c) || c == '\0' || c == words.stop;
-  return capital && ends;
-}
-
-// Writes the surname of a person to key and returns its length, or returns
-// -1 when name is a corporate author. key as for make_base_key().
-static int put_person_surname(Words words, char* key) {
+// Writes the surname of a person to key and returns its length: every word
+// after the initials, joined, or the one word of a name of one word
+// ("ATLAS"). key as for make_base_key().
+static std::size_t put_person_surname(Words words, char* key) {
   if (!at_word(words)) return 0;
-  Words initials = words;
-  if (!pass_initials(words)) return -1;
-  std::size_t length = 0;
-  bool one_word = true;
-  while (at_word(words)) {
-    one_word = false;
-    // Each word whole, so that a corporate word is seen even past the
-    // letters the surname keeps.
-    std::size_t letters = fold_word(words, false, key + length, FOLD_ROOM);
-    if (CORPORATE.holds(key + length, letters)) return -1;
-    length += letters;
+  std::size_t length = fold_word(words, false, key, MAX_NAME_LETTERS);
+  if (!at_word(words)) return length;
+  length = 0;
+  do {
+    length += fold_word(words, false, key + length, FOLD_ROOM);
     if (length > MAX_NAME_LETTERS) length = MAX_NAME_LETTERS;
-  }
-  // Initials alone ("ATLAS"): the one word is all there is of the name.
-  if (one_word) length = fold_word(initials, false, key, MAX_NAME_LETTERS);
-  return static_cast<int>(length);
+  } while (at_word(words));
+  return length;
 }
 
 // Writes the first word of a corporate author that names it to key: not
@@ -305,16 +280,16 @@ static std::size_t put_corporate_name(Words words, char* key) {
   return 0;
 }
 
-static std::size_t put_surname(const Words& name, char* key) {
-  int length = put_person_surname(name, key);
-  return length >= 0 ? static_cast<std::size_t>(length)
-                     : put_corporate_name(name, key);
-}
-
-bool is_corporate_author(const char* name) {
-  char key[CITATION_KEY_WIDTH] = {};
-  // Byte by byte: the buffer that holds name is not known.
-  return put_person_surname({name, ',', name}, key) < 0;
+// The surname of the first author, whose name ends at its comma or zero
+// within FIRST_AUTHOR_WIDTH bytes.
+static std::size_t put_surname(const char* name, char* key) {
+  const char* limit = name + FIRST_AUTHOR_WIDTH;
+  const char* end = name;
+  while (end != limit && *end != '\0' && *end != ',') ++end;
+  Words words{name, ',', limit};
+  return is_corporate_name(name, static_cast<std::size_t>(end - name))
+             ? put_corporate_name(words, key)
+             : put_person_surname(words, key);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -360,8 +335,8 @@ static std::size_t put_plain_surname(const char* name, char* key) {
       (end != '\0' && end != ',')) {
     return 0;
   }
+  if (is_corporate_name(name, start + length)) return 0;
   copy_lowered_span(name + start, key);
-  if (CORPORATE.holds(key, length)) return 0;
   return length;
 }
 
@@ -391,9 +366,7 @@ std::size_t make_base_key(const ArticleRecord& record,
   static_assert(FIRST_AUTHOR_WIDTH >= 2 * PLAIN_SPAN, "the looks fit");
   std::size_t length = put_plain_surname(record.first_author, key);
   if (length == 0) {
-    length = put_surname(
-        {record.first_author, ',', record.first_author + FIRST_AUTHOR_WIDTH},
-        key);
+    length = put_surname(record.first_author, key);
   }
   length += put_year(record.year, key + length);
   std::size_t word = put_plain_title_word(record.title[0], key + length);

@@ -24,28 +24,12 @@ inline constexpr const char* TITLE_STOP_WORDS[] = {
     "within",  "without",
 };
 
-// Words that make a name a corporate author wherever they stand in it,
-// compared like the stop words ("LIGO Scientific Collaboration").
-inline constexpr const char* CORPORATE_WORDS[] = {
-    "association", "collaboration", "collaborations", "committee", "consortia",
-    "consortium",  "council",       "group",          "groups",    "institute",
-    "network",     "organisation",  "organization",   "project",   "society",
-    "survey",      "team",          "teams",
-};
-
 // The most letters that the surname and the title word give a key; a longer
 // one is cut. The base key is thus at most MAX_BASE_KEY_LENGTH characters.
 constexpr std::size_t MAX_NAME_LETTERS = 32;
 constexpr std::size_t MAX_WORD_LETTERS = 24;
 constexpr std::size_t MAX_BASE_KEY_LENGTH =
     MAX_NAME_LETTERS + 4 + MAX_WORD_LETTERS;
-
-// True when name, one author as the export writes it (the text up to its
-// first comma), is a corporate author: its first word is not initials (capital
-// letters "A" to "Z", hyphens and dots only, at least one letter: "KL", "J-S",
-// "K.L."), or one of its words is one of CORPORATE_WORDS. False for an empty
-// name.
-bool is_corporate_author(const char* name);
 
 // Writes the base key of record to key and returns its length: in lower
 // case, of the letters "a" to "z" and the digits only, the surname of
@@ -54,13 +38,14 @@ bool is_corporate_author(const char* name);
 // TITLE_STOP_WORDS; a part the record lacks is left out, and the key is "anon"
 // when all three are missing. Words are separated by white space. The surname
 // of a person is every word after the initials, joined ("F van Harreveld":
-// vanharreveld); of a corporate author its first word that is not "The" or
-// "for" ("The BABAR Collaboration": babar); a name of one word is its own
-// surname. Letters are decoded as code page 850 or UTF-8 (decode_letter()) and
-// written as their key_letters(): accents are dropped, so both encodings
-// give the same key. The surname keeps letters only, the title word digits
-// too. Reads first_author, year and title only; never fails. The key's zero
-// is followed by 15 more, which make_key_unique() and the writers read.
+// vanharreveld); of a corporate author (is_corporate_name()) its first word
+// that is not "The" or "for" ("The BABAR Collaboration": babar); a name of one
+// word is its own surname. Letters are decoded as code page 850 or UTF-8
+// (decode_letter()) and written as their key_letters(): accents are dropped, so
+// both encodings give the same key. The surname keeps letters only, the title
+// word digits too. Reads first_author, year and title only; never fails. The
+// key's zero is followed by 15 more, which make_key_unique() and the writers
+// read.
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 

@@ -1,6 +1,7 @@
 #include "writer/modern_names.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -11,10 +12,15 @@
 
 namespace refmill {
 
-// Words that a person's name does not hold and a body's name does.
+// Words that a person's name does not hold and a body's name does. The
+// citation keys take the same test, so a name is one author or one body
+// under every option.
 static constexpr std::string_view BODY_WORDS[] = {
-    "collaboration", "collaborations", "consortium",   "group",
-    "team",          "committee",      "investigators"};
+    "association",  "collaboration", "collaborations", "committee",
+    "consortia",    "consortium",    "council",        "group",
+    "groups",       "institute",     "investigators",  "network",
+    "organisation", "organization",  "project",        "society",
+    "survey",       "team",          "teams"};
 
 static bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -35,8 +41,13 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
 // a quick refusal of those.
 constexpr std::size_t SHORTEST_BODY_WORD = 4;
 constexpr std::size_t LONGEST_BODY_WORD = 14;
+static constexpr std::uint32_t BODY_WORD_STARTS = [] {
+  std::uint32_t starts = 0;
+  for (std::string_view body : BODY_WORDS) starts |= 1u << (body[0] - 'a');
+  return starts;
+}();
 static constexpr bool is_body_word_start(char c) {
-  return c == 'c' || c == 'g' || c == 'i' || c == 't';
+  return c >= 'a' && c <= 'z' && (BODY_WORD_STARTS >> (c - 'a') & 1) != 0;
 }
 
 static_assert([] {

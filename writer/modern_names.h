@@ -9,13 +9,15 @@ namespace refmill {
 
 // True when the name ('KL Moran', 'The BABAR Collaboration'; length bytes,
 // no comma) is a corporate author: its first word is not initials, or one
-// of its words is one that only a body of people bears ("Collaboration",
-// "Collaborations", "Consortium", "Group", "Team", "Committee",
-// "Investigators", in any case). Initials are a word of capital letters,
-// hyphens and dots only, with at least one capital ("KL", "J-S", "K.L.");
-// a letter is a letter of code page 850 or of UTF-8 (decode_letter()).
-// Words are separated by white space; white space around the name does not
-// count. An empty name is not corporate.
+// of its words is one that only a body of people bears ("Association",
+// "Collaboration(s)", "Committee", "Consortium", "Consortia", "Council",
+// "Group(s)", "Institute", "Investigators", "Network", "Organisation",
+// "Organization", "Project", "Society", "Survey", "Team(s)", in any case).
+// Initials are a word of capital letters, hyphens and dots only, with at
+// least one capital ("KL", "J-S", "K.L."); a letter is a letter of code page
+// 850 or of UTF-8 (decode_letter()). Words are separated by white space;
+// white space around the name does not count. An empty name is not
+// corporate. The one test for both the names of -M and the citation keys.
 bool is_corporate_name(const char* name, std::size_t length);
 
 // How rewrite_modern_authors() joins the names.

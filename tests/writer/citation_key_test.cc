@@ -65,6 +65,12 @@ TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
       {"WMAP Science Team", "2003", "First", "", "wmap2003first"},
       {"Skitka", "2010", "Moral", "", "skitka2010moral"},
       {"ATLAS", "2012", "Search", "", "atlas2012search"},
+      // The names of -M take the same test: a capital with an accent is
+      // an initial, and every word of the one list makes a body.
+      {"\x90 Durand", "1999", "Ondes", "", "durand1999ondes"},
+      {"\xC3\x89 Durand", "1999", "Ondes", "", "durand1999ondes"},
+      {"DEA Investigators", "2001", "Trial", "", "dea2001trial"},
+      {"KL Institute", "2001", "Report", "", "kl2001report"},
       // Parts that are missing.
       {"", "1995", "Diffuse", "", "1995diffuse"},
       {"KL Moran", "", "Diffuse", "", "morandiffuse"},
@@ -110,30 +116,6 @@ TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
               base_key(c.first_author, c.year, c.title, c.second_title_line))
         << "author \"" << c.first_author << "\", year \"" << c.year
         << "\", title \"" << c.title << "\"";
-  }
-}
-
-TEST(IsCorporateAuthor, ByItsFirstWordOrAWordOfTheList) {
-  static const struct {
-    const char* name;
-    bool corporate;
-  } cases[] = {
-      {"KL Moran", false},
-      {"J-S Kim", false},
-      {"K.L. Moran", false},
-      {"F van Harreveld", false},
-      {"ATLAS", false},
-      {"", false},
-      {"Skitka", true},
-      {"The BABAR Collaboration", true},
-      {"LIGO Scientific Collaboration", true},
-      {"CMS and LHCb COLLABORATIONS", true},
-      {"WHO Expert Committee", true},
-      {"kl moran", true},
-      {"- Moran", true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.corporate, is_corporate_author(c.name)) << c.name;
   }
 }
 

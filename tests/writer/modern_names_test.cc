@@ -83,6 +83,13 @@ TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
        true},  // A small o-umlaut is no initial.
       {"-", true},
       {"KL Groupe", false},  // Only the whole word counts.
+      {"ATLAS", false},
+      {"CMS and LHCb COLLABORATIONS", true},
+      {"WHO Expert Committee", true},
+      {"KL Institute", true},  // Each word of the one list makes a body.
+      {"P Survey", true},
+      {"kl moran", true},
+      {"- Moran", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.corporate, is_corporate_name(c.name, std::strlen(c.name)))
