@@ -335,7 +335,10 @@ static std::size_t put_plain_surname(const char* name, char* key) {
       (end != '\0' && end != ',')) {
     return 0;
   }
-  if (is_corporate_name(name, start + length)) return 0;
+  // Initials of ASCII capitals and one more word: a body only by its words.
+  if (is_body_word(name, space) || is_body_word(name + start, length)) {
+    return 0;
+  }
   copy_lowered_span(name + start, key);
   return length;
 }

@@ -12,16 +12,6 @@
 
 namespace refmill {
 
-// Words that a person's name does not hold and a body's name does. The
-// citation keys take the same test, so a name is one author or one body
-// under every option.
-static constexpr std::string_view BODY_WORDS[] = {
-    "association",  "collaboration", "collaborations", "committee",
-    "consortia",    "consortium",    "council",        "group",
-    "groups",       "institute",     "investigators",  "network",
-    "organisation", "organization",  "project",        "society",
-    "survey",       "team",          "teams"};
-
 static bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Compares the word with a lower-case ASCII word, ignoring the case of the
@@ -37,35 +27,7 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   return true;
 }
 
-// What every word of BODY_WORDS has, which most words of names have not:
-// a quick refusal of those.
-constexpr std::size_t SHORTEST_BODY_WORD = 4;
-constexpr std::size_t LONGEST_BODY_WORD = 14;
-static constexpr std::uint32_t BODY_WORD_STARTS = [] {
-  std::uint32_t starts = 0;
-  for (std::string_view body : BODY_WORDS) starts |= 1u << (body[0] - 'a');
-  return starts;
-}();
-static constexpr bool is_body_word_start(char c) {
-  return c >= 'a' && c <= 'z' && (BODY_WORD_STARTS >> (c - 'a') & 1) != 0;
-}
-
-static_assert([] {
-  for (std::string_view body : BODY_WORDS) {
-    if (body.size() < SHORTEST_BODY_WORD || body.size() > LONGEST_BODY_WORD ||
-        !is_body_word_start(body[0])) {
-      return false;
-    }
-  }
-  return true;
-}());
-
-static bool is_body_word(const char* word, std::size_t length) {
-  if (length < SHORTEST_BODY_WORD || length > LONGEST_BODY_WORD) return false;
-  char first = is_ascii_capital(word[0])
-                   ? static_cast<char>(word[0] - 'A' + 'a')
-                   : word[0];
-  if (!is_body_word_start(first)) return false;
+bool is_listed_body_word(const char* word, std::size_t length) {
   for (std::string_view body : BODY_WORDS) {
     if (is_word_ignoring_case(word, length, body)) return true;
   }

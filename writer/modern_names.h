@@ -1,7 +1,10 @@
 #ifndef REFMILL_WRITER_MODERN_NAMES_H_
 #define REFMILL_WRITER_MODERN_NAMES_H_
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "reader/article_record.h"
 
@@ -19,6 +22,52 @@ namespace refmill {
 // white space around the name does not count. An empty name is not
 // corporate. The one test for both the names of -M and the citation keys.
 bool is_corporate_name(const char* name, std::size_t length);
+
+// Words that a person's name does not hold and a body's name does, in any
+// case. The citation keys take the same test, so a name is one author or
+// one body under every option.
+inline constexpr std::string_view BODY_WORDS[] = {
+    "association",  "collaboration", "collaborations", "committee",
+    "consortia",    "consortium",    "council",        "group",
+    "groups",       "institute",     "investigators",  "network",
+    "organisation", "organization",  "project",        "society",
+    "survey",       "team",          "teams"};
+
+// The lengths of the words of BODY_WORDS, a bit each, by their first
+// letter: one look refuses nearly every word of a name.
+constexpr std::size_t LONGEST_BODY_WORD = 15;
+static_assert([] {
+  for (std::string_view body : BODY_WORDS) {
+    if (body.empty() || body.size() > LONGEST_BODY_WORD || body[0] < 'a' ||
+        body[0] > 'z') {
+      return false;
+    }
+  }
+  return true;
+}());
+inline constexpr auto BODY_WORD_SHAPES = [] {
+  std::array<std::uint16_t, 26> shapes{};
+  for (std::string_view body : BODY_WORDS) {
+    shapes[static_cast<std::size_t>(body[0] - 'a')] |=
+        static_cast<std::uint16_t>(1u << body.size());
+  }
+  return shapes;
+}();
+
+// True when the word (length bytes) is one of BODY_WORDS, ignoring the case
+// of its ASCII letters.
+bool is_listed_body_word(const char* word, std::size_t length);
+
+// The same, with the quick refusal inline: every word of every name is
+// asked.
+inline bool is_body_word(const char* word, std::size_t length) {
+  if (length == 0 || length > LONGEST_BODY_WORD) return false;
+  unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
+  if (letter >= 26 || (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
+    return false;
+  }
+  return is_listed_body_word(word, length);
+}
 
 // How rewrite_modern_authors() joins the names.
 struct NameForm {
