@@ -147,18 +147,24 @@ TEST(WritePhysrevItem, WritesEmptyTitleLine) {
             escaped(written_item()));
 }
 
-TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
-  reset_settings();
+// A record whose authors, title and journal hold TeX's special characters,
+// accents of code page 850 and unpaired braces.
+static void set_special_record(const char* pages, const char* abstract) {
   clear_record(record);
   copy_text(record.authors[0], "M. M\x81ller, {\\\"O}. \x99zt\x81rk");
   copy_text(record.title[0], "100% {\\it in situ} $\\alpha$-phase  ");
   copy_text(record.journal, "Z PHYS } {");
   copy_text(record.volume, "52");
-  copy_text(record.pages, "1");
+  copy_text(record.pages, pages);
   copy_text(record.year, "1995");
-  copy_text(record.abstract[0],
-            "\\% 5 \xF8"
-            "C");
+  copy_text(record.abstract[0], abstract);
+}
+
+TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
+  reset_settings();
+  set_special_record("1",
+                     "\\% 5 \xF8"
+                     "C");
   EXPECT_EQ(escaped("\\item {M. M\x81ller, {\\\"O}. \x99zt\x81rk},\r\n"
                     "  {\\it 100% {\\it in situ} $\\alpha$-phase  },\r\n"
                     "  {\\sl Z PHYS } {} {\\bf 52}, 1 (1995).\r\n"
@@ -174,16 +180,9 @@ TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
 TEST(WritePhysrevItem, WritesEveryTextLatexSafeWithE) {
   reset_settings();
   settings.latex_safe_text = true;
-  clear_record(record);
-  copy_text(record.authors[0], "M. M\x81ller, {\\\"O}. \x99zt\x81rk");
-  copy_text(record.title[0], "100% {\\it in situ} $\\alpha$-phase  ");
-  copy_text(record.journal, "Z PHYS } {");
-  copy_text(record.volume, "52");
-  copy_text(record.pages, "1_2");
-  copy_text(record.year, "1995");
-  copy_text(record.abstract[0],
-            "5 \xF8"
-            "C & <1");
+  set_special_record("1_2",
+                     "5 \xF8"
+                     "C & <1");
   EXPECT_EQ(escaped("\\item {M. M{\\\"u}ller, {\\\"O}. {\\\"O}zt{\\\"u}rk},\r\n"
                     "  {\\it 100\\% {\\it in situ} {$\\alpha$}-phase  },\r\n"
                     "  {\\sl Z PHYS \\textbraceright{} \\textbraceleft{}} "
