@@ -28,35 +28,16 @@ convert refs.bib "$@" "$input"
 add_citation_keys refs.bib
 printf '\\citation{*}\n\\bibstyle{plain}\n\\bibdata{refs}\n' >refs.aux
 
-bibtex refs >bibtex.out 2>&1
-status=$?
-echo "bibtex ended with status $status"
-# 1 and 2 are bibtex's warnings and errors, which the checks below hold
-# against the records; 3 and more mean that bibtex gave up.
-if [ "$status" -gt 2 ]; then
-  problem "bibtex gave up:"
-  sed 's/^/  /' bibtex.out
-  finish
-fi
+run_bibtex
 
 tr -d '\r' <refs.bib | awk -f "$tools/bib_fields.awk" >fields.tsv
 tr -d '\r' <"$input" | awk -f "$tools/ccod_records.awk" >records.tsv
 awk -f "$tools/bbl_items.awk" refs.bbl >bbl.tsv
-
-crlf=0
-if grep -q $'\r' refs.bib; then crlf=1; fi
-# The checks quote the records, which are code page 850.
-show() { iconv -f CP850 -t UTF-8 "$1" 2>/dev/null || cat "$1"; }
-
-awk -F'\t' -v crlf=$crlf -f "$tools/bibtex_log_check.awk" fields.tsv \
-  bibtex.out >log_check.txt
-status=$?
-show log_check.txt
-[ "$status" -eq 0 ] || problem "bibtex reported what the records do not explain"
+check_bibtex_log
 
 awk -F'\t' -f "$tools/bibtex_bbl_check.awk" fields.tsv bbl.tsv records.tsv \
   >bbl_check.txt
 status=$?
-show bbl_check.txt
+show_cp850 bbl_check.txt
 [ "$status" -eq 0 ] || problem "the .bbl does not hold what the export holds"
 finish

@@ -41,6 +41,6 @@ status=$?
 awk -F'\t' -f "$tools/bibtool_check.awk" fields.tsv bibtool.bib bibtool.err \
   >check.txt
 status=$?
-iconv -f CP850 -t UTF-8 check.txt 2>/dev/null || cat check.txt
+show_cp850 check.txt
 [ "$status" -eq 0 ] || problem "bibtool did not read what refmill wrote"
 finish

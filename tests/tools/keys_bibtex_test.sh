@@ -34,14 +34,7 @@ echo "$items records, $keys keys"
   sed 's/.*/\\citation{&}/' keys.txt
   printf '\\bibstyle{plain}\n\\bibdata{refs}\n'
 } >refs.aux
-bibtex refs >bibtex.out 2>&1
-status=$?
-echo "bibtex ended with status $status"
-if [ "$status" -gt 2 ]; then
-  problem "bibtex gave up:"
-  sed 's/^/  /' bibtex.out
-  finish
-fi
+run_bibtex
 if grep -q "didn't find a database entry" bibtex.out; then
   problem "bibtex found no entry for some keys:"
   grep "didn't find a database entry" bibtex.out | head -5
@@ -57,12 +50,6 @@ cmp -s sorted_keys.txt bbl_keys.txt ||
     "$(diff sorted_keys.txt bbl_keys.txt | head -5)"
 
 # The rest of the log: only what the records' own text explains.
-crlf=0
-if grep -q $'\r' refs.bib; then crlf=1; fi
 tr -d '\r' <refs.bib | awk -f "$tools/bib_fields.awk" >fields.tsv
-awk -F'\t' -v crlf=$crlf -f "$tools/bibtex_log_check.awk" fields.tsv \
-  bibtex.out >log_check.txt
-status=$?
-iconv -f CP850 -t UTF-8 log_check.txt 2>/dev/null || cat log_check.txt
-[ "$status" -eq 0 ] || problem "bibtex reported what the records do not explain"
+check_bibtex_log
 finish

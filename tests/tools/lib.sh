@@ -100,3 +100,36 @@ add_citation_keys() {
   awk '/^@[^{]*\{,/ { sub(/\{,/, "{ref" ++n ",") } { print }' "$1" >"$1.keyed" &&
     mv "$1.keyed" "$1"
 }
+
+# show_cp850 FILE: prints FILE, which quotes the records' code page 850
+# text, in UTF-8 (as it stands where iconv is missing).
+show_cp850() { iconv -f CP850 -t UTF-8 "$1" 2>/dev/null || cat "$1"; }
+
+# run_bibtex: runs bibtex on refs.aux, its messages to bibtex.out, and says
+# its status. 1 and 2 are bibtex's warnings and errors, which the checks
+# hold against the records; 3 and more mean that it gave up, which ends the
+# test.
+run_bibtex() {
+  local status
+  bibtex refs >bibtex.out 2>&1
+  status=$?
+  echo "bibtex ended with status $status"
+  if [ "$status" -gt 2 ]; then
+    problem "bibtex gave up:"
+    sed 's/^/  /' bibtex.out
+    finish
+  fi
+}
+
+# check_bibtex_log: holds bibtex.out against fields.tsv, the fields of
+# refs.bib (bib_fields.awk): every message must be one that the records'
+# own text explains.
+check_bibtex_log() {
+  local crlf=0 status
+  if grep -q $'\r' refs.bib; then crlf=1; fi
+  awk -F'\t' -v crlf=$crlf -f "$tools/bibtex_log_check.awk" fields.tsv \
+    bibtex.out >log_check.txt
+  status=$?
+  show_cp850 log_check.txt
+  [ "$status" -eq 0 ] || problem "bibtex reported what the records do not explain"
+}
