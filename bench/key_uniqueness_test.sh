@@ -16,18 +16,8 @@ if [ $# -ne 4 ]; then
   exit 2
 fi
 make_export=$1 key_check=$2 refmill=$3 examples=$4
-work=$(mktemp -d) || exit 2
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/test_lib.sh"
 export LC_ALL=C
-
-passed=0 failed=0
-check() {
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1)) && echo "ok: $1"
-  else
-    failed=$((failed + 1)) && echo "FAILED: $1: expected '$2', got '$3'"
-  fi
-}
 
 "$make_export" -s 1 650 "$work/export.ccod" "$examples/sample.ccod" \
   "$examples/medium.ccod" || exit 2
@@ -48,5 +38,4 @@ rm -f "$work/export.ccod" "$work/keys.bib"
 "$key_check" --distinct 1000000 | tee "$work/distinct.txt"
 check "a million distinct base keys, none written twice" 0 "${PIPESTATUS[0]}"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

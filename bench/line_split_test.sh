@@ -11,17 +11,7 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 line_split=$1 examples=$2
-work=$(mktemp -d) || exit 2
-trap 'rm -rf "$work"' EXIT
-
-passed=0 failed=0
-check() {
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1)) && echo "ok: $1"
-  else
-    failed=$((failed + 1)) && echo "FAILED: $1: expected '$2', got '$3'"
-  fi
-}
+. "$(dirname "$0")/test_lib.sh"
 
 # Writes COUNT copies of the letter x.
 letters() { head -c "$1" /dev/zero | tr '\0' x; }
@@ -53,5 +43,4 @@ check "Show that a missing input ends with status 1 and a message" "1 1" \
 check "Show that a failed write ends with status 1 and a message" "1 1" \
   "$? $(grep -c 'cannot write' "$work/stderr")"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

@@ -11,17 +11,7 @@ if [ $# -ne 3 ]; then
   exit 2
 fi
 make_export=$1 refmill=$2 examples=$3
-work=$(mktemp -d) || exit 2
-trap 'rm -rf "$work"' EXIT
-
-passed=0 failed=0
-check() {
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1)) && echo "ok: $1"
-  else
-    failed=$((failed + 1)) && echo "FAILED: $1: expected '$2', got '$3'"
-  fi
-}
+. "$(dirname "$0")/test_lib.sh"
 
 generate() {
   "$make_export" "$@" "$examples/sample.ccod" "$examples/medium.ccod"
@@ -59,5 +49,4 @@ check "Show that refmill converts the export" 0 "$status"
 check "Show that refmill takes every record" "Items proceeded: $records" \
   "$(grep -a 'Items proceeded' "$work/stdout" | tr -d '\r')"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary
