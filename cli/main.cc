@@ -9,6 +9,7 @@
 #include "platform/dos_text.h"
 #include "platform/system.h"
 #include "reader/line_reader.h"
+#include "reader/record_reader.h"
 #include "reader/text.h"
 
 namespace refmill {
@@ -229,17 +230,11 @@ static void refuse_same_file(char** argv) {
 // The bytes of an existing output file that are read to tell an export.
 constexpr std::size_t EXPORT_PROBE_SIZE = 4096;
 
-// The tags of the lines that refmill reads.
-static constexpr const char* EXPORT_TAGS[] = {
-    "Author",   "Title",     "Source",   "Page(s)",
-    "Document", "KeyWords+", "Abstract", "Address",
-};
-
 // Column 11, counted from 0: the space after the tag area.
 constexpr std::size_t TAG_END = VALUE_COLUMN - 1;
 
 // The line's tag, columns 2 to 10 with white space dropped as the line
-// reader takes it, is one of the eight; the line must reach column 11, and
+// reader takes it, is a record's (is_record_tag()); the line must reach column 11, and
 // hold a space there.
 static bool is_export_line(const char* line, std::size_t length) {
   if (length <= TAG_END || line[TAG_END] != ' ') return false;
@@ -249,10 +244,7 @@ static bool is_export_line(const char* line, std::size_t length) {
     if (!is_white(line[i])) tag[tag_length++] = line[i];
   }
   tag[tag_length] = '\0';
-  for (const char* known : EXPORT_TAGS) {
-    if (std::strcmp(tag, known) == 0) return true;
-  }
-  return false;
+  return is_record_tag(tag, std::strlen(tag));
 }
 
 // Whether the first bytes of a file hold a line of an export. CRs are

@@ -28,10 +28,7 @@ static bool has_tag(const char (&tag)[N]) {
   return std::memcmp(line_buffer, tag, N) == 0;
 }
 
-// The tags of the fields a record may hold: a block of lines that holds
-// one of them but no "Author" line is a record lost, which the export's
-// header and the empty pass at the end of the input are not.
-static bool is_record_tag(const char* tag, std::size_t length) {
+bool is_record_tag(const char* tag, std::size_t length) {
   static constexpr std::string_view RECORD_TAGS[] = {
       "Author",   "Title",     "Source",   "Page(s)",
       "Document", "KeyWords+", "Abstract", "Address"};

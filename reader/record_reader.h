@@ -1,6 +1,7 @@
 #ifndef REFMILL_READER_RECORD_READER_H_
 #define REFMILL_READER_RECORD_READER_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "reader/article_record.h"
@@ -33,6 +34,13 @@ namespace refmill {
 // MAX_SOURCE_LENGTH, pages, volume or ISSN past 19 characters), a second
 // "Author" line. Prints nothing.
 void read_record(ArticleRecord& record);
+
+// Whether the length bytes at tag are the tag of a field a record may hold
+// ("Author", "Title", "Source", "Page(s)", "Document", "KeyWords+",
+// "Abstract", "Address"): a block of lines that holds one of them but no
+// "Author" line is a record lost, which the export's header and the empty
+// pass at the end of the input are not.
+bool is_record_tag(const char* tag, std::size_t length);
 
 // Called, while set, for each block of lines (up to a blank line or the end
 // of the input) that read_record() passed over in its search for an
