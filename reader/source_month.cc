@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reader/source_parser.h"
+#include "reader/text.h"
 
 namespace refmill {
 
@@ -14,14 +15,6 @@ static constexpr std::string_view MONTH_NAMES[] = {
     "july",    "august",   "september", "october", "november", "december"};
 
 static constexpr std::size_t MACRO_LENGTH = 3;
-
-static bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-static char lower_case(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The month of which the word is the name or its start, or nullptr.
 static const char* month_of_word(const char* word, std::size_t length) {
@@ -34,7 +27,7 @@ static const char* month_of_word(const char* word, std::size_t length) {
     std::string_view name = MONTH_NAMES[month];
     if (length > name.size()) continue;
     std::size_t i = 0;
-    while (i < length && lower_case(word[i]) == name[i]) ++i;
+    while (i < length && ascii_lower(word[i]) == name[i]) ++i;
     if (i == length) return MACROS[month];
   }
   return nullptr;

@@ -17,6 +17,24 @@ constexpr bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // "0" to "9" only.
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// "A" to "Z" only.
+constexpr bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+// "A" to "Z" and "a" to "z" only.
+constexpr bool is_ascii_letter(char c) {
+  return is_ascii_capital(c) || (c >= 'a' && c <= 'z');
+}
+
+// An ASCII letter or a digit.
+constexpr bool is_ascii_alnum(char c) {
+  return is_ascii_letter(c) || is_digit(c);
+}
+
+// "A" to "Z" made small; every other byte as it is.
+constexpr char ascii_lower(char c) {
+  return is_ascii_capital(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // True when every character of text is one of "0" to "9"; true for "".
 inline bool is_all_digits(const char* text) {
   for (; *text != '\0'; ++text) {

@@ -6,6 +6,7 @@
 
 #include "platform/byte_scan.h"
 #include "platform/code_page.h"
+#include "reader/text.h"
 
 namespace refmill {
 
@@ -281,14 +282,6 @@ static const Command* find_command(const char* name, std::size_t length) {
 
 // ---------------------------------------------------------------------------
 // Bytes and tokens.
-
-static constexpr bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-static constexpr bool is_ascii_alnum(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9');
-}
 
 // Bytes that outside math go out as they stand, with latex_safe. A run of
 // them is copied in one go.

@@ -12,7 +12,6 @@
 
 namespace refmill {
 
-static bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Compares the word with a lower-case ASCII word, ignoring the case of the
 // word's ASCII letters.
@@ -21,7 +20,7 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   if (length != lower.size()) return false;
   for (std::size_t i = 0; i < length; ++i) {
     char c = word[i];
-    if (is_ascii_capital(c)) c = static_cast<char>(c - 'A' + 'a');
+    c = ascii_lower(c);
     if (c != lower[i]) return false;
   }
   return true;

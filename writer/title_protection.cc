@@ -7,14 +7,9 @@
 #include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
+#include "reader/text.h"
 
 namespace refmill {
-
-static bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-static bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 enum class TokenKind {
   control_word,    // A backslash and the letters of a command's name.
@@ -306,14 +301,10 @@ static void protect_line(char* slot, ProtectionState& state) {
   slot[line.length] = '\0';
 }
 
-static bool is_ascii_letter_or_digit(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9');
-}
-
 // Whether the byte at c, a capital, may need braces: one after a letter or
 // a digit, or one that no letter follows.
 static bool is_notable_capital(const char* line, const char* c) {
-  if (c != line && is_ascii_letter_or_digit(c[-1])) return true;
+  if (c != line && is_ascii_alnum(c[-1])) return true;
   return !is_ascii_letter(c[1]);
 }
 
