@@ -202,7 +202,8 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
 
 // Writes the parts of the citation that the record has, each with the
 // punctuation that joins it to the part before.
-static void write_citation(const ArticleRecord& record) {
+static void write_citation(const ArticleRecord& record,
+                           const char (&range)[PAGE_RANGE_WIDTH]) {
   bool any = false;
   if (record.journal[0] != '\0') {
     gather_literal<"{\\sl ">();
@@ -217,8 +218,6 @@ static void write_citation(const ArticleRecord& record) {
     gather_literal<"}">();
     any = true;
   }
-  char range[PAGE_RANGE_WIDTH];
-  make_page_range(record.pages, range);
   if (range[0] != '\0') {
     if (any) gather_literal<", ">();
     gather_number_text(range);
@@ -253,10 +252,14 @@ void write_modern_physrev_item(const ArticleRecord& record) {
     gather_literal<"}">();
     any = true;
   }
+  // The pages as the range they give: pages of hyphens alone give none,
+  // and no separator may stand before a citation left empty.
+  char range[PAGE_RANGE_WIDTH];
+  make_page_range(record.pages, range);
   bool citation = record.journal[0] != '\0' || record.volume[0] != '\0' ||
-                  record.pages[0] != '\0' || record.year[0] != '\0';
+                  range[0] != '\0' || record.year[0] != '\0';
   if (any && citation) gather_literal<",\n  ">();
-  write_citation(record);
+  write_citation(record, range);
   gather_literal<".\n\n">();
   end_physrev_item(record);
 }

@@ -126,6 +126,14 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
                     "  11234--11240.\r\n"
                     "\r\n"),
             escaped(item));
+  // Pages of a hyphen alone give no range: nothing is left of the citation,
+  // and no separator stands before it.
+  copy_text(record.pages, "-");
+  item = captured_output([] { write_modern_physrev_item(record); });
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
+                    "          D. Falk}.\r\n"
+                    "\r\n"),
+            escaped(item));
 }
 
 // Braces that -e mends are noted by field; an author list that the reader
