@@ -173,16 +173,23 @@ void gather_text_buffer(const char (&buffer)[N]) {
   gather_latex_text(buffer, N);
 }
 
+// Appends number when it is a run of digits, one at least, and returns
+// whether it was.
+template <std::size_t N>
+bool gather_bare_digits(const char (&number)[N]) {
+  if (gather_short_text(number, non_digit_marks(number))) return true;
+  if (number[0] == '\0' || !is_all_digits(number)) return false;
+  gather_buffer(number);
+  return true;
+}
+
 // Appends a number of the record (volume, pages, year): a run of digits as
 // it stands, anything else as gather_text_buffer() does.
 template <std::size_t N>
 void gather_number_text(const char (&number)[N]) {
-  if (gather_short_text(number, non_digit_marks(number))) return;
-  if (is_all_digits(number)) {
-    gather_buffer(number);
-    return;
+  if (number[0] != '\0' && !gather_bare_digits(number)) {
+    gather_text_buffer(number);
   }
-  gather_text_buffer(number);
 }
 
 // Writes opening, then value: bare only when BibTeX reads it as a number,
@@ -191,11 +198,7 @@ void gather_number_text(const char (&number)[N]) {
 template <DosLiteral OPENING, std::size_t N>
 void write_number_field(const char (&value)[N]) {
   gather_literal<OPENING>();
-  if (gather_short_text(value, non_digit_marks(value))) return;
-  if (value[0] != '\0' && is_all_digits(value)) {
-    gather_buffer(value);
-    return;
-  }
+  if (gather_bare_digits(value)) return;
   gather_literal<"{">();
   gather_text_buffer(value);
   gather_literal<"}">();
