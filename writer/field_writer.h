@@ -176,7 +176,7 @@ void gather_text_buffer(const char (&buffer)[N]) {
 // Appends number when it is a run of digits, one at least, and returns
 // whether it was.
 template <std::size_t N>
-bool gather_bare_digits(const char (&number)[N]) {
+inline bool gather_bare_digits(const char (&number)[N]) {
   if (gather_short_text(number, non_digit_marks(number))) return true;
   if (number[0] == '\0' || !is_all_digits(number)) return false;
   gather_buffer(number);
