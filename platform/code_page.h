@@ -16,7 +16,9 @@ struct Letter {
 // editor that saved them as UTF-8: a byte sequence that is valid UTF-8 (two
 // to four bytes in their shortest form, no surrogate, at most U+10FFFF) is
 // one letter; any other byte is one letter of code page 850, bytes below 128
-// being ASCII. Never fails; a zero byte is the letter 0.
+// being ASCII. Never fails; a zero byte is the letter 0. No byte after one
+// that cannot go on a sequence is read, so a zero-terminated text may be
+// given a length of 4.
 Letter decode_letter(const char* text, std::size_t length);
 
 // The code point of a byte of code page 850.

@@ -32,17 +32,10 @@ struct Token {
   bool small = false;
 };
 
-// The bytes, at most four, that decode_letter() may read at text.
-static std::size_t letter_room(const char* text) {
-  std::size_t room = 0;
-  while (room < 4 && text[room] != '\0') ++room;
-  return room;
-}
-
 // Letters beyond ASCII take part in words only when they are letters: a
 // symbol of code page 850 ("+-", the degree sign) ends a word.
 static Letter word_letter(const char* text) {
-  Letter letter = decode_letter(text, letter_room(text));
+  Letter letter = decode_letter(text, 4);
   if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
     letter.length = 0;
   }
@@ -114,7 +107,7 @@ static Token read_token(const char* text) {
   if (word.length != 0) return word;
   // A symbol of several UTF-8 bytes goes whole, so no brace can split it.
   if (static_cast<unsigned char>(text[0]) >= 0x80) {
-    token.length = decode_letter(text, letter_room(text)).length;
+    token.length = decode_letter(text, 4).length;
   }
   return token;
 }
