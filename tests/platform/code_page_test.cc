@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace refmill {
 namespace {
@@ -38,6 +39,21 @@ TEST(DecodeLetter, TakesValidUtf8WholeAndAnyOtherByteAsCodePage850) {
 TEST(DecodeLetter, ReadsNoFurtherThanLength) {
   // The second byte would complete the letter, but it may not be read.
   EXPECT_EQ(1u, decode_letter("\xC3\xB6", 1).length);
+}
+
+TEST(DecodeLetter, ReadsNothingPastTheZeroOfAShortText) {
+  // Every beginning of a four-byte letter, zero-ended in a buffer of just
+  // its size (the sanitizer build catches a read past it), given 4.
+  const char letter[] = "\xF0\x9F\x98\x80";
+  for (std::size_t cut = 1; cut <= 4; ++cut) {
+    auto text = std::make_unique<char[]>(cut + 1);
+    std::memcpy(text.get(), letter, cut);
+    text[cut] = '\0';
+    Letter whole = decode_letter(text.get(), cut);
+    Letter given_four = decode_letter(text.get(), 4);
+    EXPECT_EQ(whole.code, given_four.code) << "bytes: " << cut;
+    EXPECT_EQ(whole.length, given_four.length) << "bytes: " << cut;
+  }
 }
 
 TEST(PutUtf8, RoundTripsEveryCodePage850Byte) {
