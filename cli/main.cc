@@ -353,6 +353,7 @@ static void print_summary(std::uint64_t item_count) {
 // out.
 int main(int argc, char** argv) {
   using namespace refmill;
+  reserve_message_descriptors();
   ignore_write_signals();
   if (text_to_standard_output(argc, argv)) {
     attach_text_output(standard_output, STANDARD_ERROR);

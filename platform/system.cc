@@ -56,6 +56,18 @@ std::size_t read_file_start(const char* path, char* bytes,
   return count;
 }
 
+void reserve_message_descriptors() {
+  for (int fd = STANDARD_OUTPUT; fd <= STANDARD_ERROR; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null == -1) return;
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
 void ignore_write_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);

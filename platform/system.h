@@ -43,6 +43,13 @@ bool is_terminal(int fd);
 std::size_t read_file_start(const char* path, char* bytes,
                             std::size_t capacity);
 
+// Gives each of standard output and standard error that was closed when the
+// program started /dev/null opened for reading, on which a write fails as
+// on a closed descriptor: so no file opened later takes its number, and the
+// messages meant for it cannot end up in the output file. Call once, before
+// any file is opened.
+void reserve_message_descriptors();
+
 // Makes a write to a closed pipe (SIGPIPE) and a write past the file-size
 // limit (SIGXFSZ) fail like any other write, with EPIPE or EFBIG, instead of
 // ending the process. Call once, before the first write.

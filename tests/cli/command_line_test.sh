@@ -244,6 +244,30 @@ else
 fi
 end
 
+# Show that a channel closed before refmill starts fails as a closed pipe
+# does and lends its number to no file: with standard input and output
+# closed, warnings of more than a buffer stay out of the output file, which
+# is as without the closing, and the status is 1 (the report is lost); with
+# standard output closed and "-" as the output, "Cannot write output file -".
+begin_exports "closed standard descriptors"
+awk 'BEGIN {
+  printf "CCoD search export\r\n\r\n"
+  for (i = 0; i < 8000; i++) {
+    printf " Author    A Bee\r\n Title     T%d\r\n\r\n\tAuthor    X\r\n\r\n", i
+  }
+}' >flood.ccod
+"$refmill" -w flood.ccod expected.bib </dev/null >/dev/null 2>&1
+"$refmill" -w flood.ccod out.bib <&- >&- 2>"$err"
+status=$?
+expect_status 1
+expect_stderr ""
+compare out.bib expected.bib out.bib
+"$refmill" in.ccod - </dev/null >&- 2>"$err"
+status=$?
+expect_status 1
+expect_stderr "$BANNER"$'Cannot write output file -\n'
+end
+
 # Show that under a file-size limit the output that grows past it is a
 # failing write: "Cannot write output file NAME", status 1, and the file
 # cut at the limit.
