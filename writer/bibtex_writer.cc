@@ -92,7 +92,7 @@ void write_bibtex_entry(const ArticleRecord& record) {
   gather_literal<"\n@">();
   write_entry_type(record.document);
   gather_literal<"{">();
-  if (settings.write_keys) gather_buffer(record.key);
+  if (settings.write_keys) gather_key(record);
   // Continuation lines start under the first character after "={".
   gather_literal<",\n  author={">();
   write_text_lines(record.authors, 11);

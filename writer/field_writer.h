@@ -65,6 +65,11 @@ inline void gather_buffer(const char (&buffer)[N]) {
       static_cast<std::size_t>(copy_buffer_as_dos_text(out, buffer, N) - out);
 }
 
+// Appends the record's citation key, which holds no line end.
+inline void gather_key(const ArticleRecord& record) {
+  gather_buffer(record.key);
+}
+
 // Appends the text held in buffer the quick way, as gather_buffer() does,
 // when it is short: fewer than SCAN_BLOCK bytes before its zero, none of
 // them marked in unwanted (bit i for buffer[i], of its first SCAN_BLOCK

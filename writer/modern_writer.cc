@@ -38,11 +38,6 @@ static void make_modern_lines(const ArticleRecord& record) {
   protect_title(modern_title);
 }
 
-// A key holds no line end: it goes in as it is.
-static void gather_key(const ArticleRecord& record) {
-  gather_dos_text(record.key, std::strlen(record.key));
-}
-
 // The DOI of the record as a DOI field takes it: white space around it,
 // and a "doi:" or resolver prefix, dropped. An empty view when there is
 // none, or when it holds a character that a verbatim field cannot take or

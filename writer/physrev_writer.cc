@@ -18,7 +18,7 @@ void write_physrev_item(const ArticleRecord& record) {
   // With keys the items can stand in a thebibliography and be cited.
   if (settings.write_keys) {
     gather_literal<"\\bibitem{">();
-    gather_buffer(record.key);
+    gather_key(record);
     gather_literal<"} {">();
   } else {
     gather_literal<"\\item {">();
