@@ -234,8 +234,8 @@ constexpr std::size_t EXPORT_PROBE_SIZE = 4096;
 constexpr std::size_t TAG_END = VALUE_COLUMN - 1;
 
 // The line's tag, columns 2 to 10 with white space dropped as the line
-// reader takes it, is a record's (is_record_tag()); the line must reach column 11, and
-// hold a space there.
+// reader takes it, is a record's (is_record_tag()); the line must reach
+// column 11, and hold a space there. A zero byte ends the tag.
 static bool is_export_line(const char* line, std::size_t length) {
   if (length <= TAG_END || line[TAG_END] != ' ') return false;
   char tag[TAG_END];

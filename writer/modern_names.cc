@@ -12,16 +12,13 @@
 
 namespace refmill {
 
-
 // Compares the word with a lower-case ASCII word, ignoring the case of the
 // word's ASCII letters.
 static bool is_word_ignoring_case(const char* word, std::size_t length,
                                   std::string_view lower) {
   if (length != lower.size()) return false;
   for (std::size_t i = 0; i < length; ++i) {
-    char c = word[i];
-    c = ascii_lower(c);
-    if (c != lower[i]) return false;
+    if (ascii_lower(word[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -254,15 +251,7 @@ static void add_byte(RawName& name, char c, std::size_t slot) {
     name.space = name.length != 0;
     return;
   }
-  if (name.length == 0) name.slot = slot;
-  std::size_t needed = name.space ? 2 : 1;
-  if (name.length + needed > sizeof name.text) {
-    name.overlong = true;
-    return;
-  }
-  if (name.space) name.text[name.length++] = ' ';
-  name.text[name.length++] = c;
-  name.space = false;
+  add_run(name, &c, 1, slot);
 }
 
 // Formats and places the gathered name, then empties it.
@@ -302,9 +291,9 @@ static std::size_t find_name_stop(const char* line, std::size_t i) {
       return i + static_cast<std::size_t>(std::countr_zero(marks));
     }
   }
-  while (i<SLOT_WIDTH&& static_cast<unsigned char>(line[i])> ' ' &&
-         line[i] != ',') {
-    ++i;
+  for (; i < SLOT_WIDTH; ++i) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    if (byte <= ' ' || byte == ',') break;
   }
   return i;
 }
