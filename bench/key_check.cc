@@ -23,6 +23,7 @@
 #include <unordered_set>
 
 #include "cli/settings.h"
+#include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/line_reader.h"

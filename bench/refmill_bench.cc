@@ -20,6 +20,7 @@
 
 #include "cli/convert.h"
 #include "cli/settings.h"
+#include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/line_reader.h"

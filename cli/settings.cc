@@ -3,8 +3,6 @@
 namespace refmill {
 
 constinit Settings settings;
-constinit TextStream input_stream;
-constinit TextStream output_stream;
 
 void reset_settings() { settings = Settings(); }
 

@@ -1,8 +1,6 @@
 #ifndef REFMILL_CLI_SETTINGS_H_
 #define REFMILL_CLI_SETTINGS_H_
 
-#include "platform/dos_text.h"
-
 namespace refmill {
 
 // The options of the run. Set by the option loop of main in command-line
@@ -28,13 +26,6 @@ struct Settings {
 };
 
 extern constinit Settings settings;
-
-// The export being read: opened by main, read by the line reader.
-extern constinit TextStream input_stream;
-
-// Where the converted text goes: the output file or the console. Written by
-// the writers only; flushed and closed at termination.
-extern constinit TextStream output_stream;
 
 // Gives settings their initial values again (tests and fuzzers run many
 // conversions in one process).

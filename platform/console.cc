@@ -5,6 +5,8 @@
 namespace refmill {
 
 constinit TextStream standard_output;
+constinit TextStream input_stream;
+constinit TextStream output_stream;
 
 void open_standard_output() { attach_text_output(standard_output, STDOUT_FILENO); }
 

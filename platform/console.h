@@ -17,6 +17,13 @@ constexpr const char CONSOLE_DEVICE[] = "/dev/tty";
 // flush_text().
 extern constinit TextStream standard_output;
 
+// The export being read: opened by main, read by the line reader.
+extern constinit TextStream input_stream;
+
+// Where the converted text goes: the output file or the console. Written by
+// the writers only; flushed and closed at termination.
+extern constinit TextStream output_stream;
+
 // Attaches standard_output to descriptor 1. Call once, before any message.
 void open_standard_output();
 

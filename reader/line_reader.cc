@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/settings.h"
+#include "platform/console.h"
 #include "platform/byte_scan.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"

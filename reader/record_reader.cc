@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/settings.h"
+#include "platform/console.h"
 #include "reader/line_reader.h"
 #include "reader/source_month.h"
 #include "reader/source_parser.h"

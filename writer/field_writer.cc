@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/settings.h"
+#include "platform/console.h"
 #include "platform/dos_text.h"
 #include "writer/latex_text.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/settings.h"
+#include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
