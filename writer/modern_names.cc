@@ -94,8 +94,9 @@ bool is_corporate_name(const char* name, std::size_t length) {
 
 // The most one byte of a name can become: a capital of one byte as "K. ".
 constexpr std::size_t NAME_GROWTH = 3;
-// A formatted name: every byte grown, and a pair of braces.
-constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 2;
+// A formatted name: every byte grown, a pair of braces, the ", " of the
+// initials and of a suffix, and the dot a suffix may gain.
+constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 7;
 
 // Writes the initials word, dotted and spaced as form says, to out and
 // returns the end. Dots of the export are dropped and made anew; hyphens
@@ -123,23 +124,125 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
   return out;
 }
 
+// The case of a word as BibTeX tells it, by its first letter: the bytes
+// before it that are no letters do not count.
+enum class WordCase { none, small, capital };
+
+static WordCase word_case(const char* word, std::size_t length) {
+  for (std::size_t i = 0; i < length;) {
+    if (static_cast<unsigned char>(word[i]) < 0x80) {
+      if (is_ascii_capital(word[i])) return WordCase::capital;
+      if (is_ascii_letter(word[i])) return WordCase::small;
+      ++i;
+      continue;
+    }
+    Letter letter = decode_letter(word + i, length - i);
+    if (is_capital_letter(letter.code)) return WordCase::capital;
+    if (is_small_letter(letter.code)) return WordCase::small;
+    i += letter.length;
+  }
+  return WordCase::none;
+}
+
+// The form a suffix of a name is written in, or an empty view when the
+// word is none: Jr, Sr, II, III, IV or V in any case, a dot after it or not.
+static std::string_view suffix_form(const char* word, std::size_t length) {
+  if (length > 1 && word[length - 1] == '.') --length;
+  static constexpr struct {
+    std::string_view lower;
+    std::string_view written;
+  } SUFFIXES[] = {{"jr", "Jr."}, {"sr", "Sr."}, {"ii", "II"},
+                  {"iii", "III"}, {"iv", "IV"}, {"v", "V"}};
+  for (const auto& suffix : SUFFIXES) {
+    if (is_word_ignoring_case(word, length, suffix.lower)) {
+      return suffix.written;
+    }
+  }
+  return {};
+}
+
+// True when BibTeX would not take the surname (single spaces between its
+// words) whole as the family part of "Surname, Initials": a word of small
+// letters after one of capitals makes the words before it a prefix
+// ("Sanchez de la Sierra"), a word "and" splits the list, and a brace or a
+// comma would end or split the part.
+static bool needs_braces(const char* surname, std::size_t length) {
+  const char* end = surname + length;
+  bool capital = false;
+  for (const char* c = surname; c < end;) {
+    std::size_t word = word_length<Gaps::single_spaces>(c, end);
+    WordCase form = word_case(c, word);
+    if ((capital && form == WordCase::small) ||
+        is_word_ignoring_case(c, word, "and")) {
+      return true;
+    }
+    capital = capital || form == WordCase::capital;
+    c += word + 1;
+  }
+  for (const char* c = surname; c != end; ++c) {
+    if (*c == '{' || *c == '}' || *c == ',') return true;
+  }
+  return false;
+}
+
+static char* put_bytes(char* out, const char* bytes, std::size_t length) {
+  std::memcpy(out, bytes, length);
+  return out + length;
+}
+
+static char* put_bytes(char* out, std::string_view bytes) {
+  return put_bytes(out, bytes.data(), bytes.size());
+}
+
+// Writes a person's name (one space between words, none around it, the
+// initials first) to out: "Surname, Suffix, Initials" for BibTeX when
+// surname_first, else "Initials Surname Suffix". The surname is every word
+// after the initials, less a suffix last when a word is left before it;
+// initials alone stand as the export has them, as a surname.
+static char* put_person(const char* name, std::size_t length, NameForm form,
+                        char* out) {
+  std::size_t initials = word_length<Gaps::single_spaces>(name, name + length);
+  if (initials == length) return put_bytes(out, name, length);
+  const char* surname = name + initials + 1;
+  std::size_t surname_length = length - initials - 1;
+  std::string_view suffix;
+  for (std::size_t i = surname_length; i-- > 0;) {
+    if (surname[i] != ' ') continue;
+    suffix = suffix_form(surname + i + 1, surname_length - i - 1);
+    if (!suffix.empty()) surname_length = i;
+    break;
+  }
+  if (!form.surname_first) {
+    out = put_initials(name, initials, form.dot_initials, out);
+    *out++ = ' ';
+    out = put_bytes(out, surname, surname_length);
+    if (suffix.empty()) return out;
+    *out++ = ' ';
+    return put_bytes(out, suffix);
+  }
+  bool braces = needs_braces(surname, surname_length);
+  if (braces) *out++ = '{';
+  out = put_bytes(out, surname, surname_length);
+  if (braces) *out++ = '}';
+  if (!suffix.empty()) {
+    out = put_bytes(out, ", ");
+    out = put_bytes(out, suffix);
+  }
+  out = put_bytes(out, ", ");
+  return put_initials(name, initials, form.dot_initials, out);
+}
+
 // Writes the name (one space between words, none around it) in its modern
 // form to out, which has FORMATTED_NAME_SIZE bytes, and returns its length.
-static std::size_t format_name(const char* name, std::size_t length, bool dots,
-                               char* out) {
+static std::size_t format_name(const char* name, std::size_t length,
+                               NameForm form, char* out) {
   char* start = out;
   if (is_corporate<Gaps::single_spaces>(name, length)) {
     *out++ = '{';
-    std::memcpy(out, name, length);
-    out += length;
+    out = put_bytes(out, name, length);
     *out++ = '}';
-    return static_cast<std::size_t>(out - start);
-  }
-  std::size_t initials = word_length<Gaps::single_spaces>(name, name + length);
-  out = put_initials(name, initials, dots, out);
-  if (initials < length) {
-    std::memcpy(out, name + initials, length - initials);
-    out += length - initials;
+  } else {
+    out = put_person(name, length, form, out);
   }
   return static_cast<std::size_t>(out - start);
 }
@@ -164,6 +267,11 @@ struct NameLines {
   std::size_t names = 0;      // Names written.
   std::size_t last_slot = 0;  // The export line of the last name written.
   bool cut = false;           // Names were left out.
+  // Where the joint before the last name starts, and whether it was the
+  // one between two names on a line.
+  std::size_t joint_line = 0;
+  std::size_t joint_at = 0;
+  bool joint_between = false;
 };
 
 // Lines that the names may fill: the field keeps an empty slot at its end.
@@ -197,7 +305,10 @@ static void place_name(NameLines& out, const char* name, std::size_t length,
     bool same_line = slot == out.last_slot;
     bool fits_here = fits(out.length + joints.between.size() + length, joints);
     bool line_left = out.line + 1 < NAME_LINES && fits(length, joints);
-    if (fits_here && (same_line || !line_left)) {
+    out.joint_line = out.line;
+    out.joint_at = out.length;
+    out.joint_between = fits_here && (same_line || !line_left);
+    if (out.joint_between) {
       put_piece(out, joints.between);
     } else if (line_left) {
       put_piece(out, joints.line_end);
@@ -212,6 +323,31 @@ static void place_name(NameLines& out, const char* name, std::size_t length,
   }
   ++out.names;
   out.last_slot = slot;
+}
+
+// Makes the joint before the last name of a whole list of commas read
+// "and": " and " after one name, ", and " after several. Every line kept
+// room for ", et al." after its last name, which is more than the joint
+// grows.
+static void put_last_and(NameLines& out) {
+  std::string_view joint = out.names == 2 ? " and" : ", and";
+  std::string_view old_joint = COMMA_JOINTS.line_end;
+  if (out.joint_between) {
+    joint = out.names == 2 ? " and " : ", and ";
+    old_joint = COMMA_JOINTS.between;
+  }
+  char* line = out.lines[out.joint_line];
+  std::size_t length =
+      out.joint_line == out.line ? out.length : std::strlen(line);
+  std::size_t tail = out.joint_at + old_joint.size();
+  std::size_t grown = joint.size() - old_joint.size();
+  std::memmove(line + tail + grown, line + tail, length - tail);
+  std::memcpy(line + out.joint_at, joint.data(), joint.size());
+  if (out.joint_line == out.line) {
+    out.length += grown;
+  } else {
+    line[length + grown] = '\0';
+  }
 }
 
 // A name as it is gathered from the export lines.
@@ -256,13 +392,13 @@ static void add_byte(RawName& name, char c, std::size_t slot) {
 
 // Formats and places the gathered name, then empties it.
 static void end_name(RawName& name, NameLines& out, const Joints& joints,
-                     bool dots) {
+                     NameForm form) {
   if (name.length != 0 && !out.cut) {
     if (name.overlong) {
       out.cut = true;
     } else {
       char formatted[FORMATTED_NAME_SIZE];
-      std::size_t length = format_name(name.text, name.length, dots, formatted);
+      std::size_t length = format_name(name.text, name.length, form, formatted);
       place_name(out, formatted, length, name.slot, joints);
     }
   }
@@ -314,7 +450,7 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
       add_run(name, line + i, stop - i, slot);
       if (stop == SLOT_WIDTH || line[stop] == '\0') break;
       if (line[stop] == ',') {
-        end_name(name, out, joints, form.dot_initials);
+        end_name(name, out, joints, form);
       } else {
         add_byte(name, line[stop], slot);
       }
@@ -324,7 +460,10 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
     // white space inside it.
     name.space = name.length != 0;
   }
-  end_name(name, out, joints, form.dot_initials);
+  end_name(name, out, joints, form);
+  if (!form.and_separator && !out.cut && !list_cut && out.names > 1) {
+    put_last_and(out);
+  }
   if (out.cut || list_cut) {
     put_piece(out, out.names != 0 ? joints.cut : joints.cut_only);
   }

@@ -69,13 +69,16 @@ inline bool is_body_word(const char* word, std::size_t length) {
   return is_listed_body_word(word, length);
 }
 
-// How rewrite_modern_authors() joins the names.
+// How rewrite_modern_authors() writes and joins the names.
 struct NameForm {
   // " and " between names, " and others" after a cut list (BibTeX); when
-  // off, ", " and ", et al." (Phys. Rev.).
+  // off, ", " and ", et al." (Phys. Rev.), with " and " between two names
+  // of a whole list and ", and " before the last of more.
   bool and_separator = true;
-  // "K. L. Moran" when on, "K L Moran" when off.
+  // "K. L." when on, "K L" when off.
   bool dot_initials = true;
+  // "Moran, K. L." when on (BibTeX), "K. L. Moran" when off (Phys. Rev.).
+  bool surname_first = true;
 };
 
 // Writes the author lines raw, as the export holds them ('KL Moran,
@@ -83,10 +86,19 @@ struct NameForm {
 // (raw and authors are two fields, not one):
 // - names are the texts between commas, across the lines; white space runs
 //   inside a name become one space, an empty name is dropped;
-// - a person's initials are dotted and spaced, a hyphen between two of them
-//   stays ('J-S Caux' gives 'J.-S. Caux'), the rest of the name follows
-//   after one space; a corporate author (is_corporate_name()) is written
-//   whole in braces, with no dots ('{The BABAR Collaboration}');
+// - a person's initials (the first word) are dotted and spaced, a hyphen
+//   between two of them stays ('J-S Caux' gives 'J.-S. Caux'); the surname
+//   is every word after them, less a last word Jr, Sr, II, III, IV or V (in
+//   any case, a dot after it or not), which is the suffix, written "Jr.",
+//   "Sr.", "II"...; with surname_first the name is 'Surname, Initials' or
+//   'Surname, Suffix, Initials' ('Alves, Jr., A. A.'), the surname braced
+//   whole when BibTeX would split it (a word of small letters after one of
+//   capitals, a word "and", a brace or comma: '{Sanchez de la Sierra},
+//   R.'), else 'Initials Surname Suffix'; initials without a surname stand
+//   as the export has them, and a suffix alone after the initials is the
+//   surname ('AB Jr' gives 'Jr, A. B.');
+// - a corporate author (is_corporate_name()) is written whole in braces,
+//   with no dots ('{The BABAR Collaboration}');
 // - the separator follows form, and a line of the export that ended in a
 //   comma still ends the output line, with the separator's trimmed form
 //   (" and" or ","), so the lines stay as the export broke them;

@@ -108,77 +108,120 @@ struct NameCase {
 
 TEST(RewriteModernAuthors, NamesInEachForm) {
   static const NameCase cases[] = {
-      {"initials dotted and spaced",
+      {"initials dotted and spaced, the line ends kept",
        {"KL Moran, P Ostrova,", "D Falk"},
        false,
-       {"K. L. Moran and P. Ostrova and", "D. Falk"},
-       {"K. L. Moran, P. Ostrova,", "D. Falk"},
-       {"K L Moran and P Ostrova and", "D Falk"}},
+       {"Moran, K. L. and Ostrova, P. and", "Falk, D."},
+       {"K. L. Moran, P. Ostrova, and", "D. Falk"},
+       {"Moran, K L and Ostrova, P and", "Falk, D"}},
+      {"two names on two lines",
+       {"KL Moran,", "D Falk"},
+       false,
+       {"Moran, K. L. and", "Falk, D."},
+       {"K. L. Moran and", "D. Falk"},
+       {"Moran, K L and", "Falk, D"}},
       {"hyphenated initials keep the hyphen",
        {"J-S Caux, Y-Y Zhou, K-VH Tran"},
        false,
-       {"J.-S. Caux and Y.-Y. Zhou and K.-V. H. Tran"},
-       {"J.-S. Caux, Y.-Y. Zhou, K.-V. H. Tran"},
-       {"J-S Caux and Y-Y Zhou and K-V H Tran"}},
+       {"Caux, J.-S. and Zhou, Y.-Y. and Tran, K.-V. H."},
+       {"J.-S. Caux, Y.-Y. Zhou, and K.-V. H. Tran"},
+       {"Caux, J-S and Zhou, Y-Y and Tran, K-V H"}},
       {"dots of the export made anew, stray hyphens dropped",
        {"K.L. Moran, -J- Roux, J--P Roux"},
        false,
-       {"K. L. Moran and J. Roux and J.-P. Roux"},
-       {"K. L. Moran, J. Roux, J.-P. Roux"},
-       {"K L Moran and J Roux and J-P Roux"}},
-      {"surname prefixes and several words kept",
-       {"F van Harreveld, JA de la Torre"},
+       {"Moran, K. L. and Roux, J. and Roux, J.-P."},
+       {"K. L. Moran, J. Roux, and J.-P. Roux"},
+       {"Moran, K L and Roux, J and Roux, J-P"}},
+      {"every word after the initials is the surname",
+       {"MX Delli Carpini, CH De Vreese, F van Harreveld, JA de la Torre"},
        false,
-       {"F. van Harreveld and J. A. de la Torre"},
-       {"F. van Harreveld, J. A. de la Torre"},
-       {"F van Harreveld and J A de la Torre"}},
+       {"Delli Carpini, M. X. and De Vreese, C. H. and van Harreveld, F. and "
+        "de la Torre, J. A."},
+       {"M. X. Delli Carpini, C. H. De Vreese, F. van Harreveld, and "
+        "J. A. de la Torre"},
+       {"Delli Carpini, M X and De Vreese, C H and van Harreveld, F and "
+        "de la Torre, J A"}},
+      {"a surname BibTeX would split is braced whole",
+       {"R Sanchez de la Sierra, J Van de Vyver, A Smith and Jones"},
+       false,
+       {"{Sanchez de la Sierra}, R. and {Van de Vyver}, J. and "
+        "{Smith and Jones}, A."},
+       {"R. Sanchez de la Sierra, J. Van de Vyver, and A. Smith and Jones"},
+       {"{Sanchez de la Sierra}, R and {Van de Vyver}, J and "
+        "{Smith and Jones}, A"}},
+      {"suffixes in any case, with a dot or not",
+       {"AA Alves Jr, CS Bullock Iii, JJ Theis III., K Kelley jr."},
+       false,
+       {"Alves, Jr., A. A. and Bullock, III, C. S. and Theis, III, J. J. and "
+        "Kelley, Jr., K."},
+       {"A. A. Alves Jr., C. S. Bullock III, J. J. Theis III, and "
+        "K. Kelley Jr."},
+       {"Alves, Jr., A A and Bullock, III, C S and Theis, III, J J and "
+        "Kelley, Jr., K"}},
+      {"the other suffixes, and a suffix after a prefix",
+       {"A Roe Sr., B Roe Ii, C Roe IV, D Roe v, E van Roe Jr"},
+       false,
+       {"Roe, Sr., A. and Roe, II, B. and Roe, IV, C. and Roe, V, D. and "
+        "van Roe, Jr., E."},
+       {"A. Roe Sr., B. Roe II, C. Roe IV, D. Roe V, and E. van Roe Jr."},
+       {"Roe, Sr., A and Roe, II, B and Roe, IV, C and Roe, V, D and "
+        "van Roe, Jr., E"}},
+      {"a suffix alone is the surname; initials alone stand as they are",
+       {"AB Jr, KL, J-S., CD III"},
+       false,
+       {"Jr, A. B. and KL and J-S. and III, C. D."},
+       {"A. B. Jr, KL, J-S., and C. D. III"},
+       {"Jr, A B and KL and J-S. and III, C D"}},
       {"collaborations whole in braces",
        {"The BABAR Collaboration, B Aubert,", "CMS and LHCb Collaborations"},
        false,
-       {"{The BABAR Collaboration} and B. Aubert and",
+       {"{The BABAR Collaboration} and Aubert, B. and",
         "{CMS and LHCb Collaborations}"},
-       {"{The BABAR Collaboration}, B. Aubert,",
+       {"{The BABAR Collaboration}, B. Aubert, and",
         "{CMS and LHCb Collaborations}"},
-       {"{The BABAR Collaboration} and B Aubert and",
+       {"{The BABAR Collaboration} and Aubert, B and",
         "{CMS and LHCb Collaborations}"}},
-      {"a name without initials is corporate",
-       {"Skitka, Robdieau"},
+      {"a name without initials is corporate, a suffix after it too",
+       {"Skitka, Alves Jr"},
        false,
-       {"{Skitka} and {Robdieau}"},
-       {"{Skitka}, {Robdieau}"},
-       {"{Skitka} and {Robdieau}"}},
-      {"code page 850 and UTF-8 letters are one letter each",
+       {"{Skitka} and {Alves Jr}"},
+       {"{Skitka} and {Alves Jr}"},
+       {"{Skitka} and {Alves Jr}"}},
+      {"code page 850 and UTF-8 letters are one letter each, and have a case",
        {"\x9D"
         "B Hansen, \xC3\x98"
-        "B Hansen, J F\x94rster"},
+        "B Hansen, J F\x94rster, E Gonz\xA0lez \x82vy, L Ab \x90vy"},
        false,
-       {"\x9D. B. Hansen and \xC3\x98. B. Hansen and J. F\x94rster"},
-       {"\x9D. B. Hansen, \xC3\x98. B. Hansen, J. F\x94rster"},
-       {"\x9D B Hansen and \xC3\x98 B Hansen and J F\x94rster"}},
+       {"Hansen, \x9D. B. and Hansen, \xC3\x98. B. and F\x94rster, J. and "
+        "{Gonz\xA0lez \x82vy}, E. and Ab \x90vy, L."},
+       {"\x9D. B. Hansen, \xC3\x98. B. Hansen, J. F\x94rster, "
+        "E. Gonz\xA0lez \x82vy, and L. Ab \x90vy"},
+       {"Hansen, \x9D B and Hansen, \xC3\x98 B and F\x94rster, J and "
+        "{Gonz\xA0lez \x82vy}, E and Ab \x90vy, L"}},
       {"white space folded, empty names dropped",
        {"  KL   Moran ,, P\tOstrova ,", ""},
        false,
+       {"Moran, K. L. and Ostrova, P."},
        {"K. L. Moran and P. Ostrova"},
-       {"K. L. Moran, P. Ostrova"},
-       {"K L Moran and P Ostrova"}},
+       {"Moran, K L and Ostrova, P"}},
       {"a line without a closing comma runs on",
        {"KL Moran, P", "Ostrova, D Falk"},
        false,
-       {"K. L. Moran and P. Ostrova and", "D. Falk"},
-       {"K. L. Moran, P. Ostrova,", "D. Falk"},
-       {"K L Moran and P Ostrova and", "D Falk"}},
-      {"a list the reader cut",
+       {"Moran, K. L. and Ostrova, P. and", "Falk, D."},
+       {"K. L. Moran, P. Ostrova, and", "D. Falk"},
+       {"Moran, K L and Ostrova, P and", "Falk, D"}},
+      {"a list the reader cut has no last and",
        {"KL Moran, P Ostrova,", "BS Chang,"},
        true,
-       {"K. L. Moran and P. Ostrova and", "B. S. Chang and others"},
+       {"Moran, K. L. and Ostrova, P. and", "Chang, B. S. and others"},
        {"K. L. Moran, P. Ostrova,", "B. S. Chang, et al."},
-       {"K L Moran and P Ostrova and", "B S Chang and others"}},
+       {"Moran, K L and Ostrova, P and", "Chang, B S and others"}},
       {"an empty first slot",
        {"", "KL Moran"},
        false,
+       {"Moran, K. L."},
        {"K. L. Moran"},
-       {"K. L. Moran"},
-       {"K L Moran"}},
+       {"Moran, K L"}},
       {"no names at all", {",  ,"}, false, {""}, {""}, {""}},
   };
   static const struct {
@@ -186,9 +229,9 @@ TEST(RewriteModernAuthors, NamesInEachForm) {
     NameForm form;
     Lines NameCase::*expected;
   } columns[] = {
-      {"BibTeX", {true, true}, &NameCase::bibtex},
-      {"Phys. Rev.", {false, true}, &NameCase::physrev},
-      {"no dots", {true, false}, &NameCase::no_dots},
+      {"BibTeX", {true, true, true}, &NameCase::bibtex},
+      {"Phys. Rev.", {false, true, false}, &NameCase::physrev},
+      {"no dots", {true, false, true}, &NameCase::no_dots},
   };
   for (const auto& column : columns) {
     for (const auto& c : cases) {
@@ -212,7 +255,7 @@ TEST(RewriteModernAuthors, WhiteSpaceAtEveryPlaceOfALine) {
                              "KL\tMoran, P Ostrova \r"}) {
       fill_authors({std::string(before, ' ') + list});
       rewrite_modern_authors(raw, authors, false, {});
-      EXPECT_EQ("[K. L. Moran and P. Ostrova]", joined(field_lines()))
+      EXPECT_EQ("[Moran, K. L. and Ostrova, P.]", joined(field_lines()))
           << before << " spaces before " << list;
     }
   }
@@ -233,7 +276,7 @@ TEST(RewriteModernAuthors, ListPastTheFieldIsCutWithItsEnding) {
   for (bool and_separator : {true, false}) {
     fill_authors(lines);
     EXPECT_TRUE(
-        rewrite_modern_authors(raw, authors, false, {and_separator, true}));
+        rewrite_modern_authors(raw, authors, false, {and_separator, true, false}));
     Lines out = field_lines();
     ASSERT_EQ(FIELD_SLOTS - 1, out.size());
     std::string ending = and_separator ? " and others" : ", et al.";
@@ -257,7 +300,7 @@ TEST(RewriteModernAuthors, NameLongerThanALineIsLeftOut) {
   EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {}));
   EXPECT_EQ("[others]", joined(field_lines()));
   fill_authors({"P Ostrova, " + initials + " Moran, D Falk"});
-  EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {false, true}));
+  EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {false, true, false}));
   EXPECT_EQ("[P. Ostrova, et al.]", joined(field_lines()));
 }
 

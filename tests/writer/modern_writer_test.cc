@@ -50,8 +50,8 @@ void set_modern_options(char format) {
 // (and line end) as given.
 std::string example_entry(const std::string& abstract) {
   return "\r\n@article{moran1995diffuse,\r\n"
-         "  author={K. L. Moran and P. Ostrova and\r\n"
-         "          D. Falk},\r\n"
+         "  author={Moran, K. L. and Ostrova, P. and\r\n"
+         "          Falk, D.},\r\n"
          "  title={Diffuse {X}-ray scattering from rough\r\n"
          "         multilayer surfaces of {GaAs}},\r\n"
          "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
@@ -90,7 +90,7 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
-                    "  author={{The BABAR Collaboration} and B. Aubert},\r\n"
+                    "  author={{The BABAR Collaboration} and Aubert, B.},\r\n"
                     "  title={Dalitz plot}\r\n"
                     "}"),
             escaped(entry));
@@ -101,7 +101,7 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   set_modern_options('P');
   fill_modern_record();
   std::string item = captured_output([] { write_modern_physrev_item(record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova, and\r\n"
                     "          D. Falk},\r\n"
                     "  {\\it Diffuse {X}-ray scattering from rough\r\n"
                     "         multilayer surfaces of {GaAs}},\r\n"
@@ -121,7 +121,7 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.abstract[1][0] = '\0';
   settings.physrev_title = false;
   item = captured_output([] { write_modern_physrev_item(record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova, and\r\n"
                     "          D. Falk},\r\n"
                     "  11234--11240.\r\n"
                     "\r\n"),
@@ -130,7 +130,7 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   // and no separator stands before it.
   copy_text(record.pages, "-");
   item = captured_output([] { write_modern_physrev_item(record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova, and\r\n"
                     "          D. Falk}.\r\n"
                     "\r\n"),
             escaped(item));
@@ -146,7 +146,7 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   record.losses = loss_bit(Loss::author_lines);
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
-  EXPECT_NE(std::string::npos, entry.find("D. Falk and others},"));
+  EXPECT_NE(std::string::npos, entry.find("Falk, D. and others},"));
   EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
 }
 
