@@ -151,8 +151,8 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
   static constexpr struct {
     std::string_view lower;
     std::string_view written;
-  } SUFFIXES[] = {{"jr", "Jr."}, {"sr", "Sr."}, {"ii", "II"},
-                  {"iii", "III"}, {"iv", "IV"}, {"v", "V"}};
+  } SUFFIXES[] = {{"jr", "Jr."},  {"sr", "Sr."}, {"ii", "II"},
+                  {"iii", "III"}, {"iv", "IV"},  {"v", "V"}};
   for (const auto& suffix : SUFFIXES) {
     if (is_word_ignoring_case(word, length, suffix.lower)) {
       return suffix.written;

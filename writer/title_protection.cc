@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
+#include "writer/proper_nouns.h"
 
 namespace refmill {
 
@@ -329,6 +330,7 @@ void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
   ProtectionState state;
   state.look = look_at_title(title, slot_count);
   if (state.look.all_capitals) return;
+  protect_proper_nouns(title, slot_count, state.look.paired_dollars);
   for (std::size_t slot = 0; slot < slot_count; ++slot) {
     if (slot != 0 && title[slot][0] == '\0') break;
     // A line end is white space: it ends a word and a command's name.

@@ -275,8 +275,8 @@ TEST(RewriteModernAuthors, ListPastTheFieldIsCutWithItsEnding) {
   }
   for (bool and_separator : {true, false}) {
     fill_authors(lines);
-    EXPECT_TRUE(
-        rewrite_modern_authors(raw, authors, false, {and_separator, true, false}));
+    EXPECT_TRUE(rewrite_modern_authors(raw, authors, false,
+                                       {and_separator, true, false}));
     Lines out = field_lines();
     ASSERT_EQ(FIELD_SLOTS - 1, out.size());
     std::string ending = and_separator ? " and others" : ", et al.";
@@ -300,7 +300,8 @@ TEST(RewriteModernAuthors, NameLongerThanALineIsLeftOut) {
   EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {}));
   EXPECT_EQ("[others]", joined(field_lines()));
   fill_authors({"P Ostrova, " + initials + " Moran, D Falk"});
-  EXPECT_TRUE(rewrite_modern_authors(raw, authors, false, {false, true, false}));
+  EXPECT_TRUE(
+      rewrite_modern_authors(raw, authors, false, {false, true, false}));
   EXPECT_EQ("[P. Ostrova, et al.]", joined(field_lines()));
 }
 

@@ -91,7 +91,7 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
                     "  author={{The BABAR Collaboration} and Aubert, B.},\r\n"
-                    "  title={Dalitz plot}\r\n"
+                    "  title={{Dalitz} plot}\r\n"
                     "}"),
             escaped(entry));
   EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);

@@ -90,7 +90,7 @@ TEST(ProtectTitle, TexAlreadyInTheTitle) {
   } cases[] = {
       // Math is left to -e, which puts braces around it.
       {{"Dalitz plot of the $D^+\\to K^-K^+K^+$ decay"},
-       {"Dalitz plot of the $D^+\\to K^-K^+K^+$ decay"}},
+       {"{Dalitz} plot of the $D^+\\to K^-K^+K^+$ decay"}},
       {{"Mass of $10^GeV$ states"}, {"Mass of $10^GeV$ states"}},
       // Math pairs run across lines.
       {{"Decay of $B", "\\to X$ at LHC"}, {"Decay of $B", "\\to X$ at {LHC}"}},

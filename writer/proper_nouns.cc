@@ -1,0 +1,135 @@
+#include "writer/proper_nouns.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/letter_case.h"
+#include "reader/text.h"
+#include "writer/proper_nouns_table.h"
+
+namespace refmill {
+
+static constexpr std::size_t LONGEST_PROPER_NOUN =
+    std::ranges::max(PROPER_NOUNS, {}, &std::string_view::size).size();
+
+// The letter at text when it is one, of ASCII, code page 850 or UTF-8; a
+// length of 0 for any other byte. text ends with a zero.
+static Letter letter_at(const char* text) {
+  auto byte = static_cast<unsigned char>(text[0]);
+  if (byte < 0x80) {
+    return is_ascii_letter(text[0]) ? Letter{byte, 1} : Letter{byte, 0};
+  }
+  Letter letter = decode_letter(text, 4);
+  if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
+    letter.length = 0;
+  }
+  return letter;
+}
+
+// The length of the word at text: letters and digits.
+static std::size_t word_length(const char* text) {
+  std::size_t i = 0;
+  for (;;) {
+    if (is_digit(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t letter = letter_at(text + i).length;
+    if (letter == 0) return i;
+    i += letter;
+  }
+}
+
+bool is_proper_noun(const char* word, std::size_t length) {
+  // The word in UTF-8, as the table holds it.
+  char utf8[LONGEST_PROPER_NOUN + 4];
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < length;) {
+    if (size > LONGEST_PROPER_NOUN) return false;
+    Letter letter = decode_letter(word + i, length - i);
+    size += put_utf8(letter.code, utf8 + size);
+    i += letter.length;
+  }
+  return std::ranges::binary_search(PROPER_NOUNS, std::string_view(utf8, size));
+}
+
+// The scan of the title, carried from line to line.
+struct NounScan {
+  std::size_t paired_dollars = 0;
+  std::size_t dollars = 0;  // Dollar signs met so far.
+  std::size_t depth = 0;    // Braces open.
+  bool math = false;
+};
+
+// Skips the command at line[i], a backslash, counting the brace of "\{"
+// and "\}"; returns the index after it.
+static std::size_t skip_command(const char* line, std::size_t i,
+                                NounScan& scan) {
+  char next = line[i + 1];
+  if (next == '{') ++scan.depth;
+  if (next == '}' && scan.depth != 0) --scan.depth;
+  if (!is_ascii_letter(next)) return next == '\0' ? i + 1 : i + 2;
+  for (++i; is_ascii_letter(line[i]);) ++i;
+  return i;
+}
+
+// Puts braces around the word of length bytes at line[at], when they fit.
+static void brace_word(char (&line)[SLOT_WIDTH], std::size_t at,
+                       std::size_t length) {
+  std::size_t line_length = std::strlen(line);
+  if (line_length + 2 > SLOT_WIDTH - 1) return;
+  std::memmove(line + at + length + 2, line + at + length,
+               line_length - at - length + 1);
+  std::memmove(line + at + 1, line + at, length);
+  line[at] = '{';
+  line[at + length + 1] = '}';
+}
+
+static void protect_line(char (&line)[SLOT_WIDTH], NounScan& scan) {
+  for (std::size_t i = 0; line[i] != '\0';) {
+    switch (line[i]) {
+      case '\\':
+        i = skip_command(line, i, scan);
+        continue;
+      case '{':
+        ++scan.depth;
+        break;
+      case '}':
+        if (scan.depth != 0) --scan.depth;
+        break;
+      case '$':
+        if (scan.dollars++ < scan.paired_dollars) scan.math = !scan.math;
+        break;
+      default:
+        break;
+    }
+    std::size_t word = word_length(line + i);
+    if (word == 0) {
+      auto byte = static_cast<unsigned char>(line[i]);
+      i += byte < 0x80 ? 1 : decode_letter(line + i, 4).length;
+      continue;
+    }
+    Letter first = letter_at(line + i);
+    if (scan.depth == 0 && !scan.math && first.length != 0 &&
+        is_capital_letter(first.code) && word <= 2 * LONGEST_PROPER_NOUN &&
+        is_proper_noun(line + i, word)) {
+      brace_word(line, i, word);
+      if (line[i] == '{') i += 2;
+    }
+    i += word;
+  }
+}
+
+void protect_proper_nouns(char (*title)[SLOT_WIDTH], std::size_t slot_count,
+                          std::size_t paired_dollars) {
+  NounScan scan;
+  scan.paired_dollars = paired_dollars;
+  for (std::size_t slot = 0; slot < slot_count; ++slot) {
+    if (slot != 0 && title[slot][0] == '\0') break;
+    protect_line(title[slot], scan);
+  }
+}
+
+}  // namespace refmill
