@@ -65,6 +65,10 @@ enum class Loss : unsigned {
   address_braces,
   abstract_braces,
   issn_braces,
+  // -M: an ISSN not of 8 characters, written as the export has it; a record
+  // with no field at all, written as a note.
+  issn_form,
+  no_data,
   count,
 };
 

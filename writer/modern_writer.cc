@@ -1,5 +1,6 @@
 #include "writer/modern_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -39,10 +40,9 @@ static void make_modern_lines(const ArticleRecord& record) {
   protect_title(modern_title);
 }
 
-// The DOI of the record as a DOI field takes it: white space around it,
-// and a "doi:" or resolver prefix, dropped. An empty view when there is
-// none, or when it holds a character that a verbatim field cannot take or
-// no DOI holds (a brace, a backslash, "%", "#", white space, a byte beyond
+// The DOI of the record: white space around it, and a "doi:" or resolver
+// prefix, dropped. An empty view when there is none, or when it holds a
+// byte that no DOI holds (white space, a control character, a byte beyond
 // ASCII), which is noted as lost.
 static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
   std::string_view text(doi);
@@ -58,13 +58,44 @@ static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
   }
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte >= 0x7F || c == '{' || c == '}' || c == '\\' ||
-        c == '%' || c == '#') {
+    if (byte <= ' ' || byte >= 0x7F) {
       writer_losses |= loss_bit(Loss::doi_left_out);
       return {};
     }
   }
   return text;
+}
+
+// Bytes of a DOI that some style cannot take: apsrev4-2 sets the DOI as
+// text when there are no pages, where TeX takes these as commands, while
+// biblatex writes its doi field as it stands.
+static bool is_tex_special(char c) {
+  return std::string_view("_&^$%#~{}\\").find(c) != std::string_view::npos;
+}
+
+// Writes the DOI as "doi={...}", or, when it holds a byte that TeX takes
+// as a command, as the link "url={https://doi.org/...}" with those bytes
+// percent-encoded: every style reads a link whole, and the resolver takes
+// the encoded form.
+static void write_doi(std::string_view doi) {
+  if (std::ranges::none_of(doi, is_tex_special)) {
+    gather_literal<",\n  doi={">();
+    gather_text(doi.data(), doi.size());
+    gather_literal<"}">();
+    return;
+  }
+  gather_literal<",\n  url={https://doi.org/">();
+  for (char c : doi) {
+    if (!is_tex_special(c)) {
+      gather_text(&c, 1);
+      continue;
+    }
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    auto byte = static_cast<unsigned char>(c);
+    const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
+    gather_text(code, sizeof code);
+  }
+  gather_literal<"}">();
 }
 
 // The start of a continuation line whose text begins in column INDENT.
@@ -75,43 +106,96 @@ static consteval DosLiteral<INDENT + 1> line_start() {
   return DosLiteral<INDENT + 1>(text);
 }
 
-// Writes a multi-line field as write_text_lines() does, and notes loss when
-// -e mended braces in it. Nearly every line of an export is plain text,
-// which goes into the entry as it is looked at; from the first line that is
-// not, the rest of the field is scanned and written as -e wants it. With
-// unbraced, the lines of slots are those of unbraced with pairs of braces
-// put around runs that hold no brace (as protect_title() puts them): a
-// line of slots whose unbraced line is plain holds no special but braces
-// that pair within it, and goes in as it stands too.
+// Drops the white space that the entry ends in.
+static void drop_gathered_white() {
+  while (entry_buffer.length != 0 &&
+         is_white(entry_buffer.text[entry_buffer.length - 1])) {
+    --entry_buffer.length;
+  }
+}
+
+// Drops the white space that starts the text gathered from start on; when
+// the entry buffer was handed on meanwhile, which a line of a few hundred
+// bytes seldom makes it, the space stays.
+static void drop_white_from(std::size_t start) {
+  char* text = entry_buffer.text;
+  std::size_t end = start;
+  while (end < entry_buffer.length && is_white(text[end])) ++end;
+  if (end == start) return;
+  std::memmove(text + start, text + end, entry_buffer.length - end);
+  entry_buffer.length -= end - start;
+}
+
+static bool has_text(const char (&slot)[SLOT_WIDTH]) {
+  for (const char* c = slot; *c != '\0'; ++c) {
+    if (!is_white(*c)) return true;
+  }
+  return false;
+}
+
+// Writes one line of a field, plain text as it is looked at, and returns
+// false, writing nothing, for a line that is not plain. With unbraced, the
+// line of slots is that of unbraced with pairs of braces put around runs
+// that hold no brace (as protect_title() puts them): when the unbraced
+// line is plain, the line holds no special but braces that pair within it,
+// and goes in as it stands too.
+static bool put_plain_line(const char (&slot)[SLOT_WIDTH],
+                           const char* unbraced) {
+  char* out = entry_room(SLOT_WIDTH);
+  std::size_t length = copy_plain_line(unbraced != nullptr ? unbraced : slot,
+                                       SLOT_WIDTH, text_form(), out);
+  if (length == NOT_PLAIN) return false;
+  if (length < SLOT_WIDTH && slot[length] != '\0') {
+    // Braces were put into the line: the line is longer.
+    length = std::strlen(slot);
+    std::memcpy(out, slot, length);
+  }
+  entry_buffer.length += length;
+  return true;
+}
+
+// Writes a multi-line field, and notes loss when -e mended braces in it.
+// With joint empty, as write_text_lines() does: each line on one of its
+// own, its text under column INDENT. Else on one line: joint between two
+// lines, the white space around each line dropped, so that no line of a
+// field can look like the start of another and a line end never makes two
+// spaces. Nearly every line of an export is plain text, which goes into the
+// entry as it is looked at; from the first line that is not, the rest of
+// the field is scanned and written as -e wants it. unbraced: as
+// put_plain_line() takes it.
 template <std::size_t INDENT, std::size_t N>
 static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss,
-                               const char (*unbraced)[SLOT_WIDTH] = nullptr) {
-  if (text_is_verbatim()) {
+                               const char (*unbraced)[SLOT_WIDTH] = nullptr,
+                               std::string_view joint = {}) {
+  if (text_is_verbatim() && joint.empty()) {
     write_text_lines(slots, INDENT);
     return;
   }
-  TextForm form = text_form();
+  bool scanned = false;
+  bool text_before = false;
   for (std::size_t i = 0; i < N; ++i) {
-    if (i != 0) {
-      if (slots[i][0] == '\0') return;
-      gather_literal<line_start<INDENT>()>();
+    if (i != 0 && slots[i][0] == '\0') break;
+    if (joint.empty()) {
+      if (i != 0) gather_literal<line_start<INDENT>()>();
+    } else if (text_before) {
+      drop_gathered_white();
+      gather_text(joint.data(), joint.size());
     }
-    const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
-    char* out = entry_room(SLOT_WIDTH);
-    std::size_t length = copy_plain_line(looked_at, SLOT_WIDTH, form, out);
-    if (length == NOT_PLAIN) {
-      scan_latex_field(slots + i, N - i, form);
-      write_field_lines(slots + i, N - i, INDENT, gather_latex_slot);
-      note_mended_braces(loss);
-      return;
+    std::size_t start = entry_buffer.length;
+    if (text_is_verbatim()) {
+      gather_slot(slots[i]);
+    } else if (scanned ||
+               !put_plain_line(slots[i],
+                               unbraced != nullptr ? unbraced[i] : nullptr)) {
+      if (!scanned) scan_latex_field(slots + i, N - i, text_form());
+      scanned = true;
+      gather_latex_slot(slots[i]);
     }
-    if (length < SLOT_WIDTH && slots[i][length] != '\0') {
-      // Braces were put into the line: the line is longer.
-      length = std::strlen(slots[i]);
-      std::memcpy(out, slots[i], length);
-    }
-    entry_buffer.length += length;
+    if (!joint.empty()) drop_white_from(start);
+    text_before = text_before || has_text(slots[i]);
   }
+  if (!joint.empty()) drop_gathered_white();
+  if (scanned) note_mended_braces(loss);
 }
 
 // Writes a single buffer as gather_text_buffer() does, and notes loss when
@@ -131,32 +215,179 @@ static void write_modern_text(const char (&text)[N], Loss loss) {
   note_mended_braces(loss);
 }
 
+// The fields of the entry being written, so that an entry without any
+// still holds one.
+static constinit std::size_t field_count = 0;
+
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
-template <DosLiteral OPENING, std::size_t INDENT, std::size_t N>
+template <DosLiteral OPENING>
+static void open_field() {
+  gather_literal<OPENING>();
+  ++field_count;
+}
+
+// A field of lines, written on one line, joint between them.
+template <DosLiteral OPENING, std::size_t N>
 static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], Loss mended,
+                              std::string_view joint = " ",
                               const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (!has_lines(slots)) return;
-  gather_literal<OPENING>();
-  write_modern_lines<INDENT>(slots, mended, unbraced);
+  open_field<OPENING>();
+  write_modern_lines<1>(slots, mended, unbraced, joint);
   gather_literal<"}">();
 }
 
 template <DosLiteral OPENING, std::size_t N>
 static void write_text_field(const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
-  gather_literal<OPENING>();
+  open_field<OPENING>();
   write_modern_text(text, mended);
   gather_literal<"}">();
 }
 
 template <DosLiteral OPENING, std::size_t N>
 static void write_number_if_any(const char (&value)[N]) {
-  if (value[0] != '\0') write_number_field<OPENING>(value);
+  if (value[0] == '\0') return;
+  ++field_count;
+  write_number_field<OPENING>(value);
+}
+
+// The ISSN "0022-3514" in out when the export's holds 8 characters of one
+// (7 digits, then a digit or an X), with a hyphen after the fourth or none.
+static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
+                               char (&out)[10]) {
+  std::string_view text(issn);
+  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '-' && i == 4 && text.size() == 9) continue;
+    bool check = count == 7 && (c == 'X' || c == 'x');
+    if (count == 8 || (!is_digit(c) && !check)) return false;
+    out[count < 4 ? count : count + 1] = check ? 'X' : c;
+    ++count;
+  }
+  if (count != 8) return false;
+  out[4] = '-';
+  out[9] = '\0';
+  return true;
+}
+
+// Writes the ISSN in its standard form; one that has none is written as the
+// export has it, and noted.
+static void write_issn(const char (&issn)[NUMBER_WIDTH]) {
+  if (issn[0] == '\0') return;
+  char standard[10];
+  if (!make_standard_issn(issn, standard)) {
+    writer_losses |= loss_bit(Loss::issn_form);
+    write_text_field<",\n  issn={">(issn, Loss::issn_braces);
+    return;
+  }
+  open_field<",\n  issn={">();
+  gather_text(standard, 9);
+  gather_literal<"}">();
+}
+
+// The keywords as biblatex splits them: at commas.
+static constinit char modern_keywords[FIELD_SLOTS][SLOT_WIDTH]{};
+
+// The keyword lines as they are built. Lines break at a space, which the
+// one-line field gives back.
+struct KeywordLines {
+  char (*lines)[SLOT_WIDTH];
+  std::size_t line = 0;
+  std::size_t length = 0;
+  bool cut = false;
+};
+
+static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
+  std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
+  out.length += bytes.size();
+}
+
+// Puts a word of a keyword after glue (", ", " " or nothing), the opening
+// or closing brace of the keyword with it as brace asks; a word that finds
+// no room on the lines left is cut with all after it.
+static void put_keyword_word(KeywordLines& out, std::string_view glue,
+                             std::string_view word, char open, char close) {
+  std::size_t size = word.size() + (open != 0) + (close != 0);
+  if (out.cut) return;
+  if (out.length + glue.size() + size > SLOT_WIDTH - 1) {
+    if (out.line + 2 >= FIELD_SLOTS || size > SLOT_WIDTH - 1) {
+      out.cut = true;
+      return;
+    }
+    // The glue's space is the line end.
+    if (!glue.empty()) glue.remove_suffix(1);
+    put_keyword_bytes(out, glue);
+    out.lines[out.line][out.length] = '\0';
+    ++out.line;
+    out.length = 0;
+    glue = {};
+  }
+  put_keyword_bytes(out, glue);
+  if (open != 0) out.lines[out.line][out.length++] = open;
+  put_keyword_bytes(out, word);
+  if (close != 0) out.lines[out.line][out.length++] = close;
+}
+
+// Puts one keyword (single spaces between its words, none around them),
+// braced when it holds a comma.
+static void put_keyword(KeywordLines& out, std::string_view keyword,
+                        bool first) {
+  bool comma = keyword.find(',') != std::string_view::npos;
+  std::string_view glue = first ? "" : ", ";
+  while (!keyword.empty()) {
+    std::size_t space = keyword.find(' ');
+    std::string_view word = keyword.substr(0, space);
+    bool last = space == std::string_view::npos;
+    put_keyword_word(out, glue, word, comma && glue != " " ? '{' : 0,
+                     comma && last ? '}' : 0);
+    glue = " ";
+    keyword.remove_prefix(last ? keyword.size() : space + 1);
+  }
+}
+
+// Writes the keyword lines of the export ("ADULT; ATTENTION;", "MENTAL
+// RECALL") into modern_keywords, separated by ", " ("ADULT, ATTENTION,
+// MENTAL RECALL"): white space runs become one space, empty keywords are
+// dropped, one that holds a comma is braced. Returns false when keywords
+// found no room and were cut.
+static bool make_modern_keywords(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH]) {
+  static char keyword[FIELD_SLOTS * SLOT_WIDTH];
+  std::size_t length = 0;
+  KeywordLines out{modern_keywords};
+  bool first = true;
+  auto end_keyword = [&] {
+    if (length != 0 && keyword[length - 1] == ' ') --length;
+    if (length != 0) put_keyword(out, {keyword, length}, first);
+    first = first && length == 0;
+    length = 0;
+  };
+  for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
+    if (slot != 0 && raw[slot][0] == '\0') break;
+    for (const char* c = raw[slot];; ++c) {
+      if (*c == ';') {
+        end_keyword();
+      } else if (*c == '\0' || is_white(*c)) {
+        if (length != 0 && keyword[length - 1] != ' ') keyword[length++] = ' ';
+      } else {
+        keyword[length++] = *c;
+      }
+      if (*c == '\0') break;
+    }
+  }
+  end_keyword();
+  modern_keywords[out.line][out.length] = '\0';
+  modern_keywords[out.line + 1][0] = '\0';
+  return !out.cut;
 }
 
 void write_modern_bibtex_entry(const ArticleRecord& record) {
   make_modern_lines(record);
+  field_count = 0;
   // An article without a journal is what styles know as misc: apsrev4-2
   // stops with errors at an article that lacks one.
   if (record.journal[0] != '\0') {
@@ -165,14 +396,13 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
     gather_literal<"\n@misc{">();
   }
   gather_key(record);
-  // Continuation lines start under the first character after "={".
-  write_lines_field<",\n  author={", 11>(modern_authors, Loss::author_braces);
-  write_lines_field<",\n  title={", 10>(modern_title, Loss::title_braces,
-                                        record.title);
+  write_lines_field<",\n  author={">(modern_authors, Loss::author_braces);
+  write_lines_field<",\n  title={">(modern_title, Loss::title_braces, " ",
+                                     record.title);
   write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
   write_number_if_any<",\n  year=">(record.year);
   if (record.month[0] != '\0') {
-    gather_literal<",\n  month=">();
+    open_field<",\n  month=">();
     gather_text(record.month, std::strlen(record.month));
   }
   write_number_if_any<",\n  volume=">(record.volume);
@@ -181,17 +411,26 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   write_number_if_any<",\n  pages=">(range);
   std::string_view doi = doi_text(record.doi);
   if (!doi.empty()) {
-    gather_literal<",\n  doi={">();
-    gather_text(doi.data(), doi.size());
-    gather_literal<"}">();
+    ++field_count;
+    write_doi(doi);
   }
-  write_text_field<",\n  issn={">(record.issn, Loss::issn_braces);
-  write_lines_field<",\n  affiliation={", 16>(record.address,
-                                              Loss::address_braces);
-  write_lines_field<",\n  keywords={", 13>(record.keywords,
-                                           Loss::keyword_braces);
-  write_lines_field<",\n  abstract={", 13>(record.abstract,
-                                           Loss::abstract_braces);
+  write_issn(record.issn);
+  write_lines_field<",\n  affiliation={">(record.address,
+                                           Loss::address_braces, "; ");
+  if (has_lines(record.keywords)) {
+    if (!make_modern_keywords(record.keywords)) {
+      writer_losses |= loss_bit(Loss::keyword_lines);
+    }
+    write_lines_field<",\n  keywords={">(modern_keywords,
+                                          Loss::keyword_braces);
+  }
+  write_lines_field<",\n  abstract={">(record.abstract,
+                                        Loss::abstract_braces);
+  if (field_count == 0) {
+    // bibtex takes an entry of the key alone, biber stops at it.
+    gather_literal<",\n  note={no data}">();
+    writer_losses |= loss_bit(Loss::no_data);
+  }
   gather_literal<"\n}">();
   put_gathered_text();
 }

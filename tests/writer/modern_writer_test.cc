@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/settings.h"
 #include "reader/article_record.h"
@@ -50,10 +51,9 @@ void set_modern_options(char format) {
 // (and line end) as given.
 std::string example_entry(const std::string& abstract) {
   return "\r\n@article{moran1995diffuse,\r\n"
-         "  author={Moran, K. L. and Ostrova, P. and\r\n"
-         "          Falk, D.},\r\n"
-         "  title={Diffuse {X}-ray scattering from rough\r\n"
-         "         multilayer surfaces of {GaAs}},\r\n"
+         "  author={Moran, K. L. and Ostrova, P. and Falk, D.},\r\n"
+         "  title={Diffuse {X}-ray scattering from rough multilayer surfaces "
+         "of {GaAs}},\r\n"
          "  journal={JOURNAL OF SURFACE STUDIES},\r\n"
          "  year=1995,\r\n"
          "  month=jul,\r\n"
@@ -62,7 +62,7 @@ std::string example_entry(const std::string& abstract) {
          "  doi={10.1103/PhysRevB.52.11234},\r\n"
          "  issn={0163-1829},\r\n"
          "  affiliation={Moran KL, Example Univ.},\r\n"
-         "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n" +
+         "  keywords={REFLECTIVITY, INTERFACES, ROUGHNESS},\r\n" +
          abstract + "}";
 }
 
@@ -72,8 +72,8 @@ TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_EQ(escaped(example_entry(
-                "  abstract={We report measurements of the specular\r\n"
-                "            and diffuse signal.}\r\n")),
+                "  abstract={We report measurements of the specular and "
+                "diffuse signal.}\r\n")),
             escaped(entry));
   EXPECT_EQ(0u, writer_losses);
 }
@@ -85,7 +85,7 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   clear_record(record);
   copy_text(record.authors[0], "The BABAR Collaboration, B Aubert");
   copy_text(record.title[0], "Dalitz plot");
-  copy_text(record.doi, "10.1000/{broken}");
+  copy_text(record.doi, "10.1000/broken off");
   copy_text(record.key, "babar");
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
@@ -95,6 +95,134 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
                     "}"),
             escaped(entry));
   EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+}
+
+// The entry of a record that holds only what set gives it.
+template <typename Set>
+std::string entry_of(Set set) {
+  set_modern_options('B');
+  clear_record(record);
+  copy_text(record.key, "k");
+  set();
+  return captured_output([] { write_modern_bibtex_entry(record); });
+}
+
+// The standard ISSN form from 8 characters of one; anything else as the
+// export has it, noted.
+TEST(WriteModernBibtexEntry, IssnInItsStandardForm) {
+  static const struct {
+    const char* issn;
+    const char* written;
+    bool noted;
+  } cases[] = {
+      {"00223514", "0022-3514", false},
+      {"0022-3514", "0022-3514", false},
+      {" 1234567x ", "1234-567X", false},
+      {"1234-567X", "1234-567X", false},
+      {"0022351", "0022351", true},        // 7 characters.
+      {"002235140", "002235140", true},    // 9.
+      {"002-23514", "002-23514", true},    // The hyphen misplaced.
+      {"12345X78", "12345X78", true},      // X only last.
+      {"0022--3514", "0022--3514", true},
+  };
+  for (const auto& c : cases) {
+    writer_losses = 0;
+    std::string entry = entry_of([&] { copy_text(record.issn, c.issn); });
+    EXPECT_EQ(escaped(std::string("\r\n@misc{k,\r\n  issn={") + c.written +
+                      "}\r\n}"),
+              escaped(entry))
+        << c.issn;
+    EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, writer_losses)
+        << c.issn;
+  }
+}
+
+// Keywords separated by ", ", a comma inside one braced, empty ones and
+// white space runs dropped, across the lines of the export.
+TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
+  static const struct {
+    std::vector<const char*> lines;
+    const char* written;  // nullptr: no field.
+  } cases[] = {
+      {{"ADULT; ATTENTION;", "MENTAL RECALL"},
+       "ADULT, ATTENTION, MENTAL RECALL"},
+      {{"MENTAL", "RECALL; ADULT"}, "MENTAL RECALL, ADULT"},
+      {{"PAIN, CHRONIC; ADULT"}, "{PAIN, CHRONIC}, ADULT"},
+      {{"A, B, C"}, "{A, B, C}"},
+      {{"  ;; A  ;B;  ", "; ;"}, "A, B"},
+      {{" ; ;", ";"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string entry = entry_of([&] {
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        copy_text(record.keywords[i], c.lines[i]);
+      }
+      record.keywords[c.lines.size()][0] = '\0';
+    });
+    std::string expected =
+        c.written == nullptr
+            ? "\r\n@misc{k,\r\n  note={no data}\r\n}"
+            : std::string("\r\n@misc{k,\r\n  keywords={") + c.written +
+                  "}\r\n}";
+    EXPECT_EQ(escaped(expected), escaped(entry)) << c.lines[0];
+  }
+}
+
+// Keywords of nine full lines, each a word and a comma: the braces make
+// them grow past the field, and what finds no room is cut and noted.
+TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
+  writer_losses = 0;
+  std::string entry = entry_of([] {
+    for (std::size_t i = 0; i + 1 < FIELD_SLOTS; ++i) {
+      std::string line;
+      while (line.size() + 8 < SLOT_WIDTH - 1) line += "AB, C; ";
+      copy_text(record.keywords[i], line.c_str());
+    }
+  });
+  EXPECT_EQ(0u, entry.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
+  EXPECT_TRUE(entry.ends_with(", {AB, C}}\r\n}")) << entry.substr(4500);
+  // Every keyword written is whole.
+  std::size_t words = 0;
+  std::size_t keywords = 0;
+  for (std::size_t at = 0; (at = entry.find("AB", at)) != std::string::npos;
+       ++at) {
+    ++words;
+    keywords += entry.compare(at - 1, 7, "{AB, C}") == 0;
+  }
+  EXPECT_EQ(words, keywords);
+  EXPECT_EQ(loss_bit(Loss::keyword_lines), writer_losses);
+}
+
+// Every field on one line: one space where a line ended, whatever white
+// space stood around it; addresses joined by "; "; a tagged line without
+// a value starts no space.
+TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
+  std::string entry = entry_of([] {
+    copy_text(record.abstract[0], "");
+    copy_text(record.abstract[1], "Lines end  ");
+    copy_text(record.abstract[2], "   and start in spaces;");
+    copy_text(record.abstract[3], "\t");
+    copy_text(record.abstract[4], "a tab line between.");
+    record.abstract[5][0] = '\0';
+    copy_text(record.address[0], "Moran KL, Example Univ.");
+    copy_text(record.address[1], " Ostrova P, Other Inst. ");
+    record.address[2][0] = '\0';
+  });
+  EXPECT_EQ(escaped("\r\n@misc{k,\r\n"
+                    "  affiliation={Moran KL, Example Univ.; Ostrova P, "
+                    "Other Inst.},\r\n"
+                    "  abstract={Lines end and start in spaces; a tab line "
+                    "between.}\r\n}"),
+            escaped(entry));
+}
+
+// A record with no field still makes an entry biber reads, noted.
+TEST(WriteModernBibtexEntry, RecordWithoutFieldsIsANote) {
+  writer_losses = 0;
+  std::string entry = entry_of([] { copy_text(record.key, "anon"); });
+  EXPECT_EQ(escaped("\r\n@misc{anon,\r\n  note={no data}\r\n}"),
+            escaped(entry));
+  EXPECT_EQ(loss_bit(Loss::no_data), writer_losses);
 }
 
 TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
@@ -150,20 +278,40 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
 }
 
-// A DOI that holds a byte no DOI field takes is left out and noted,
-// wherever the byte stands; one without is written as it stands.
-TEST(WriteModernBibtexEntry, LeavesOutADoiWithAByteNoDoiHolds) {
+// A DOI that holds a byte no DOI holds is left out and noted, wherever
+// the byte stands; one with a byte that TeX takes as a command is a link
+// with that byte percent-encoded; any other is written as it stands.
+TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
   set_modern_options('B');
   fill_modern_record();
+  static const struct {
+    char byte;
+    const char* encoded;
+  } specials[] = {{'_', "%5F"}, {'&', "%26"}, {'^', "%5E"},  {'$', "%24"},
+                  {'%', "%25"}, {'#', "%23"}, {'~', "%7E"},  {'{', "%7B"},
+                  {'}', "%7D"}, {'\\', "%5C"}};
   for (std::size_t before = 0; before < 40; ++before) {
     std::string doi = "10.1000/" + std::string(before, 'a');
-    for (char bad : {' ', '\t', '\x7F', '\x80', '{', '}', '\\', '%', '#'}) {
+    for (char bad : {' ', '\t', '\x7F', '\x80'}) {
       copy_text(record.doi, (doi + bad + "z").c_str());
       writer_losses = 0;
       std::string entry =
           captured_output([] { write_modern_bibtex_entry(record); });
       EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(record.doi);
+      EXPECT_EQ(std::string::npos, entry.find("url=")) << escaped(record.doi);
       EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+    }
+    for (const auto& special : specials) {
+      copy_text(record.doi, (doi + special.byte + "z").c_str());
+      writer_losses = 0;
+      std::string entry =
+          captured_output([] { write_modern_bibtex_entry(record); });
+      EXPECT_NE(std::string::npos,
+                entry.find("  url={https://doi.org/" + doi + special.encoded +
+                           "z},\r\n"))
+          << escaped(entry);
+      EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(entry);
+      EXPECT_EQ(0u, writer_losses);
     }
     copy_text(record.doi, (doi + "z").c_str());
     writer_losses = 0;
@@ -187,9 +335,8 @@ TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
   std::string entry =
       captured_output([] { write_modern_bibtex_entry(record); });
   EXPECT_EQ(escaped(example_entry(
-                "  abstract={We fit the plain line\r\n"
-                "            with {$x^2\r\n"
-                "            + y$} and a \\textbraceleft{} alone.}\r\n")),
+                "  abstract={We fit the plain line with {$x^2 + y$} and a "
+                "\\textbraceleft{} alone.}\r\n")),
             escaped(entry));
   EXPECT_EQ(loss_bit(Loss::abstract_braces), writer_losses);
 }
