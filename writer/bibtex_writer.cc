@@ -11,8 +11,9 @@
 
 namespace refmill {
 
-// With -e the entry type holds only what BibTeX takes in a type whatever
-// the export holds, in plain ASCII: letters and digits, a letter beyond
+// With -e or -u the entry type holds only what BibTeX takes in a type
+// whatever the export holds, in plain ASCII (so that -u output is UTF-8 from
+// its first byte): letters and digits, a letter beyond
 // ASCII as its base letters (RÉSUMÉ becomes RESUME); anything else is left
 // out.
 static void write_safe_entry_type(const char (&document)[SLOT_WIDTH]) {
@@ -40,7 +41,7 @@ static void write_safe_entry_type(const char (&document)[SLOT_WIDTH]) {
 // BibTeX takes the entry type as one word, and skips an entry whose type is
 // empty. Runs between white space go out whole.
 static void write_entry_type(const char (&document)[SLOT_WIDTH]) {
-  if (settings.latex_safe_text) {
+  if (settings.latex_safe_text || settings.utf8_text) {
     write_safe_entry_type(document);
     return;
   }

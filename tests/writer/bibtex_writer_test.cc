@@ -263,8 +263,9 @@ TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
   }
 }
 
-// With -e the entry type holds only what BibTeX takes in a type.
-TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
+// With -e or -u the entry type holds only what BibTeX takes in a type, in
+// ASCII.
+TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithEOrU) {
   static const struct {
     const char* document;
     const char* type;
@@ -278,15 +279,18 @@ TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
       {"{}", "ARTICLE"},
       {"", "ARTICLE"},
   };
-  for (const auto& c : cases) {
-    reset_settings();
-    settings.latex_safe_text = true;
-    fill_example_record();
-    copy_text(record.document, c.document);
-    std::string entry = written_entry();
-    EXPECT_EQ(escaped(std::string("\r\n@") + c.type + "{,\r\n"),
-              escaped(entry.substr(0, entry.find(",\r\n") + 3)))
-        << "document: \"" << escaped(c.document) << '"';
+  for (bool utf8 : {false, true}) {
+    for (const auto& c : cases) {
+      reset_settings();
+      settings.latex_safe_text = !utf8;
+      settings.utf8_text = utf8;
+      fill_example_record();
+      copy_text(record.document, c.document);
+      std::string entry = written_entry();
+      EXPECT_EQ(escaped(std::string("\r\n@") + c.type + "{,\r\n"),
+                escaped(entry.substr(0, entry.find(",\r\n") + 3)))
+          << "document: \"" << escaped(c.document) << "\", -u: " << utf8;
+    }
   }
 }
 
