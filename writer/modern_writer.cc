@@ -398,7 +398,7 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   gather_key(record);
   write_lines_field<",\n  author={">(modern_authors, Loss::author_braces);
   write_lines_field<",\n  title={">(modern_title, Loss::title_braces, " ",
-                                     record.title);
+                                    record.title);
   write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
   write_number_if_any<",\n  year=">(record.year);
   if (record.month[0] != '\0') {
@@ -415,17 +415,15 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
     write_doi(doi);
   }
   write_issn(record.issn);
-  write_lines_field<",\n  affiliation={">(record.address,
-                                           Loss::address_braces, "; ");
+  write_lines_field<",\n  affiliation={">(record.address, Loss::address_braces,
+                                          "; ");
   if (has_lines(record.keywords)) {
     if (!make_modern_keywords(record.keywords)) {
       writer_losses |= loss_bit(Loss::keyword_lines);
     }
-    write_lines_field<",\n  keywords={">(modern_keywords,
-                                          Loss::keyword_braces);
+    write_lines_field<",\n  keywords={">(modern_keywords, Loss::keyword_braces);
   }
-  write_lines_field<",\n  abstract={">(record.abstract,
-                                        Loss::abstract_braces);
+  write_lines_field<",\n  abstract={">(record.abstract, Loss::abstract_braces);
   if (field_count == 0) {
     // bibtex takes an entry of the key alone, biber stops at it.
     gather_literal<",\n  note={no data}">();
@@ -435,27 +433,33 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   put_gathered_text();
 }
 
-// Writes the parts of the citation that the record has, each with the
-// punctuation that joins it to the part before.
+// The first page of the range ("11234" of "11234--11240"), in place: APS
+// cites the first page only.
+static void keep_first_page(char (&range)[PAGE_RANGE_WIDTH]) {
+  char* hyphen = std::strchr(range, '-');
+  if (hyphen != nullptr) *hyphen = '\0';
+}
+
+// Writes the parts of the citation that the record has, in APS style
+// ("JOURNAL \textbf{76}, 013009 (2007)"), each with the punctuation that
+// joins it to the part before.
 static void write_citation(const ArticleRecord& record,
-                           const char (&range)[PAGE_RANGE_WIDTH]) {
+                           const char (&page)[PAGE_RANGE_WIDTH]) {
   bool any = false;
   if (record.journal[0] != '\0') {
-    gather_literal<"{\\sl ">();
     write_modern_text(record.journal, Loss::journal_braces);
-    gather_literal<"}">();
     any = true;
   }
   if (record.volume[0] != '\0') {
     if (any) gather_literal<" ">();
-    gather_literal<"{\\bf ">();
+    gather_literal<"\\textbf{">();
     gather_number_text(record.volume);
     gather_literal<"}">();
     any = true;
   }
-  if (range[0] != '\0') {
+  if (page[0] != '\0') {
     if (any) gather_literal<", ">();
-    gather_number_text(range);
+    gather_number_text(page);
     any = true;
   }
   if (record.year[0] != '\0') {
@@ -475,26 +479,25 @@ void write_modern_physrev_item(const ArticleRecord& record) {
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;
   if (has_lines(modern_authors)) {
-    gather_literal<"{">();
-    write_modern_lines<11>(modern_authors, Loss::author_braces);
-    gather_literal<"}">();
+    write_modern_lines<3>(modern_authors, Loss::author_braces);
     any = true;
   }
   if (settings.physrev_title && has_lines(modern_title)) {
     if (any) gather_literal<",\n  ">();
-    gather_literal<"{\\it ">();
-    write_modern_lines<10>(modern_title, Loss::title_braces, record.title);
+    gather_literal<"\\textit{">();
+    write_modern_lines<11>(modern_title, Loss::title_braces, record.title);
     gather_literal<"}">();
     any = true;
   }
-  // The pages as the range they give: pages of hyphens alone give none,
-  // and no separator may stand before a citation left empty.
-  char range[PAGE_RANGE_WIDTH];
-  make_page_range(record.pages, range);
+  // Pages of hyphens alone give no page, and no separator may stand before
+  // a citation left empty.
+  char page[PAGE_RANGE_WIDTH];
+  make_page_range(record.pages, page);
+  keep_first_page(page);
   bool citation = record.journal[0] != '\0' || record.volume[0] != '\0' ||
-                  range[0] != '\0' || record.year[0] != '\0';
+                  page[0] != '\0' || record.year[0] != '\0';
   if (any && citation) gather_literal<",\n  ">();
-  write_citation(record, range);
+  write_citation(record, page);
   gather_literal<".\n\n">();
   end_physrev_item(record);
 }

@@ -115,22 +115,20 @@ TEST(WriteModernBibtexEntry, IssnInItsStandardForm) {
     const char* written;
     bool noted;
   } cases[] = {
-      {"00223514", "0022-3514", false},
-      {"0022-3514", "0022-3514", false},
-      {" 1234567x ", "1234-567X", false},
-      {"1234-567X", "1234-567X", false},
-      {"0022351", "0022351", true},        // 7 characters.
-      {"002235140", "002235140", true},    // 9.
-      {"002-23514", "002-23514", true},    // The hyphen misplaced.
-      {"12345X78", "12345X78", true},      // X only last.
+      {"00223514", "0022-3514", false},   {"0022-3514", "0022-3514", false},
+      {" 1234567x ", "1234-567X", false}, {"1234-567X", "1234-567X", false},
+      {"0022351", "0022351", true},      // 7 characters.
+      {"002235140", "002235140", true},  // 9.
+      {"002-23514", "002-23514", true},  // The hyphen misplaced.
+      {"12345X78", "12345X78", true},    // X only last.
       {"0022--3514", "0022--3514", true},
   };
   for (const auto& c : cases) {
     writer_losses = 0;
     std::string entry = entry_of([&] { copy_text(record.issn, c.issn); });
-    EXPECT_EQ(escaped(std::string("\r\n@misc{k,\r\n  issn={") + c.written +
-                      "}\r\n}"),
-              escaped(entry))
+    EXPECT_EQ(
+        escaped(std::string("\r\n@misc{k,\r\n  issn={") + c.written + "}\r\n}"),
+        escaped(entry))
         << c.issn;
     EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, writer_losses)
         << c.issn;
@@ -159,11 +157,10 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
       }
       record.keywords[c.lines.size()][0] = '\0';
     });
-    std::string expected =
-        c.written == nullptr
-            ? "\r\n@misc{k,\r\n  note={no data}\r\n}"
-            : std::string("\r\n@misc{k,\r\n  keywords={") + c.written +
-                  "}\r\n}";
+    std::string expected = c.written == nullptr
+                               ? "\r\n@misc{k,\r\n  note={no data}\r\n}"
+                               : std::string("\r\n@misc{k,\r\n  keywords={") +
+                                     c.written + "}\r\n}";
     EXPECT_EQ(escaped(expected), escaped(entry)) << c.lines[0];
   }
 }
@@ -229,19 +226,21 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   set_modern_options('P');
   fill_modern_record();
   std::string item = captured_output([] { write_modern_physrev_item(record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova, and\r\n"
-                    "          D. Falk},\r\n"
-                    "  {\\it Diffuse {X}-ray scattering from rough\r\n"
-                    "         multilayer surfaces of {GaAs}},\r\n"
-                    "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf 52}, "
-                    "11234--11240 (1995).\r\n"
-                    "\r\n"
-                    "{\\small Abstract: We report measurements of the "
-                    "specular\r\n"
-                    "            and diffuse signal.}\r\n"
-                    "\r\n"),
-            escaped(item));
-  // No journal, no volume, no year: only the pages are left of the citation.
+  EXPECT_EQ(
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
+              "  D. Falk,\r\n"
+              "  \\textit{Diffuse {X}-ray scattering from rough\r\n"
+              "          multilayer surfaces of {GaAs}},\r\n"
+              "  JOURNAL OF SURFACE STUDIES \\textbf{52}, "
+              "11234 (1995).\r\n"
+              "\r\n"
+              "{\\small Abstract: We report measurements of the "
+              "specular\r\n"
+              "            and diffuse signal.}\r\n"
+              "\r\n"),
+      escaped(item));
+  // No journal, no volume, no year: only the first page is left of the
+  // citation.
   record.journal[0] = '\0';
   record.volume[0] = '\0';
   record.year[0] = '\0';
@@ -249,19 +248,21 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.abstract[1][0] = '\0';
   settings.physrev_title = false;
   item = captured_output([] { write_modern_physrev_item(record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova, and\r\n"
-                    "          D. Falk},\r\n"
-                    "  11234--11240.\r\n"
-                    "\r\n"),
-            escaped(item));
+  EXPECT_EQ(
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
+              "  D. Falk,\r\n"
+              "  11234.\r\n"
+              "\r\n"),
+      escaped(item));
   // Pages of a hyphen alone give no range: nothing is left of the citation,
   // and no separator stands before it.
   copy_text(record.pages, "-");
   item = captured_output([] { write_modern_physrev_item(record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova, and\r\n"
-                    "          D. Falk}.\r\n"
-                    "\r\n"),
-            escaped(item));
+  EXPECT_EQ(
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
+              "  D. Falk.\r\n"
+              "\r\n"),
+      escaped(item));
 }
 
 // Braces that -e mends are noted by field; an author list that the reader
@@ -287,8 +288,8 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
   static const struct {
     char byte;
     const char* encoded;
-  } specials[] = {{'_', "%5F"}, {'&', "%26"}, {'^', "%5E"},  {'$', "%24"},
-                  {'%', "%25"}, {'#', "%23"}, {'~', "%7E"},  {'{', "%7B"},
+  } specials[] = {{'_', "%5F"}, {'&', "%26"}, {'^', "%5E"}, {'$', "%24"},
+                  {'%', "%25"}, {'#', "%23"}, {'~', "%7E"}, {'{', "%7B"},
                   {'}', "%7D"}, {'\\', "%5C"}};
   for (std::size_t before = 0; before < 40; ++before) {
     std::string doi = "10.1000/" + std::string(before, 'a');
@@ -306,9 +307,8 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
       writer_losses = 0;
       std::string entry =
           captured_output([] { write_modern_bibtex_entry(record); });
-      EXPECT_NE(std::string::npos,
-                entry.find("  url={https://doi.org/" + doi + special.encoded +
-                           "z},\r\n"))
+      EXPECT_NE(std::string::npos, entry.find("  url={https://doi.org/" + doi +
+                                              special.encoded + "z},\r\n"))
           << escaped(entry);
       EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(entry);
       EXPECT_EQ(0u, writer_losses);
