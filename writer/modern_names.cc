@@ -92,16 +92,26 @@ bool is_corporate_name(const char* name, std::size_t length) {
   return is_corporate<Gaps::white>(name, length);
 }
 
-// The most one byte of a name can become: a capital of one byte as "K. ".
-constexpr std::size_t NAME_GROWTH = 3;
+// The most one byte of a name can become: a capital of code page 850 as its
+// command, a dot and a space.
+constexpr std::size_t NAME_GROWTH = LATEX_FORM_MAX + 2;
 // A formatted name: every byte grown, a pair of braces, the ", " of the
 // initials and of a suffix, and the dot a suffix may gain.
 constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 7;
 
+static char* put_bytes(char* out, const char* bytes, std::size_t length) {
+  std::memcpy(out, bytes, length);
+  return out + length;
+}
+
+static char* put_bytes(char* out, std::string_view bytes) {
+  return put_bytes(out, bytes.data(), bytes.size());
+}
+
 // Writes the initials word, dotted and spaced as form says, to out and
 // returns the end. Dots of the export are dropped and made anew; hyphens
 // join the initials around them, so a hyphen first or last is dropped.
-static char* put_initials(const char* word, std::size_t length, bool dots,
+static char* put_initials(const char* word, std::size_t length, NameForm form,
                           char* out) {
   bool any = false;
   bool hyphen = false;
@@ -112,12 +122,23 @@ static char* put_initials(const char* word, std::size_t length, bool dots,
       continue;
     }
     if (any) *out++ = hyphen ? '-' : ' ';
-    std::size_t letter_length =
-        static_cast<unsigned char>(word[i]) < 0x80
-            ? 1
-            : decode_letter(word + i, length - i).length;
-    for (std::size_t end = i + letter_length; i != end; ++i) *out++ = word[i];
-    if (dots) *out++ = '.';
+    std::size_t letter_length = 1;
+    const char* command = nullptr;
+    if (static_cast<unsigned char>(word[i]) >= 0x80) {
+      Letter letter = decode_letter(word + i, length - i);
+      letter_length = letter.length;
+      LatexLetter latex = latex_letter(letter.code);
+      if (form.command_initials && latex.kind == LatexKind::text) {
+        command = latex.form;
+      }
+    }
+    if (command != nullptr) {
+      out = put_bytes(out, command, std::strlen(command));
+      i += letter_length;
+    } else {
+      for (std::size_t end = i + letter_length; i != end; ++i) *out++ = word[i];
+    }
+    if (form.dot_initials) *out++ = '.';
     any = true;
     hyphen = false;
   }
@@ -185,15 +206,6 @@ static bool needs_braces(const char* surname, std::size_t length) {
   return false;
 }
 
-static char* put_bytes(char* out, const char* bytes, std::size_t length) {
-  std::memcpy(out, bytes, length);
-  return out + length;
-}
-
-static char* put_bytes(char* out, std::string_view bytes) {
-  return put_bytes(out, bytes.data(), bytes.size());
-}
-
 // Writes a person's name (one space between words, none around it, the
 // initials first) to out: "Surname, Suffix, Initials" for BibTeX when
 // surname_first, else "Initials Surname Suffix". The surname is every word
@@ -213,7 +225,7 @@ static char* put_person(const char* name, std::size_t length, NameForm form,
     break;
   }
   if (!form.surname_first) {
-    out = put_initials(name, initials, form.dot_initials, out);
+    out = put_initials(name, initials, form, out);
     *out++ = ' ';
     out = put_bytes(out, surname, surname_length);
     if (suffix.empty()) return out;
@@ -229,7 +241,7 @@ static char* put_person(const char* name, std::size_t length, NameForm form,
     out = put_bytes(out, suffix);
   }
   out = put_bytes(out, ", ");
-  return put_initials(name, initials, form.dot_initials, out);
+  return put_initials(name, initials, form, out);
 }
 
 // Writes the name (one space between words, none around it) in its modern

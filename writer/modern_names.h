@@ -79,6 +79,10 @@ struct NameForm {
   bool dot_initials = true;
   // "Moran, K. L." when on (BibTeX), "K. L. Moran" when off (Phys. Rev.).
   bool surname_first = true;
+  // Initials beyond ASCII as their LaTeX command ("{\O}."), which bibtex
+  // abbreviates as one letter: of a letter in UTF-8 it keeps the first
+  // byte alone, which LaTeX refuses.
+  bool command_initials = false;
 };
 
 // Writes the author lines raw, as the export holds them ('KL Moran,

@@ -32,7 +32,8 @@ static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
 static void make_modern_lines(const ArticleRecord& record) {
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
   NameForm form{settings.commas_to_and, settings.dot_initials,
-                settings.output_format != 'P'};
+                settings.output_format != 'P',
+                settings.output_format != 'P' && settings.utf8_text};
   if (rewrite_modern_authors(record.authors, modern_authors, list_cut, form)) {
     writer_losses |= loss_bit(Loss::author_names);
   }

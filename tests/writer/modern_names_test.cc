@@ -247,6 +247,19 @@ TEST(RewriteModernAuthors, NamesInEachForm) {
   EXPECT_STREQ("", authors[1]) << "an empty list leaves two empty slots";
 }
 
+// Initials beyond ASCII as commands where bibtex abbreviates them; the
+// surname keeps its letters.
+TEST(RewriteModernAuthors, InitialsAsCommandsForBibtex) {
+  fill_authors(
+      {"\x9D"
+       "B F\x94rster, \xC3\x89M Roe, J-\x90 Roe"});
+  NameForm form;
+  form.command_initials = true;
+  rewrite_modern_authors(raw, authors, false, form);
+  EXPECT_EQ("[F\x94rster, {\\O}. B. and Roe, {\\'E}. M. and Roe, J.-{\\'E}.]",
+            joined(field_lines()));
+}
+
 // White space inside and around names is found wherever it stands against
 // the blocks the line is read in.
 TEST(RewriteModernAuthors, WhiteSpaceAtEveryPlaceOfALine) {
