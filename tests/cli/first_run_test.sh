@@ -190,4 +190,126 @@ expect_stderr "$BANNER"$'Input and output file are the same.\n'
 compare in.ccod before.ccod in.ccod
 end
 
+# --- The README and --help ---------------------------------------------------
+
+readme=$(dirname "$examples")/README.md
+[ -f "$readme" ] || { echo "no README.md beside $examples" >&2; exit 2; }
+# The commands run as a user types them, refmill found on the PATH.
+mkdir "$work/bin" && ln -s "$refmill" "$work/bin/refmill" || exit 2
+
+# fenced_block INFO: the lines of the README's first block fenced as INFO.
+fenced_block() {
+  awk -v open='```'"$1" '$0 == open { inside = 1; next }
+    inside && /^```/ { exit } inside' "$readme"
+}
+
+# The commands of the README's "Use" section and of --help's examples,
+# without their comments.
+readme_commands() {
+  awk '/^## Use/ { use = 1 } use && /^```sh/ { inside = 1; next }
+    inside && /^```/ { exit } inside' "$readme" | sed 's/  *#.*//'
+}
+help_examples() {
+  "$refmill" --help | tr -d '\r' |
+    awk '/^Examples:/ { inside = 1; next } inside && /^$/ { exit }
+      inside' | sed 's/^  //; s/   *[^ ].*//'
+}
+
+# What a command of the table must give, checked in its directory; the
+# number of records that -M converts from the sample is $converted.
+converted=$(tr -d '\r' <"$examples/sample.ccod" | grep -c '^ Author ')
+entries() {
+  local count
+  count=$(tr -d '\r' <"$1" | grep -c '^@\(article\|misc\){[a-z0-9]*,$')
+  [ "$count" = "$converted" ] ||
+    fault "$1: $count entries with a key, expected $converted"
+}
+bibtex_file() {
+  entries "$1"
+  refmill -M export.ccod expected.bib >/dev/null 2>&1
+  compare "$1" expected.bib "$1"
+}
+physrev_file() {
+  local count
+  count=$(grep -c '^\\bibitem{[a-z0-9]*} {' "$1")
+  [ "$count" = "$converted" ] ||
+    fault "$1: $count \\bibitem lines, expected $converted"
+}
+utf8_file() {
+  entries "$1"
+  iconv -f UTF-8 -t UTF-32 "$1" >/dev/null 2>&1 || fault "$1 is not UTF-8"
+  grep -q 'Sundström' "$1" || fault "$1: no Sundström in UTF-8"
+  if grep -q '{\\"o}' "$1"; then fault "$1: a letter as a LaTeX command"; fi
+}
+journal_file() {
+  entries "$1"
+  grep -q '^  journal={Political Communication},' "$1" ||
+    fault "$1: the journal of the table not written"
+}
+
+# Show that every command of the README's "Use" section and of --help's
+# examples is in this table, and that each runs with status 0 on the sample
+# export and gives what the text says (command | check FILE). Until -j is
+# known, its command is reported and not run.
+begin "the commands of the README and of --help"
+table='refmill -M export.ccod refs.bib|bibtex_file refs.bib
+refmill -M export.ccod > refs.bib|bibtex_file refs.bib
+refmill -M -P export.ccod items.tex|physrev_file items.tex
+refmill -M -u export.ccod refs.bib|utf8_file refs.bib
+refmill -M -u export.ccod > refs.bib|utf8_file refs.bib
+refmill -M -j journals.txt export.ccod refs.bib|journal_file refs.bib'
+{ readme_commands; help_examples; } | sort -u >"$work/commands"
+cut -d '|' -f 1 <<<"$table" | sort -u >"$work/table"
+diff "$work/table" "$work/commands" >"$work/diff" ||
+  fault "commands not in the table (>) or not in the texts (<): $(cat "$work/diff")"
+while IFS='|' read -r command check; do
+  rm -rf use && mkdir use && cd use || exit 2
+  cp "$examples/sample.ccod" export.ccod
+  echo 'POLIT COMMUN = Political Communication' >journals.txt
+  PATH=$work/bin:$PATH bash -c "$command" </dev/null >"$out" 2>"$err"
+  status=$?
+  if [ "$status" != 0 ] && grep -q 'unknown option -j' "$out" "$err"; then
+    echo "  not yet known: $command"
+  else
+    [ "$status" = 0 ] || fault "$command: status $status: $(head -c 300 "$err")"
+    PATH=$work/bin:$PATH $check
+  fi
+  cd .. || exit 2
+done <<<"$table"
+end
+
+# Show that the README's picture is what -M makes of its record: the entry,
+# after the line end that opens every entry, with no line end after "}".
+begin "the README's picture"
+{ fenced_block ccod; echo; } | sed 's/$/\r/' >picture.ccod
+{ echo; fenced_block bibtex; } | sed 's/$/\r/' | head -c -2 >expected.bib
+[ "$(wc -l <picture.ccod)" -gt 1 ] || fault "no ccod block in the README"
+run -M picture.ccod -
+expect_status 0
+compare "the entry of the picture" expected.bib "$out"
+expect_stderr "$BANNER"$'Items proceeded: 1\n'
+end
+
+# Show that --help is refmill's own: status 0, nothing on standard error,
+# no banner, CR LF line ends, lines within 79 columns; and that it and the
+# README's table of options name the same options.
+begin "--help"
+run --help
+expect_status 0
+expect_stderr ""
+tr -d '\r' <"$out" >help.txt
+first='refmill converts a CCoD export into BibTeX entries or Phys. Rev. items.'
+[ "$(head -n 1 help.txt)" = "$first" ] || fault "first line: $(head -n 1 help.txt)"
+[ "$(grep -c $'\r$' "$out")" = "$(wc -l <help.txt)" ] || fault "a line end without CR"
+awk 'length > 79 { print "line " NR " has " length " columns" }' help.txt >long.txt
+[ -s long.txt ] && fault "$(cat long.txt)"
+grep -o '^  -[^ ]*\|, -[a-z]\|;  --[a-z]*' help.txt | sed 's/^[ ,;]*//' |
+  sort -u >from_help
+sed -n 's/^| `\(-[^` ]*\)[^|]*|.*/\1/p' "$readme" | sort -u >from_readme
+grep -q '^| `-f NAME`, `-o NAME`' "$readme" && echo -o >>from_readme
+grep -q '`--version`' "$readme" && echo --version >>from_readme
+sort -u -o from_readme from_readme
+compare "options of --help and of the README" from_help from_readme
+end
+
 report_cases
