@@ -55,7 +55,8 @@ static constexpr char HELP[] =
     "with -M to standard output.\n"
     "\n"
     "Output form:\n"
-    "  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): @article,\n"
+    "  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): "
+    "@article,\n"
     "           keys, spaced initials, month, doi, issn, whole page ranges,\n"
     "           LaTeX-safe text, protected titles and -w; -P for Phys. Rev.\n"
     "  -B       BibTeX entries (the default)\n"
@@ -63,12 +64,14 @@ static constexpr char HELP[] =
     "  -K       a citation key for every entry (moran1995diffuse)\n"
     "Fields:\n"
     "  -k       keywords (BibTeX only)\n"
-    "  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. paragraph\n"
+    "  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. "
+    "paragraph\n"
     "  -d       address (BibTeX only)\n"
     "  -n       call the BibTeX abstract field abstract, not note\n"
     "  -t       leave the title out of Phys. Rev. items\n"
     "  -p       the whole page range, not only the first page\n"
-    "  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. D\n"
+    "  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. "
+    "D\n"
     "Names:\n"
     "  -,       authors separated by \" and\", as BibTeX wants them\n"
     "  -.       no dots after the initials\n"
@@ -152,8 +155,8 @@ static int find_message_channel(int argc, char** argv,
                                 const char*& input_name) {
   option_error_report = 0;
   bool modern = false;
-  for (char letter; (letter = next_option(argc, argv, OPTION_STRING)) !=
-                    OPTION_END;) {
+  for (char letter;
+       (letter = next_option(argc, argv, OPTION_STRING)) != OPTION_END;) {
     if (letter == 'M') modern = true;
   }
   int input_index = option_index;
@@ -395,72 +398,75 @@ static void refuse_export_as_output() {
   if (output_file == nullptr || is_standard_stream(output_file)) return;
   static char probe[EXPORT_PROBE_SIZE];
   std::size_t count = read_file_start(output_file, probe, sizeof probe);
-  std::size_t mark = count >= BYTE_ORDER_MARK_SIZE &&
-                             std::memcmp(probe, BYTE_ORDER_MARK,
-                                         BYTE_ORDER_MARK_SIZE) == 0
-                         ? BYTE_ORDER_MARK_SIZE
-                         : 0;
+  std::size_t mark =
+      count >= BYTE_ORDER_MARK_SIZE &&
+              std::memcmp(probe, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0
+          ? BYTE_ORDER_MARK_SIZE
+          : 0;
   if (holds_export_line(probe + mark, count - mark)) {
     fatal("Output file ", output_file,
           " holds an export; it is not overwritten.");
   }
 }
 
-// Reads the start of the input into its buffer, up to INPUT_LOOK_SIZE bytes
-// of text, a Ctrl-Z or the end, and returns how many bytes the look takes;
-// tagged tells whether a line ended by a line feed is an export's. Stops
-// at the first such line, so that a pipe or a terminal is read no further
-// than it must be. Returns 0 after a failing read, which the conversion
-// reports.
-static std::size_t look_at_input(bool& tagged) {
+// What the look at the start of an input found: count bytes of text, up to
+// INPUT_LOOK_SIZE, a Ctrl-Z or the end; whether a line ended by a line feed
+// is an export's; and where the line not so ended starts.
+struct InputLook {
   std::size_t count = 0;
-  std::size_t line_start = 0;  // Lines before it are complete and tested.
-  tagged = false;
-  while (count < INPUT_LOOK_SIZE) {
+  std::size_t last_line = 0;
+  bool tagged = false;
+};
+
+// Reads the start of the input into its buffer. Stops at the first tagged
+// line, so that a pipe or a terminal is read no further than it must be.
+// After a failing read, which the conversion reports, the look is empty.
+static InputLook look_at_input() {
+  InputLook look;
+  while (look.count < INPUT_LOOK_SIZE) {
     if (!read_ahead(input_stream)) {
-      if (input_stream.failed) return 0;
+      if (input_stream.failed) return InputLook{};
       break;
     }
     const char* text = input_stream.data + input_stream.position;
     std::size_t size = input_stream.size - input_stream.position;
-    count = size < INPUT_LOOK_SIZE ? size : INPUT_LOOK_SIZE;
-    const void* end = std::memchr(text, DOS_END_OF_FILE, count);
-    if (end != nullptr) count = static_cast<const char*>(end) - text;
-    const void* last = memrchr(text + line_start, '\n', count - line_start);
+    look.count = size < INPUT_LOOK_SIZE ? size : INPUT_LOOK_SIZE;
+    const void* end = std::memchr(text, DOS_END_OF_FILE, look.count);
+    if (end != nullptr) look.count = static_cast<const char*>(end) - text;
+    const char* line = text + look.last_line;
+    const void* last = memrchr(line, '\n', look.count - look.last_line);
     if (last != nullptr) {
       std::size_t next = static_cast<const char*>(last) - text + 1;
-      tagged = holds_export_line(text + line_start, next - line_start);
-      line_start = next;
+      look.tagged = holds_export_line(line, next - look.last_line);
+      look.last_line = next;
     }
-    if (tagged) return count;
-    if (end != nullptr) break;
+    if (look.tagged || end != nullptr) break;
   }
-  // The look's last line counts too: the end of the input, a Ctrl-Z or the
-  // end of the look cut it.
-  const char* text = input_stream.data + input_stream.position;
-  tagged = holds_export_line(text + line_start, count - line_start);
-  return count;
+  return look;
 }
 
 // A .bib, a RIS file or a text file named as the input would give an empty
 // output, the output file emptied, and status 0; so would an export whose
 // lines end in CR alone. The export's header alone, white space alone and
-// an empty input convert as they are.
+// an empty input convert as they are. The look's last line counts too,
+// when it is not cut by the end of the look.
 static void refuse_input_not_an_export(const char* input_name) {
-  bool tagged;
-  std::size_t count = look_at_input(tagged);
-  if (tagged) return;
+  InputLook look = look_at_input();
+  if (look.tagged) return;
   const char* text = input_stream.data + input_stream.position;
   std::size_t i = 0;
-  while (i < count && is_white(text[i])) ++i;
-  if (i == count) return;
-  if (std::memchr(text, '\r', count) != nullptr &&
-      std::memchr(text, '\n', count) == nullptr) {
+  while (i < look.count && is_white(text[i])) ++i;
+  if (i == look.count) return;
+  if (std::memchr(text, '\r', look.count) != nullptr &&
+      std::memchr(text, '\n', look.count) == nullptr) {
     fatal("Input file ", input_name,
           " has CR line ends only: convert them to CR LF or LF.");
   }
   std::size_t header = sizeof EXPORT_HEADER - 1;
-  if (count >= header && std::memcmp(text, EXPORT_HEADER, header) == 0) return;
+  if (holds_export_line(text + look.last_line, look.count - look.last_line) ||
+      (look.count >= header && std::memcmp(text, EXPORT_HEADER, header) == 0)) {
+    return;
+  }
   fatal("Input file ", input_name,
         " is not a CCoD export: no tagged line in its first 64 KB.");
 }

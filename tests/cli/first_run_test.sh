@@ -29,6 +29,7 @@ begin_output() {
   printf 'TY  - JOUR\r\nAU  - Moran, K. L.\r\nER  - \r\n' >refs.ris
   printf 'Notes on the\r\n  diffuse scattering paper.\r\n' >notes.txt
   tr -d '\n' <in.ccod >mac.ccod
+  tail -n +4 in.ccod | tr -d '\n' >mac_records.ccod
   # The column 11 of the first tagged line is the last byte of the first
   # 64 KB of text, or the one after it.
   { head -c 65524 /dev/zero | tr '\0' x; printf '\n Title     T\n'; } >edge.ccod
@@ -48,7 +49,8 @@ expect_stderr() {
 # expect_untouched: out.bib is as it was, and no file was made.
 expect_untouched() {
   expect_text out.bib "$OLD"
-  expect_files in.ccod out.bib refs.bib refs.ris notes.txt mac.ccod edge.ccod \
+  expect_files in.ccod out.bib refs.bib refs.ris notes.txt mac.ccod \
+    mac_records.ccod edge.ccod \
     late.ccod ctrl_z.ccod white.ccod empty.ccod header.ccod lf.ccod
 }
 
@@ -83,6 +85,7 @@ notes.txt out.bib extra||Input file notes.txt$NOT_EXPORT
 late.ccod out.bib||Input file late.ccod$NOT_EXPORT
 - out.bib|refs.bib|Input file -$NOT_EXPORT
 mac.ccod out.bib||Input file mac.ccod$CR_ONLY
+mac_records.ccod out.bib||Input file mac_records.ccod$CR_ONLY
 -M - out.bib|mac.ccod|Input file -$CR_ONLY
 EOF
 end
