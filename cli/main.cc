@@ -58,7 +58,7 @@ static constexpr char HELP[] =
     "  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): "
     "@article,\n"
     "           keys, spaced initials, month, doi, issn, whole page ranges,\n"
-    "           LaTeX-safe text, protected titles and -w; -P for Phys. Rev.\n"
+    "           LaTeX-safe text, protected titles, -w; with -P, for Phys. Rev.\n"
     "  -B       BibTeX entries (the default)\n"
     "  -P       Phys. Rev. items, one LaTeX \\item per article\n"
     "  -K       a citation key for every entry (moran1995diffuse)\n"
@@ -90,10 +90,10 @@ static constexpr char HELP[] =
     "\n"
     "Examples:\n"
     "  refmill -M export.ccod refs.bib       BibTeX for bibtex or biber\n"
-    "  refmill -M -P export.ccod items.tex   \\bibitem lines for revtex\n"
+    "  refmill -M -P export.ccod items.tex   \\bibitem lines for LaTeX\n"
     "  refmill -M -u export.ccod > refs.bib  UTF-8 text, to standard output\n"
     "\n"
-    "Exit status: 0 when the run is complete, 1 after an error.\n"
+    "Exit status: 0 when the run is complete, 1 after an error or -?.\n"
     "The manual page: man refmill (man -l doc/refmill.1 in the sources).\n";
 
 static constexpr char BIBTEX_HINT[] =
