@@ -169,7 +169,8 @@ static int find_message_channel(int argc, char** argv,
 }
 
 // refmill in.ccod out.bib >> in.ccod would append the report of the run to
-// the export it reads: refused on the other channel, before the banner.
+// the export it reads: refused on the other channel, before the banner, and
+// in silence when that one is the input too.
 static void refuse_messages_into_input(const char* input_name, int channel) {
   if (input_name == nullptr) return;
   FileIdentity input = is_standard_stream(input_name)
@@ -178,9 +179,9 @@ static void refuse_messages_into_input(const char* input_name, int channel) {
   if (!input.regular || !is_same_file(input, identify_descriptor(channel))) {
     return;
   }
-  attach_text_output(standard_output, channel == STANDARD_OUTPUT
-                                          ? STANDARD_ERROR
-                                          : STANDARD_OUTPUT);
+  int other = channel == STANDARD_OUTPUT ? STANDARD_ERROR : STANDARD_OUTPUT;
+  if (is_same_file(input, identify_descriptor(other))) end_run(1);
+  attach_text_output(standard_output, other);
   fatal("Messages would go into the input file ", input_name,
         "; nothing done.");
 }

@@ -155,7 +155,8 @@ expect_stdout "$BANNER"$'Output file in.ccod holds an export; it is not overwrit
 end
 
 # Show that messages that would go into the input file are refused before
-# the banner, on the other channel, the input and the output untouched.
+# the banner, on the other channel (in silence when it is the input too),
+# the input and the output untouched.
 begin_output "messages into the input file"
 cp in.ccod before.ccod
 "$refmill" -M in.ccod out.bib >>in.ccod 2>"$err"
@@ -166,6 +167,9 @@ expect_stderr $'Messages would go into the input file in.ccod; nothing done.\n'
 status=$?
 expect_status 1
 expect_stdout $'Messages would go into the input file -; nothing done.\n'
+"$refmill" in.ccod out.bib >>in.ccod 2>&1
+status=$?
+expect_status 1
 compare in.ccod before.ccod in.ccod
 expect_text out.bib "$OLD"
 end
