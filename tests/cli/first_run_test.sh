@@ -111,8 +111,7 @@ expect_stderr "$BANNER$usage"$'\n'
 run -M -f
 expect_status 1
 expect_stdout ""
-expect_stderr "$BANNER$refmill: option -f requires an argument
-refmill: unknown option -f$UNKNOWN"$'\n'
+expect_stderr "$BANNER$refmill: option -f requires an argument"$'\n'"refmill: unknown option -f$UNKNOWN"$'\n'
 expect_untouched
 end
 
@@ -137,6 +136,7 @@ end
 # not wait for the end of a pipe that is still open.
 begin_output "the look at standard input"
 "$refmill" -M "$examples/medium.ccod" file.bib >/dev/null 2>&1
+# shellcheck disable=SC2002  # a pipe, not a file, is the point
 cat "$examples/medium.ccod" | "$refmill" -M - piped.bib >/dev/null 2>&1
 compare "medium through a pipe" file.bib piped.bib
 perl -e '$| = 1; while (read(STDIN, $c, 1)) {
