@@ -238,7 +238,7 @@ bibtex_file() {
 }
 physrev_file() {
   local count
-  count=$(grep -c '^\\bibitem{[a-z0-9]*} {' "$1")
+  count=$(grep -c '^\\bibitem{[a-z0-9]*} [A-Z{]' "$1")
   [ "$count" = "$converted" ] ||
     fault "$1: $count \\bibitem lines, expected $converted"
 }
