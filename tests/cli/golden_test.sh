@@ -65,5 +65,10 @@ input="$examples/sample.ccod"
 check "sample -e -, -k -a -d" "$data/golden/sample.e.bib" 50 "$input" -e -, -k -a -d
 check "sample -P -e -u -a" "$data/golden/sample.eu.pa.tex" 50 "$input" -P -e -u -a
 
+# Show that -M writes every name, title, field and Phys. Rev. item of an
+# export in the forms of today's styles.
+check "sample -M" "$data/golden/sample.m.bib" 50 "$input" -M
+check "sample -P -M -t" "$data/golden/sample.pmt.tex" 50 "$input" -P -M -t
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
