@@ -96,6 +96,12 @@ if [ "$style" = biblatex ]; then
     problem "biber reported errors:"
     grep 'ERROR' main.blg | head -20 | sed 's/^/  /'
   fi
+  # No warning about the data: a possible runaway string, a name it cannot
+  # split.
+  if grep -q 'WARN' main.blg; then
+    problem "biber warned $(grep -c 'WARN' main.blg) times:"
+    grep 'WARN' main.blg | head -10 | cut -c 1-200 | sed 's/^/  /'
+  fi
 else
   bibtex main >bibtex.out 2>&1
   status=$?
@@ -107,6 +113,9 @@ else
   if grep -q 'Too many commas' main.blg; then
     problem "bibtex: $(grep -c 'Too many commas' main.blg) times Too many commas"
   fi
+  # The style's warnings of what a record lacks (no export holds an issue
+  # number), counted.
+  grep 'Warning--' main.blg | sed 's/ in .*//' | sort | uniq -c | sed 's/^/  bibtex: /'
 fi
 latex_run
 latex_run
