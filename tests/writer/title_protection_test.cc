@@ -134,5 +134,51 @@ TEST(ProtectTitle, LineKeepsWithinItsSlot) {
   EXPECT_EQ("{LHC}", out[1]);
 }
 
+// Proper nouns of the built-in table keep their capitals, by the same rules
+// of math, braces and titles in capitals.
+TEST(ProtectProperNouns, ListedWordsBracedWhereTheStylesWouldLowerThem) {
+  static const struct {
+    Lines title;
+    Lines expected;
+  } cases[] = {
+      {{"Bose-Einstein condensate and Raman spectroscopy"},
+       {"{Bose}-{Einstein} condensate and {Raman} spectroscopy"}},
+      {{"Voting in Britain: the British and European", "Elections"},
+       {"Voting in {Britain}: the {British} and {European}", "Elections"}},
+      // A possessive, code page 850 and UTF-8 letters.
+      {{"Einstein's and Schr\x94"
+        "dinger's cats, Poincar\xC3\xA9 maps"},
+       {"{Einstein}'s and {Schr\x94"
+        "dinger}'s cats, {Poincar\xC3\xA9} maps"}},
+      // Only the word whole, as listed: not in small letters, not glued to
+      // other letters or digits, not a command's name.
+      {{"einstein Einsteinium Ramanx \\sc Raman"},
+       {"einstein Einsteinium Ramanx \\sc {Raman}"}},
+      // Common words stay as they are.
+      {{"May elections in March: Turkey and Mercury"},
+       {"May elections in March: Turkey and Mercury"}},
+      // Inside braces and math nothing changes; an escaped dollar is text.
+      {{"{Raman} lines, $Raman$ and \\$ Raman"},
+       {"{Raman} lines, $Raman$ and \\$ {Raman}"}},
+      {{"The \\{Raman\\} Monte Carlo"}, {"The \\{Raman\\} {Monte} {Carlo}"}},
+      // A title in capitals is left whole.
+      {{"RAMAN SPECTRA OF", "EINSTEIN SOLIDS IN EUROPE"},
+       {"RAMAN SPECTRA OF", "EINSTEIN SOLIDS IN EUROPE"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(joined(c.expected), joined(protected_lines(c.title)))
+        << joined(c.title);
+  }
+}
+
+TEST(ProtectProperNouns, BracesThatDoNotFitAreLeftOut) {
+  // The longest line a slot holds, and one that has room for two bytes.
+  std::string line = std::string(SLOT_WIDTH - 7, 'x') + " Raman";
+  EXPECT_EQ("[" + line + "]", joined(protected_lines({line})));
+  line = std::string(SLOT_WIDTH - 9, 'x') + " Raman";
+  EXPECT_EQ("[" + std::string(SLOT_WIDTH - 9, 'x') + " {Raman}]",
+            joined(protected_lines({line})));
+}
+
 }  // namespace
 }  // namespace refmill
