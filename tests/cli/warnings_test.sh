@@ -172,4 +172,16 @@ begin_case "Show that an export without losses gives no warning under -M"
   fault "warnings for the sample: $(warnings "$out")"
 end
 
+begin_case "Show that -M warns of an ISSN it writes as it stands and of a record without a field"
+printf '%s\r\n' 'CCoD search export (ASCII, Full, Full + Abstract)' ' Records   3' '' \
+  ' Author    A Aa' ' ISSN      0022351' '' ' Author    B Bb' ' ISSN      002235140' '' \
+  ' Author    ' '' >in.ccod
+"$refmill" -M in.ccod out.bib >"$out" 2>"$err"
+want="in.ccod:4: ISSN written as it stands: not 8 digits (the last may be X)
+in.ccod:7: ISSN written as it stands: not 8 digits (the last may be X)
+in.ccod:10: no field at all: written as note={no data}"
+[ "$(warnings "$out")" = "$want" ] || fault "warnings: $(warnings "$out")"
+grep -q '^@misc{anon,'$'\r''$' out.bib || fault "no key line with its comma: $(head -c 300 out.bib)"
+end
+
 report_cases
