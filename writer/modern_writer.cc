@@ -301,10 +301,14 @@ struct KeywordLines {
   std::size_t line = 0;
   std::size_t length = 0;
   bool cut = false;
+  bool trial = false;  // Only the lengths move: a keyword is tried first.
 };
 
 static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
-  std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
+  if (bytes.empty()) return;
+  if (!out.trial) {
+    std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
+  }
   out.length += bytes.size();
 }
 
@@ -313,31 +317,43 @@ static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
 // no room on the lines left is cut with all after it.
 static void put_keyword_word(KeywordLines& out, std::string_view glue,
                              std::string_view word, char open, char close) {
+  // A line keeps room for the comma that may end it, and its zero.
+  constexpr std::size_t ROOM = SLOT_WIDTH - 2;
   std::size_t size = word.size() + (open != 0) + (close != 0);
   if (out.cut) return;
-  if (out.length + glue.size() + size > SLOT_WIDTH - 1) {
-    if (out.line + 2 >= FIELD_SLOTS || size > SLOT_WIDTH - 1) {
+  if (out.length + glue.size() + size > ROOM) {
+    if (out.line + 2 >= FIELD_SLOTS || size > ROOM) {
       out.cut = true;
       return;
     }
     // The glue's space is the line end.
     if (!glue.empty()) glue.remove_suffix(1);
     put_keyword_bytes(out, glue);
-    out.lines[out.line][out.length] = '\0';
+    if (!out.trial) out.lines[out.line][out.length] = '\0';
     ++out.line;
     out.length = 0;
     glue = {};
   }
   put_keyword_bytes(out, glue);
-  if (open != 0) out.lines[out.line][out.length++] = open;
+  put_keyword_bytes(out, {&open, open != 0 ? 1u : 0u});
   put_keyword_bytes(out, word);
-  if (close != 0) out.lines[out.line][out.length++] = close;
+  put_keyword_bytes(out, {&close, close != 0 ? 1u : 0u});
 }
 
 // Puts one keyword (single spaces between its words, none around them),
-// braced when it holds a comma.
+// braced when it holds a comma; one that does not fit whole is cut with all
+// after it.
 static void put_keyword(KeywordLines& out, std::string_view keyword,
                         bool first) {
+  if (!out.trial) {
+    KeywordLines trial = out;
+    trial.trial = true;
+    put_keyword(trial, keyword, first);
+    if (trial.cut) {
+      out.cut = true;
+      return;
+    }
+  }
   bool comma = keyword.find(',') != std::string_view::npos;
   std::string_view glue = first ? "" : ", ";
   while (!keyword.empty()) {
