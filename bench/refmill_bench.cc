@@ -183,7 +183,7 @@ static void BM_ReadLine(benchmark::State& state) {
   for (auto _ : state) {
     open_export();
     while (!input_stream.at_end) read_line();
-    benchmark::DoNotOptimize(line_buffer);
+    benchmark::DoNotOptimize(line_state.line_buffer);
   }
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * text.size()));

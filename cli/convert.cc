@@ -118,7 +118,7 @@ static void write_record(const ArticleRecord& record) {
 // Bytes after the Ctrl-Z that ended the input are lost too.
 static void warn_of_input_end() {
   if (!settings.warn || !input_stream.bytes_after_end) return;
-  start_warning(line_number);
+  start_warning(line_state.line_number);
   put_text(standard_output, "bytes after Ctrl-Z left unread\n");
 }
 

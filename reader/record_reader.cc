@@ -25,8 +25,8 @@ static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
 // the line as read, matches only when it is the bare tag: its zero too.
 template <std::size_t N>
 static bool has_tag(const char (&tag)[N]) {
-  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_buffer");
-  return std::memcmp(line_buffer, tag, N) == 0;
+  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_state.line_buffer");
+  return std::memcmp(line_state.line_buffer, tag, N) == 0;
 }
 
 bool is_record_tag(const char* tag, std::size_t length) {
@@ -43,7 +43,7 @@ bool is_record_tag(const char* tag, std::size_t length) {
 // compacted tag, a malformed one, which holds the line as read, in its first
 // word.
 static bool has_record_tag() {
-  const char* tag = line_buffer;
+  const char* tag = line_state.line_buffer;
   if (!bad_line) return is_record_tag(tag, std::strlen(tag));
   while (is_white(*tag)) ++tag;
   const char* end = tag;
@@ -78,7 +78,7 @@ static bool find_author_line() {
   for (;;) {
     bad_line = false;
     read_next_line();
-    if (input_stream.at_end || blank_line) {
+    if (input_stream.at_end || line_state.blank_line) {
       end_block(block);
       if (input_stream.at_end) {
         bad_line = true;
@@ -87,11 +87,11 @@ static bool find_author_line() {
       block = PassedBlock{};
       continue;
     }
-    if (block.first_line == 0) block.first_line = line_number;
+    if (block.first_line == 0) block.first_line = line_state.line_number;
     if (!bad_line && has_tag("Author")) return true;
     if (bad_line && !block.malformed) {
       block.malformed = true;
-      block.fault = bad_line_loss;
+      block.fault = line_state.bad_line_loss;
     }
     block.record_tag = block.record_tag || has_record_tag();
   }
@@ -114,7 +114,7 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
     if (stored + 1 < slot_count) {
-      copy_text(slots[stored++], line_value, line_value_length);
+      copy_text(slots[stored++], line_state.line_value, line_state.line_value_length);
     } else {
       whole = false;
     }
@@ -129,7 +129,7 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
     }
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.
-    if (tag_char != 0 || line_value_length == 0) break;
+    if (line_state.tag_char != 0 || line_state.line_value_length == 0) break;
   }
   // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
@@ -152,7 +152,7 @@ static bool take_lines(ArticleRecord& record, char (&slots)[N][SLOT_WIDTH],
 // Takes a one-line field into value, noting cut when it does not fit.
 template <std::size_t N>
 static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
-  if (!copy_text(value, line_value, line_value_length)) {
+  if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
   read_next_line();
@@ -162,7 +162,7 @@ static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
 // A DOI line's value always fits its field.
 static bool take_doi(ArticleRecord& record) {
   static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
-  copy_text(record.doi, line_value, line_value_length);
+  copy_text(record.doi, line_state.line_value, line_state.line_value_length);
   read_next_line();
   return true;
 }
@@ -180,17 +180,17 @@ static bool take_pages(ArticleRecord& record) {
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
 static bool take_source(ArticleRecord& record) {
   // The first piece always fits whole.
-  std::size_t length = line_value_length;
-  copy_text(record.source, line_value, length);
+  std::size_t length = line_state.line_value_length;
+  copy_text(record.source, line_state.line_value, length);
   for (;;) {
     read_next_line();
-    if (tag_char != 0 || blank_line) break;
+    if (line_state.tag_char != 0 || line_state.blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = line_value_length < room ? line_value_length : room;
-    if (taken != line_value_length) {
+    std::size_t taken = line_state.line_value_length < room ? line_state.line_value_length : room;
+    if (taken != line_state.line_value_length) {
       record.losses |= loss_bit(Loss::source_length);
     }
-    std::memcpy(record.source + length, line_value, taken);
+    std::memcpy(record.source + length, line_state.line_value, taken);
     length += taken;
   }
   record.source[length] = '\0';
@@ -205,13 +205,13 @@ static bool take_source(ArticleRecord& record) {
 static bool note_second_author(ArticleRecord& record) {
   if ((record.losses & loss_bit(Loss::second_author)) == 0) {
     record.losses |= loss_bit(Loss::second_author);
-    record.second_author_line = line_number;
+    record.second_author_line = line_state.line_number;
   }
   return false;
 }
 
 static bool take_document(ArticleRecord& record) {
-  copy_text(record.document, line_value, line_value_length);
+  copy_text(record.document, line_state.line_value, line_state.line_value_length);
   uppercase_in_place(record.document);
   read_next_line();
   return true;
@@ -222,7 +222,7 @@ static bool take_document(ArticleRecord& record) {
 // letter but for "Abstract", "Address" and "Author", and for "Document" and
 // "DOI".
 static bool take_tagged_field(ArticleRecord& record) {
-  switch (line_buffer[0]) {
+  switch (line_state.line_buffer[0]) {
     case 'A':
       if (has_tag("Abstract")) {
         return take_lines(record, record.abstract, settings.write_abstract,
@@ -304,27 +304,27 @@ static void keep_first_author(ArticleRecord& record) {
 
 // Reads the record's lines after its author lines.
 static void take_fields(ArticleRecord& record) {
-  if (blank_line) return;
+  if (line_state.blank_line) return;
   const FieldStops stops = field_stops();
   // The end of the input is tested only after a field has been taken: a last
   // line without a line feed is kept when it continues that field, and not
   // looked at when it would start a new one.
   for (;;) {
     take_field(record, stops);
-    if (input_stream.at_end || blank_line) return;
+    if (input_stream.at_end || line_state.blank_line) return;
   }
 }
 
 void read_record(ArticleRecord& record) {
   if (!find_author_line()) return;
-  record.first_line = line_number;
+  record.first_line = line_state.line_number;
   take_lines(record, record.authors, true, Loss::author_lines);
   if (settings.write_keys) keep_first_author(record);
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
   if (!settings.modern_fields) rewrite_authors(record.authors);
   take_fields(record);
-  if (bad_line) record.losses |= loss_bit(bad_line_loss);
+  if (bad_line) record.losses |= loss_bit(line_state.bad_line_loss);
 }
 
 }  // namespace refmill

@@ -116,7 +116,7 @@ TEST(ReadRecord, WorkedExampleUnderEachOption) {
     read_next_record();
     EXPECT_EQ(std::string(WORKED_EXAMPLE_COMMON) + c.rest, describe_record())
         << "options " << c.options;
-    EXPECT_TRUE(blank_line) << "options " << c.options;
+    EXPECT_TRUE(line_state.blank_line) << "options " << c.options;
     EXPECT_FALSE(input_stream.at_end) << "options " << c.options;
     read_next_record();
     EXPECT_TRUE(bad_line) << "options " << c.options;
@@ -371,7 +371,7 @@ TEST(ReadRecord, PassesOverUntakenFieldsLineByLineRules) {
     read_next_record();
     EXPECT_EQ("authors [K.L. Moran]\n" + c.expected, describe_record())
         << c.name;
-    EXPECT_EQ(c.last_line, line_number) << c.name;
+    EXPECT_EQ(c.last_line, line_state.line_number) << c.name;
   }
 }
 
