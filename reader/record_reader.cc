@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "reader/line_reader.h"
 #include "reader/source_month.h"
@@ -60,12 +59,10 @@ struct PassedBlock {
   Loss fault = Loss::no_author_line;  // The first malformed line's rule.
 };
 
-DroppedRecordReport report_dropped_record = nullptr;
-
 // Ends a block passed over: a record lost when it held a record's tag.
-static void end_block(const PassedBlock& block) {
-  if (block.record_tag && report_dropped_record != nullptr) {
-    report_dropped_record(block.first_line, block.fault);
+static void end_block(const PassedBlock& block, DroppedRecordReport report) {
+  if (block.record_tag && report != nullptr) {
+    report(block.first_line, block.fault);
   }
 }
 
@@ -73,13 +70,13 @@ static void end_block(const PassedBlock& block) {
 // bad_line set, when the input ends first; a last line without a line feed
 // arrives together with the end and is not looked at. Each block of lines
 // passed over that held a record's tag is reported as a record dropped.
-static bool find_author_line() {
+static bool find_author_line(DroppedRecordReport report) {
   PassedBlock block;
   for (;;) {
     bad_line = false;
     read_next_line();
     if (input_stream.at_end || line_state.blank_line) {
-      end_block(block);
+      end_block(block, report);
       if (input_stream.at_end) {
         bad_line = true;
         return false;
@@ -167,9 +164,9 @@ static bool take_doi(ArticleRecord& record) {
   return true;
 }
 
-static bool take_pages(ArticleRecord& record) {
+static bool take_pages(ArticleRecord& record, bool first_page_only) {
   take_value(record, record.pages, Loss::pages_length);
-  if (!settings.first_page_only) return true;
+  if (!first_page_only) return true;
   char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
   return true;
@@ -178,7 +175,7 @@ static bool take_pages(ArticleRecord& record) {
 // The continuation lines of a source are pieces of one text, split wherever
 // the export's line width ran out: they are joined with nothing between.
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
-static bool take_source(ArticleRecord& record) {
+static bool take_source(ArticleRecord& record, bool modern_fields) {
   // The first piece always fits whole.
   std::size_t length = line_state.line_value_length;
   copy_text(record.source, line_state.line_value, length);
@@ -195,8 +192,7 @@ static bool take_source(ArticleRecord& record) {
   }
   record.source[length] = '\0';
   if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
-  if (settings.modern_fields)
-    copy_text(record.month, source_month(record.source));
+  if (modern_fields) copy_text(record.month, source_month(record.source));
   return true;
 }
 
@@ -221,31 +217,32 @@ static bool take_document(ArticleRecord& record) {
 // when the tag is none of a field to capture. The tags differ in their first
 // letter but for "Abstract", "Address" and "Author", and for "Document" and
 // "DOI".
-static bool take_tagged_field(ArticleRecord& record) {
+static bool take_tagged_field(const ReaderOptions& options,
+                              ArticleRecord& record) {
   switch (line_state.line_buffer[0]) {
     case 'A':
       if (has_tag("Abstract")) {
-        return take_lines(record, record.abstract, settings.write_abstract,
+        return take_lines(record, record.abstract, options.write_abstract,
                           Loss::abstract_lines);
       }
       if (has_tag("Author")) return note_second_author(record);
       return has_tag("Address") &&
-             take_lines(record, record.address, settings.write_address,
+             take_lines(record, record.address, options.write_address,
                         Loss::address_lines);
     case 'D':
-      if (has_tag("DOI")) return settings.modern_fields && take_doi(record);
+      if (has_tag("DOI")) return options.modern_fields && take_doi(record);
       return has_tag("Document") && take_document(record);
     case 'I':
-      return has_tag("ISSN") && settings.modern_fields &&
+      return has_tag("ISSN") && options.modern_fields &&
              take_value(record, record.issn, Loss::issn_length);
     case 'K':
       return has_tag("KeyWords+") &&
-             take_lines(record, record.keywords, settings.write_keywords,
+             take_lines(record, record.keywords, options.write_keywords,
                         Loss::keyword_lines);
     case 'P':
-      return has_tag("Page(s)") && take_pages(record);
+      return has_tag("Page(s)") && take_pages(record, options.first_page_only);
     case 'S':
-      return has_tag("Source") && take_source(record);
+      return has_tag("Source") && take_source(record, options.modern_fields);
     case 'T':
       return has_tag("Title") &&
              take_lines(record, record.title, true, Loss::title_lines);
@@ -255,36 +252,32 @@ static bool take_tagged_field(ArticleRecord& record) {
 }
 
 // The line starts of the tags that take_tagged_field() may take or note
-// under the settings: every other line is passed over, unless it is
+// under the options: every other line is passed over, unless it is
 // malformed or odd in a way that wants the look of read_line().
-struct FieldStops {
-  LineStart starts[10];
-  std::size_t count = 0;
-
-  void add(std::string_view tag) { starts[count++] = line_start_of(tag); }
-};
-
-static FieldStops field_stops() {
-  FieldStops stops;
+RecordReader make_record_reader(const ReaderOptions& options) {
+  RecordReader reader{options, {}, 0};
+  auto add = [&reader](std::string_view tag) {
+    reader.stops[reader.stop_count++] = line_start_of(tag);
+  };
   for (std::string_view tag :
        {"Author", "Title", "Source", "Page(s)", "Document"}) {
-    stops.add(tag);
+    add(tag);
   }
-  if (settings.write_keywords) stops.add("KeyWords+");
-  if (settings.write_abstract) stops.add("Abstract");
-  if (settings.write_address) stops.add("Address");
-  if (settings.modern_fields) {
-    stops.add("DOI");
-    stops.add("ISSN");
+  if (options.write_keywords) add("KeyWords+");
+  if (options.write_abstract) add("Abstract");
+  if (options.write_address) add("Address");
+  if (options.modern_fields) {
+    add("DOI");
+    add("ISSN");
   }
-  return stops;
+  return reader;
 }
 
-// A field the settings do not ask for is passed over with its continuation
+// A field the options do not ask for is passed over with its continuation
 // lines, and so are the fields after it that are not asked for either.
-static void take_field(ArticleRecord& record, const FieldStops& stops) {
-  if (take_tagged_field(record)) return;
-  pass_over_lines(stops.starts, stops.count);
+static void take_field(const RecordReader& reader, ArticleRecord& record) {
+  if (take_tagged_field(reader.options, record)) return;
+  pass_over_lines(reader.stops, reader.stop_count);
 }
 
 // Keeps the start of the author lines as the export writes them, before
@@ -303,27 +296,27 @@ static void keep_first_author(ArticleRecord& record) {
 }
 
 // Reads the record's lines after its author lines.
-static void take_fields(ArticleRecord& record) {
+static void take_fields(const RecordReader& reader, ArticleRecord& record) {
   if (line_state.blank_line) return;
-  const FieldStops stops = field_stops();
   // The end of the input is tested only after a field has been taken: a last
   // line without a line feed is kept when it continues that field, and not
   // looked at when it would start a new one.
   for (;;) {
-    take_field(record, stops);
+    take_field(reader, record);
     if (input_stream.at_end || line_state.blank_line) return;
   }
 }
 
-void read_record(ArticleRecord& record) {
-  if (!find_author_line()) return;
+void read_record(const RecordReader& reader, ArticleRecord& record) {
+  const ReaderOptions& options = reader.options;
+  if (!find_author_line(options.report_dropped_record)) return;
   record.first_line = line_state.line_number;
   take_lines(record, record.authors, true, Loss::author_lines);
-  if (settings.write_keys) keep_first_author(record);
+  if (options.write_keys) keep_first_author(record);
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
-  if (!settings.modern_fields) rewrite_authors(record.authors);
-  take_fields(record);
+  if (!options.modern_fields) rewrite_authors(record.authors, options.author_form);
+  take_fields(reader, record);
   if (bad_line) record.losses |= loss_bit(line_state.bad_line_loss);
 }
 
