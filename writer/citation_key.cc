@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -19,9 +18,8 @@ constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
 static_assert(MAX_NAME_LETTERS + FOLD_ROOM < CITATION_KEY_WIDTH &&
-                  MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
-              "every part is folded within the key, and a key is hashed in "
-              "words of eight bytes within it");
+                  MAX_KEY_LENGTH < CITATION_KEY_WIDTH,
+              "every part is folded within the key, and every key fits");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
 // case) or digit, or one of these.
@@ -208,28 +206,32 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of the length bytes at text, eight at a time, the bytes past
-// length masked off: they are read, so text must have 8 bytes of room past
-// length. A final mix (MurmurHash3's) sets apart texts that differ in their
-// last letter, as suffixed keys do.
-static std::uint64_t hash_text(const char* text, std::size_t length) {
-  std::uint64_t state = 0x9E3779B97F4A7C15u ^ length;
-  for (std::size_t i = 0; i < length; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + i, sizeof word);
-    // The same hash on every machine.
-    if constexpr (std::endian::native == std::endian::big) {
-      word = __builtin_bswap64(word);
-    }
-    if (length - i < 8) word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
-    state = (state ^ word) * 0xC2B2AE3D27D4EB4Fu;
-    state ^= state >> 29;
-  }
+// The hash of a text, a byte at a time (FNV-1a), so that one pass gives the
+// hashes of all its starts: hash_start() after each byte, finish_hash() of
+// that for the text so far. The final mix (MurmurHash3's) spreads them over
+// the bits that place and tag a slot.
+constexpr std::uint64_t HASH_START = 0xCBF29CE484222325u;
+
+static std::uint64_t hash_step(std::uint64_t state, char c) {
+  return (state ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+}
+
+static std::uint64_t finish_hash(std::uint64_t state) {
   state ^= state >> 33;
   state *= 0xFF51AFD7ED558CCDu;
   state ^= state >> 33;
   state *= 0xC4CEB9FE1A85EC53u;
   return state ^ state >> 33;
+}
+
+// The hash states of the starts of the length bytes at text: states[i] for
+// the first i bytes, up to states[length].
+static void hash_starts(const char* text, std::size_t length,
+                        std::uint64_t* states) {
+  states[0] = HASH_START;
+  for (std::size_t i = 0; i < length; ++i) {
+    states[i + 1] = hash_step(states[i], text[i]);
+  }
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -254,29 +256,33 @@ static std::uint32_t* find_slot(const KeySet& set, std::uint64_t hash) {
   return &set.slots[at];
 }
 
-// The suffixes that the text of length bytes at text has gone through.
-static std::size_t count_of(const KeySet& set, const char* text,
-                            std::size_t length) {
-  return *find_slot(set, hash_text(text, length)) & COUNT_MASK;
+// The suffixes that the text of hash state state has gone through.
+static std::size_t count_of(const KeySet& set, std::uint64_t state) {
+  return *find_slot(set, finish_hash(state)) & COUNT_MASK;
 }
 
 static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Whether a shorter text, the key less its last letter or two, has gone
-// past the suffix that those letters make: it gave the key.
+// past the suffix that those letters make: it gave the key. states as
+// hash_starts() leaves them for the key.
 static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length) {
+                                std::size_t length,
+                                const std::uint64_t* states) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, key, length - 1) > 1 + last) return true;
+  if (count_of(set, states[length - 1]) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, key, length - 2) >
+         count_of(set, states[length - 2]) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
+// Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  return count_of(set, key, length) != 0 ||
-         is_taken_by_shorter(set, key, length);
+  std::uint64_t states[CITATION_KEY_WIDTH + 1];
+  hash_starts(key, length, states);
+  return count_of(set, states[length]) != 0 ||
+         is_taken_by_shorter(set, key, length, states);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -309,7 +315,9 @@ static std::size_t put_decimal(std::uint64_t value, char* out) {
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  std::uint64_t base_hash = hash_text(key, base_length);
+  std::uint64_t states[CITATION_KEY_WIDTH + 1];
+  hash_starts(key, base_length, states);
+  std::uint64_t base_hash = finish_hash(states[base_length]);
   std::uint32_t* slot = find_slot(set, base_hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
@@ -318,9 +326,12 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
+      for (std::size_t i = base_length; i < length; ++i) {
+        states[i + 1] = hash_step(states[i], key[i]);
+      }
       // The base key itself was found new when its slot was.
-      if ((index != 0 && count_of(set, key, length) != 0) ||
-          is_taken_by_shorter(set, key, length)) {
+      if ((index != 0 && count_of(set, states[length]) != 0) ||
+          is_taken_by_shorter(set, key, length, states)) {
         continue;
       }
       if (*slot == 0) ++set.used;
@@ -352,7 +363,9 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_text(folded, length);
+  std::uint64_t states[CITATION_KEY_WIDTH + 1];
+  hash_starts(folded, length, states);
+  std::uint64_t hash = finish_hash(states[length]);
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;
