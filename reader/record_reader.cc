@@ -29,10 +29,11 @@ static bool has_tag(const char (&tag)[N]) {
 }
 
 bool is_record_tag(const char* tag, std::size_t length) {
-  static constexpr std::string_view RECORD_TAGS[] = {
+  // Arrays, not pointers: read-only data that needs no relocation.
+  static constexpr char RECORD_TAGS[][10] = {
       "Author",   "Title",     "Source",   "Page(s)",
       "Document", "KeyWords+", "Abstract", "Address"};
-  for (std::string_view known : RECORD_TAGS) {
+  for (const char* known : RECORD_TAGS) {
     if (std::string_view(tag, length) == known) return true;
   }
   return false;
