@@ -2,6 +2,7 @@
 #define REFMILL_WRITER_BIBTEX_WRITER_H_
 
 #include "reader/article_record.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
 
@@ -15,7 +16,7 @@ namespace refmill {
 // digits and in braces otherwise ("{}" when empty), since BibTeX drops an
 // entry with a bare value that is not a number. All other text is written
 // verbatim. Only reads record; tests and reports nothing.
-void write_bibtex_entry(const ArticleRecord& record);
+void write_bibtex_entry(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill
 

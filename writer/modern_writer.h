@@ -2,6 +2,7 @@
 #define REFMILL_WRITER_MODERN_WRITER_H_
 
 #include "reader/article_record.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
 
@@ -22,7 +23,7 @@ namespace refmill {
 // left out, and noted, when it holds a character no DOI field takes),
 // issn, affiliation (the address), keywords, abstract; then a line end and
 // "}". year, volume and pages stand bare when they are digits only.
-void write_modern_bibtex_entry(const ArticleRecord& record);
+void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record);
 
 // Writes record as "\bibitem{key} {names},", the title in italics while
 // settings.physrev_title is on, and the citation "{\sl journal} {\bf
@@ -30,7 +31,7 @@ void write_modern_bibtex_entry(const ArticleRecord& record);
 // page range as for BibTeX; then the abstract as a paragraph of its own,
 // and an empty line. A part without a value is left out with its
 // punctuation.
-void write_modern_physrev_item(const ArticleRecord& record);
+void write_modern_physrev_item(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill
 

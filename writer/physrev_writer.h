@@ -2,6 +2,7 @@
 #define REFMILL_WRITER_PHYSREV_WRITER_H_
 
 #include "reader/article_record.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
 
@@ -12,12 +13,12 @@ namespace refmill {
 // (has_lines), and an empty line, so every item ends with one. Every value
 // is written verbatim and bare; document, address, keywords and source are
 // never written. Only reads record; tests and reports nothing.
-void write_physrev_item(const ArticleRecord& record);
+void write_physrev_item(Entry& entry, const ArticleRecord& record);
 
 // Ends the item being gathered: the abstract as a paragraph of its own when
 // it holds a line, then the item handed to output_stream. For the -M item,
 // which ends as the plain one does.
-void end_physrev_item(const ArticleRecord& record);
+void end_physrev_item(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill
 
