@@ -44,21 +44,21 @@ void gather_slot(Entry& entry, const char (&slot)[SLOT_WIDTH]) {
 // fit the entry buffer, which takes a long line of braces or letters, goes
 // through a buffer of its own.
 static void gather_latex_line(Entry& entry, std::size_t line) {
-  std::size_t room = latex_line_room(line);
+  std::size_t room = latex_line_room(entry.latex, line);
   if (room <= ENTRY_BUFFER_SIZE) {
     char* out = entry_room(entry, room);
-    entry.length += static_cast<std::size_t>(put_latex_line(line, out) - out);
+    entry.length +=
+        static_cast<std::size_t>(put_latex_line(entry.latex, line, out) - out);
     return;
   }
-  static_assert(SLOT_WIDTH <= SOURCE_WIDTH, "a slot is a narrower line");
-  static char wide_line[latex_text_room(SOURCE_WIDTH)];
-  char* end = put_latex_line(line, wide_line);
-  gather_dos_text(entry, wide_line, static_cast<std::size_t>(end - wide_line));
+  char* end = put_latex_line(entry.latex, line, entry.wide_line);
+  gather_dos_text(entry, entry.wide_line,
+                  static_cast<std::size_t>(end - entry.wide_line));
 }
 
 static void gather_latex_slot(Entry& entry, const char (&slot)[SLOT_WIDTH]) {
-  std::size_t line = latex_slot_line(slot);
-  if (latex_line_is_plain(line)) {
+  std::size_t line = latex_slot_line(entry.latex, slot);
+  if (latex_line_is_plain(entry.latex, line)) {
     gather_slot(entry, slot);
     return;
   }
@@ -114,7 +114,7 @@ static bool is_verbatim(TextForm form) {
 // Notes mended when the text last scanned held a brace without a partner,
 // which -e wrote as a command.
 static void note_mended_braces(Entry& entry, LossSet mended) {
-  if (entry.options.text.latex_safe && latex_braces_mended()) {
+  if (entry.options.text.latex_safe && latex_braces_mended(entry.latex)) {
     entry.losses |= mended;
   }
 }
@@ -138,7 +138,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
     if (length == NOT_PLAIN) {
       // The plain lines before hold no "$" and no brace: they take no part
       // in the pairing.
-      scan_latex_field(slots + i, slot_count - i, form);
+      scan_latex_field(entry.latex, slots + i, slot_count - i, form);
       write_field_lines(entry, slots + i, slot_count - i, indent,
                         gather_latex_slot);
       note_mended_braces(entry, mended);
@@ -168,7 +168,7 @@ void write_text(Entry& entry, const char* text, std::size_t size,
     entry.length += length;
     return;
   }
-  scan_latex_text(text, size, form);
+  scan_latex_text(entry.latex, text, size, form);
   gather_latex_line(entry, 0);
   note_mended_braces(entry, mended);
 }

@@ -38,6 +38,8 @@ struct WriterOptions {
 // hundred), so nearly every entry goes out in one write.
 constexpr std::size_t ENTRY_BUFFER_SIZE = std::size_t{8} * 1024;
 
+static_assert(SLOT_WIDTH <= SOURCE_WIDTH, "a slot is a narrower line");
+
 struct Entry {
   WriterOptions options;
   // What the writers had to change of the record they wrote last, such as
@@ -45,6 +47,14 @@ struct Entry {
   LossSet losses;
   std::size_t length;  // Of what is gathered at text.
   char text[ENTRY_BUFFER_SIZE];
+  // The scratch space of the writers: the field -e or -u scans, a line of it
+  // whose room might not fit the entry buffer (a long line of braces or
+  // letters), and the author and title lines that -M makes anew for each
+  // record (the writers only read the record).
+  LatexField latex;
+  char wide_line[latex_text_room(SOURCE_WIDTH)];
+  char modern_authors[FIELD_SLOTS][SLOT_WIDTH];
+  char modern_title[FIELD_SLOTS][SLOT_WIDTH];
 };
 
 // Hands what is gathered to output_stream and empties the entry buffer: at

@@ -187,10 +187,6 @@ static LineLook look_at_line(const char* text, std::size_t size,
 // ---------------------------------------------------------------------------
 // The field.
 
-// A place in the field: its offset from the field's first byte.
-using Place = std::uint16_t;
-static_assert(LATEX_FIELD_BYTES <= 0xFFFF, "a place fits 16 bits");
-
 // What the scan found at a "$" or a brace, for the writing pass.
 enum Mark : unsigned char {
   TEXT_DOLLAR,  // A "$" written as "\$".
@@ -200,38 +196,16 @@ enum Mark : unsigned char {
   UNPAIRED,  // A brace without one.
 };
 
-struct Field {
-  const char (*slots)[SLOT_WIDTH] = nullptr;  // A multi-line field's.
-  const char* lines[ABSTRACT_SLOTS] = {};
-  Place start[ABSTRACT_SLOTS + 1] = {};  // Line i is start[i] to start[i + 1].
-  // The first byte of a line that is not copied as it stands.
-  std::uint16_t first_special[ABSTRACT_SLOTS] = {};
-  bool has_pairing[ABSTRACT_SLOTS] = {};  // A "$" or a brace in the line.
-  bool starts_in_math[ABSTRACT_SLOTS] = {};
-  std::size_t line_count = 0;
-  bool any_special = false;  // A line whose text is not plain to its end.
-  TextForm form;
-  bool braces_mended = false;
-};
-
-static constinit Field field;
-
-// Marks are set at every "$" and brace the scan meets, and read only there.
-static constinit unsigned char marks[LATEX_FIELD_BYTES];
-
-// Open braces waiting for their partners: the group braces from the
-// bottom, "\{" from the top (a brace takes a byte, so they never meet).
-static constinit Place brace_stack[LATEX_FIELD_BYTES];
-
-static std::size_t line_length(std::size_t line) {
+static std::size_t line_length(const LatexField& field, std::size_t line) {
   return static_cast<std::size_t>(field.start[line + 1] - field.start[line]);
 }
 
-static Place place_of(std::size_t line, std::size_t column) {
+static Place place_of(const LatexField& field, std::size_t line,
+                      std::size_t column) {
   return static_cast<Place>(field.start[line] + column);
 }
 
-static void begin_field(TextForm form) {
+static void begin_field(LatexField& field, TextForm form) {
   field.line_count = 0;
   field.any_special = false;
   field.form = form;
@@ -241,7 +215,7 @@ static void begin_field(TextForm form) {
 
 // Adds the text held in the size bytes at text as the field's next line,
 // with its length and where its text first needs more than a copy.
-static void add_line(const char* text, std::size_t size) {
+static void add_line(LatexField& field, const char* text, std::size_t size) {
   std::size_t line = field.line_count;
   std::size_t room = LATEX_FIELD_BYTES - field.start[line];
   if (size > room) size = room;
@@ -260,13 +234,14 @@ static void add_line(const char* text, std::size_t size) {
 
 // the one at column close of line close_line is good math. A line end
 // counts as a space.
-static bool is_good_math(std::size_t open_line, std::size_t open,
-                         std::size_t close_line, std::size_t close) {
+static bool is_good_math(const LatexField& field, std::size_t open_line,
+                         std::size_t open, std::size_t close_line,
+                         std::size_t close) {
   MathCheck check;
   for (std::size_t line = open_line; line <= close_line; ++line) {
     const char* text = field.lines[line];
     std::size_t i = line == open_line ? open + 1 : 0;
-    std::size_t end = line == close_line ? close : line_length(line);
+    std::size_t end = line == close_line ? close : line_length(field, line);
     if (line != open_line) feed_math(check, MathPart::skip);
     while (i < end && check.good) i += read_math_part(check, text, i, end);
   }
@@ -286,24 +261,25 @@ struct DollarPairing {
   std::size_t open_column = 0;
 };
 
-static void pair_dollar(DollarPairing& pairing, std::size_t line,
-                        std::size_t column) {
+static void pair_dollar(LatexField& field, DollarPairing& pairing,
+                        std::size_t line, std::size_t column) {
   if (!pairing.open) {
     pairing = {true, line, column};
     return;
   }
   bool math =
-      is_good_math(pairing.open_line, pairing.open_column, line, column);
-  marks[place_of(pairing.open_line, pairing.open_column)] =
+      is_good_math(field, pairing.open_line, pairing.open_column, line, column);
+  field.marks[place_of(field, pairing.open_line, pairing.open_column)] =
       math ? MATH_OPEN : TEXT_DOLLAR;
-  marks[place_of(line, column)] = math ? MATH_CLOSE : TEXT_DOLLAR;
+  field.marks[place_of(field, line, column)] = math ? MATH_CLOSE : TEXT_DOLLAR;
   pairing.open = false;
 }
 
 // First pass over a line: where the plain text ends, and the "$" pairs.
-static void scan_dollars(std::size_t line, DollarPairing& pairing) {
+static void scan_dollars(LatexField& field, std::size_t line,
+                         DollarPairing& pairing) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   std::size_t i = field.first_special[line];
   for (i = find_stop<Stop::pairing>(text, i, length); i < length;
        i = find_stop<Stop::pairing>(text, i, length)) {
@@ -316,7 +292,7 @@ static void scan_dollars(std::size_t line, DollarPairing& pairing) {
       i += control.length;
       continue;
     }
-    if (c == '$') pair_dollar(pairing, line, i);
+    if (c == '$') pair_dollar(field, pairing, line, i);
     field.has_pairing[line] = true;
     ++i;
   }
@@ -329,31 +305,33 @@ struct BraceStack {
   bool from_top = false;
 };
 
-static Place& stack_entry(const BraceStack& stack, std::size_t index) {
-  return stack.from_top ? brace_stack[LATEX_FIELD_BYTES - 1 - index]
-                        : brace_stack[index];
+static Place& stack_entry(LatexField& field, const BraceStack& stack,
+                          std::size_t index) {
+  return stack.from_top ? field.brace_stack[LATEX_FIELD_BYTES - 1 - index]
+                        : field.brace_stack[index];
 }
 
-static void open_brace(BraceStack& stack, Place place) {
-  marks[place] = UNPAIRED;
-  stack_entry(stack, stack.size++) = place;
+static void open_brace(LatexField& field, BraceStack& stack, Place place) {
+  field.marks[place] = UNPAIRED;
+  stack_entry(field, stack, stack.size++) = place;
 }
 
 // Pairs a closing brace with the last open one above floor.
-static void close_brace(BraceStack& stack, Place place, std::size_t floor) {
+static void close_brace(LatexField& field, BraceStack& stack, Place place,
+                        std::size_t floor) {
   if (stack.size == floor) {
-    marks[place] = UNPAIRED;
+    field.marks[place] = UNPAIRED;
     field.braces_mended = true;
     return;
   }
-  marks[stack_entry(stack, --stack.size)] = PAIRED;
-  marks[place] = PAIRED;
+  field.marks[stack_entry(field, stack, --stack.size)] = PAIRED;
+  field.marks[place] = PAIRED;
 }
 
 // Second pass: pairs the braces outside math over the whole field, and the
 // "\{" inside each formula apart. The group braces of a formula pair, or it
 // would not be one.
-static void scan_braces() {
+static void scan_braces(LatexField& field) {
   BraceStack groups;
   BraceStack literals{0, true};
   std::size_t math_floor = 0;  // Where a formula's "\{" begin in literals.
@@ -362,35 +340,35 @@ static void scan_braces() {
     field.starts_in_math[line] = in_math;
     if (!field.has_pairing[line]) continue;
     const char* text = field.lines[line];
-    std::size_t length = line_length(line);
+    std::size_t length = line_length(field, line);
     // Only "$", braces and backslashes count here.
     for (std::size_t i =
              find_stop<Stop::pairing>(text, field.first_special[line], length);
          i < length; i = find_stop<Stop::pairing>(text, i, length)) {
       char c = text[i];
-      Place place = place_of(line, i);
+      Place place = place_of(field, line, i);
       if (c == '\\') {
         ControlSequence control = read_control(text + i, length - i, false);
-        if (control.symbol == '{') open_brace(literals, place);
+        if (control.symbol == '{') open_brace(field, literals, place);
         if (control.symbol == '}') {
-          close_brace(literals, place, in_math ? math_floor : 0);
+          close_brace(field, literals, place, in_math ? math_floor : 0);
         }
         i += control.length;
         continue;
       }
-      if (c == '$' && marks[place] == MATH_OPEN) {
+      if (c == '$' && field.marks[place] == MATH_OPEN) {
         in_math = true;
         math_floor = literals.size;
-      } else if (c == '$' && marks[place] == MATH_CLOSE) {
+      } else if (c == '$' && field.marks[place] == MATH_CLOSE) {
         in_math = false;
         if (literals.size > math_floor) field.braces_mended = true;
         literals.size = math_floor;
       } else if ((c == '{' || c == '}') && in_math) {
-        marks[place] = PAIRED;
+        field.marks[place] = PAIRED;
       } else if (c == '{') {
-        open_brace(groups, place);
+        open_brace(field, groups, place);
       } else if (c == '}') {
-        close_brace(groups, place, 0);
+        close_brace(field, groups, place, 0);
       }
       ++i;
     }
@@ -400,38 +378,40 @@ static void scan_braces() {
 
 // The pairings, for latex_safe. A line that is plain to its end, as nearly
 // all are, holds nothing to pair.
-static void scan_field() {
+static void scan_field(LatexField& field) {
   if (!field.form.latex_safe || !field.any_special) return;
   DollarPairing pairing;
   bool any_pairing = false;
   for (std::size_t line = 0; line < field.line_count; ++line) {
-    if (field.first_special[line] == line_length(line)) continue;
-    scan_dollars(line, pairing);
+    if (field.first_special[line] == line_length(field, line)) continue;
+    scan_dollars(field, line, pairing);
     any_pairing = any_pairing || field.has_pairing[line];
   }
   if (pairing.open) {
-    marks[place_of(pairing.open_line, pairing.open_column)] = TEXT_DOLLAR;
+    field.marks[place_of(field, pairing.open_line, pairing.open_column)] =
+        TEXT_DOLLAR;
   }
-  if (any_pairing) scan_braces();
+  if (any_pairing) scan_braces(field);
 }
 
-void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
-                      TextForm form) {
-  begin_field(form);
+void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
+                      std::size_t slot_count, TextForm form) {
+  begin_field(field, form);
   field.slots = slots;
   if (slot_count > ABSTRACT_SLOTS) slot_count = ABSTRACT_SLOTS;
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i > 0 && slots[i][0] == '\0') break;
-    add_line(slots[i], SLOT_WIDTH);
+    add_line(field, slots[i], SLOT_WIDTH);
   }
-  scan_field();
+  scan_field(field);
 }
 
-void scan_latex_text(const char* text, std::size_t size, TextForm form) {
-  begin_field(form);
+void scan_latex_text(LatexField& field, const char* text, std::size_t size,
+                     TextForm form) {
+  begin_field(field, form);
   field.slots = nullptr;
-  add_line(text, size);
-  scan_field();
+  add_line(field, text, size);
+  scan_field(field);
 }
 
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
@@ -447,22 +427,27 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
   return look.first_stop == look.length ? look.length : NOT_PLAIN;
 }
 
-std::size_t latex_line_count() { return field.line_count; }
+std::size_t latex_line_count(const LatexField& field) {
+  return field.line_count;
+}
 
-std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]) {
+std::size_t latex_slot_line(const LatexField& field,
+                            const char (&slot)[SLOT_WIDTH]) {
   return static_cast<std::size_t>(&slot - field.slots);
 }
 
-bool latex_line_is_plain(std::size_t line) {
-  return field.first_special[line] == line_length(line) &&
+bool latex_line_is_plain(const LatexField& field, std::size_t line) {
+  return field.first_special[line] == line_length(field, line) &&
          !field.starts_in_math[line];
 }
 
-std::size_t latex_line_room(std::size_t line) {
-  return latex_text_room(line_length(line));
+std::size_t latex_line_room(const LatexField& field, std::size_t line) {
+  return latex_text_room(line_length(field, line));
 }
 
-bool latex_braces_mended() { return field.braces_mended; }
+bool latex_braces_mended(const LatexField& field) {
+  return field.braces_mended;
+}
 
 // ---------------------------------------------------------------------------
 // The writing pass.
@@ -489,8 +474,9 @@ static char control_character_form(char c) {
 }
 
 // The letter at text[i] outside math.
-static char* put_text_letter(char* out, const char* text, std::size_t i,
-                             std::size_t length, std::size_t& taken) {
+static char* put_text_letter(LatexField& field, char* out, const char* text,
+                             std::size_t i, std::size_t length,
+                             std::size_t& taken) {
   Letter letter = decode_letter(text + i, length - i);
   taken = letter.length;
   LatexLetter latex = latex_letter(letter.code);
@@ -525,9 +511,9 @@ static char* put_math_letter(char* out, const char* text, std::size_t i,
 }
 
 // The brace "\{" or "\}" at place inside or outside math.
-static char* put_literal_brace(char* out, char symbol, Place place,
-                               bool in_math) {
-  if (marks[place] == PAIRED) {
+static char* put_literal_brace(LatexField& field, char* out, char symbol,
+                               Place place, bool in_math) {
+  if (field.marks[place] == PAIRED) {
     *out++ = '\\';
     *out++ = symbol;
     return out;
@@ -542,10 +528,10 @@ static char* put_literal_brace(char* out, char symbol, Place place,
 
 // Writes the formula part at text[i] of line; returns where it ends.
 // Everything in a formula has passed the check, so most of it is copied.
-static char* put_math_part(char* out, std::size_t line, std::size_t i,
-                           std::size_t& taken) {
+static char* put_math_part(LatexField& field, char* out, std::size_t line,
+                           std::size_t i, std::size_t& taken) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   char c = text[i];
   taken = 1;
   if (c == '&' || c == '%' || c == '#') {
@@ -557,7 +543,8 @@ static char* put_math_part(char* out, std::size_t line, std::size_t i,
     ControlSequence control = read_control(text + i, length - i);
     taken = control.length;
     if (control.symbol == '{' || control.symbol == '}') {
-      return put_literal_brace(out, control.symbol, place_of(line, i), true);
+      return put_literal_brace(field, out, control.symbol,
+                               place_of(field, line, i), true);
     }
     return put_bytes(out, text + i, control.length);
   }
@@ -573,12 +560,13 @@ static char* put_math_part(char* out, std::size_t line, std::size_t i,
 
 // Whether the argument a text command wants follows text[i]: a brace
 // with its partner, or a letter or digit, after spaces.
-static bool has_text_argument(std::size_t line, std::size_t i) {
+static bool has_text_argument(const LatexField& field, std::size_t line,
+                              std::size_t i) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   while (i < length && text[i] == ' ') ++i;
   if (i == length) return false;
-  if (text[i] == '{') return marks[place_of(line, i)] == PAIRED;
+  if (text[i] == '{') return field.marks[place_of(field, line, i)] == PAIRED;
   return is_ascii_alnum(text[i]);
 }
 
@@ -593,13 +581,15 @@ static bool is_dotless_letter(const char* text, std::size_t i,
 // Whether an accent has its letter at text[i]: a letter, "\i" or "\j",
 // or a group of its own holding one of those, two letters (\t{oo}) or
 // nothing (\^{}). Anything else an accent refuses, or places badly.
-static bool has_accent_letter(std::size_t line, std::size_t i) {
+static bool has_accent_letter(const LatexField& field, std::size_t line,
+                              std::size_t i) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   if (i == length) return false;
   if (is_ascii_letter(text[i])) return true;
   if (is_dotless_letter(text, i, length)) return true;
-  if (text[i] != '{' || marks[place_of(line, i)] != PAIRED) return false;
+  if (text[i] != '{' || field.marks[place_of(field, line, i)] != PAIRED)
+    return false;
   std::size_t j = i + 1;
   if (is_dotless_letter(text, j, length)) {
     j += 2;
@@ -610,10 +600,10 @@ static bool has_accent_letter(std::size_t line, std::size_t i) {
 }
 
 // The control sequence at text[i] outside math.
-static char* put_text_control(char* out, std::size_t line, std::size_t i,
-                              std::size_t& taken) {
+static char* put_text_control(LatexField& field, char* out, std::size_t line,
+                              std::size_t i, std::size_t& taken) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   ControlSequence control = read_control(text + i, length - i);
   const Command* command = control.command;
   char symbol = control.symbol;
@@ -623,18 +613,18 @@ static char* put_text_control(char* out, std::size_t line, std::size_t i,
     if (end != 0) {
       out = put_literal(out, "{$");
       for (std::size_t j = i; j < end; j += taken) {
-        out = put_math_part(out, line, j, taken);
+        out = put_math_part(field, out, line, j, taken);
       }
       taken = end - i;
       return put_literal(out, "$}");
     }
   }
   bool keep = command != nullptr && command->text == InText::keep &&
-              (command->args == 0 || has_text_argument(line, i + taken));
+              (command->args == 0 || has_text_argument(field, line, i + taken));
   if (command != nullptr && command->text == InText::accent) {
     std::size_t letter = i + taken;
     while (letter < length && text[letter] == ' ') ++letter;
-    keep = has_accent_letter(line, letter);
+    keep = has_accent_letter(field, line, letter);
   }
   if (symbol == ' ' || symbol == ',') {
     // Braced: bibtex drops the space of a "\ " that ends a field, which
@@ -646,11 +636,12 @@ static char* put_text_control(char* out, std::size_t line, std::size_t i,
     return out;
   }
   if (keep || is_text_symbol(symbol) ||
-      (is_accent_symbol(symbol) && has_accent_letter(line, i + 2))) {
+      (is_accent_symbol(symbol) && has_accent_letter(field, line, i + 2))) {
     return put_bytes(out, text + i, taken);
   }
   if (symbol == '{' || symbol == '}') {
-    return put_literal_brace(out, symbol, place_of(line, i), false);
+    return put_literal_brace(field, out, symbol, place_of(field, line, i),
+                             false);
   }
   out = put_literal(out, "\\textbackslash{}");
   if (symbol == '\\') return put_literal(out, "\\textbackslash{}");
@@ -662,10 +653,11 @@ static char* put_text_control(char* out, std::size_t line, std::size_t i,
 
 // One byte outside math that is not plain, at text[i]: a special
 // character, a "$", a brace, a backslash or a letter beyond ASCII.
-static char* put_text_special(char* out, std::size_t line, std::size_t i,
-                              std::size_t& taken, bool& in_math) {
+static char* put_text_special(LatexField& field, char* out, std::size_t line,
+                              std::size_t i, std::size_t& taken,
+                              bool& in_math) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   char c = text[i];
   taken = 1;
   switch (c) {
@@ -685,34 +677,34 @@ static char* put_text_special(char* out, std::size_t line, std::size_t i,
     case '|':
       return put_literal(out, "\\textbar{}");
     case '$':
-      if (marks[place_of(line, i)] == MATH_OPEN) {
+      if (field.marks[place_of(field, line, i)] == MATH_OPEN) {
         in_math = true;
         return put_literal(out, "{$");
       }
       return put_literal(out, "\\$");
     case '{':
     case '}':
-      if (marks[place_of(line, i)] == PAIRED) {
+      if (field.marks[place_of(field, line, i)] == PAIRED) {
         *out++ = c;
         return out;
       }
       return c == '{' ? put_literal(out, "\\textbraceleft{}")
                       : put_literal(out, "\\textbraceright{}");
     case '\\':
-      return put_text_control(out, line, i, taken);
+      return put_text_control(field, out, line, i, taken);
     default:
       break;
   }
   if (static_cast<unsigned char>(c) >= 0x80) {
-    return put_text_letter(out, text, i, length, taken);
+    return put_text_letter(field, out, text, i, length, taken);
   }
   *out++ = control_character_form(c);
   return out;
 }
 
-static char* put_safe_line(std::size_t line, char* out) {
+static char* put_safe_line(LatexField& field, std::size_t line, char* out) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   bool in_math = field.starts_in_math[line];
   std::size_t i = 0;
   if (!in_math) {
@@ -728,7 +720,7 @@ static char* put_safe_line(std::size_t line, char* out) {
         ++i;
         continue;
       }
-      out = put_math_part(out, line, i, taken);
+      out = put_math_part(field, out, line, i, taken);
       i += taken;
       continue;
     }
@@ -736,15 +728,15 @@ static char* put_safe_line(std::size_t line, char* out) {
     out = put_bytes(out, text + i, run_end - i);
     i = run_end;
     if (i == length) break;
-    out = put_text_special(out, line, i, taken, in_math);
+    out = put_text_special(field, out, line, i, taken, in_math);
     i += taken;
   }
   return out;
 }
 
-static char* put_utf8_line(std::size_t line, char* out) {
+static char* put_utf8_line(LatexField& field, std::size_t line, char* out) {
   const char* text = field.lines[line];
-  std::size_t length = line_length(line);
+  std::size_t length = line_length(field, line);
   std::size_t i = field.first_special[line];
   out = put_bytes(out, text, i);
   while (i < length) {
@@ -763,11 +755,11 @@ static char* put_utf8_line(std::size_t line, char* out) {
   return out;
 }
 
-char* put_latex_line(std::size_t line, char* out) {
+char* put_latex_line(LatexField& field, std::size_t line, char* out) {
   if (line >= field.line_count) return out;
-  if (field.form.latex_safe) return put_safe_line(line, out);
-  if (field.form.utf8) return put_utf8_line(line, out);
-  return put_bytes(out, field.lines[line], line_length(line));
+  if (field.form.latex_safe) return put_safe_line(field, line, out);
+  if (field.form.utf8) return put_utf8_line(field, line, out);
+  return put_bytes(out, field.lines[line], line_length(field, line));
 }
 
 }  // namespace refmill

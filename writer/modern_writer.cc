@@ -12,12 +12,6 @@
 
 namespace refmill {
 
-// The author and title lines in their modern form, made anew for each
-// record: the writers only read the record. Static, as the slots must stay
-// until -e has written them.
-static constinit char modern_authors[FIELD_SLOTS][SLOT_WIDTH]{};
-static constinit char modern_title[FIELD_SLOTS][SLOT_WIDTH]{};
-
 // Copies the field's lines and the empty slot that ends them.
 static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
                        const char (&from)[FIELD_SLOTS][SLOT_WIDTH]) {
@@ -29,12 +23,12 @@ static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
 
 static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
-  if (rewrite_modern_authors(record.authors, modern_authors, list_cut,
+  if (rewrite_modern_authors(record.authors, entry.modern_authors, list_cut,
                              entry.options.names)) {
     entry.losses |= loss_bit(Loss::author_names);
   }
-  copy_field(modern_title, record.title);
-  protect_title(modern_title);
+  copy_field(entry.modern_title, record.title);
+  protect_title(entry.modern_title);
 }
 
 // The DOI of the record as a DOI field takes it: white space around it,
@@ -89,10 +83,10 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   }
   gather_key(entry, record);
   // Continuation lines start under the first character after "={".
-  write_lines_field<",\n  author={">(entry, modern_authors, 11,
+  write_lines_field<",\n  author={">(entry, entry.modern_authors, 11,
                                      Loss::author_braces);
-  write_lines_field<",\n  title={">(entry, modern_title, 10, Loss::title_braces,
-                                    record.title);
+  write_lines_field<",\n  title={">(entry, entry.modern_title, 10,
+                                    Loss::title_braces, record.title);
   write_text_field<",\n  journal={">(entry, record.journal,
                                      Loss::journal_braces);
   write_number_if_any<",\n  year=">(entry, record.year);
@@ -160,16 +154,17 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
   gather_literal<"} ">(entry);
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;
-  if (has_lines(modern_authors)) {
+  if (has_lines(entry.modern_authors)) {
     gather_literal<"{">(entry);
-    write_text_lines(entry, modern_authors, 11, Loss::author_braces);
+    write_text_lines(entry, entry.modern_authors, 11, Loss::author_braces);
     gather_literal<"}">(entry);
     any = true;
   }
-  if (entry.options.physrev_title && has_lines(modern_title)) {
+  if (entry.options.physrev_title && has_lines(entry.modern_title)) {
     if (any) gather_literal<",\n  ">(entry);
     gather_literal<"{\\it ">(entry);
-    write_text_lines(entry, modern_title, 10, Loss::title_braces, record.title);
+    write_text_lines(entry, entry.modern_title, 10, Loss::title_braces,
+                     record.title);
     gather_literal<"}">(entry);
     any = true;
   }
