@@ -15,109 +15,41 @@ namespace refmill {
 // ---------------------------------------------------------------------------
 // Bytes and tokens.
 
-// Bytes that outside math go out as they stand, with latex_safe. A run of
-// them is copied in one go.
-static consteval bool is_plain_text_byte(unsigned char byte) {
-  if (byte == '\t') return true;
-  if (byte < ' ' || byte >= 0x7F) return false;
-  for (char special : "\\{}$&%#_^<>|") {
-    if (special != '\0' && byte == static_cast<unsigned char>(special)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-struct ByteTable {
-  bool plain[256];
-};
-
-static consteval ByteTable make_plain_text_table() {
-  ByteTable table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    table.plain[byte] = is_plain_text_byte(static_cast<unsigned char>(byte));
-  }
-  return table;
-}
-
-static constexpr ByteTable PLAIN_TEXT = make_plain_text_table();
-
-static bool is_plain_text(char c) {
-  return PLAIN_TEXT.plain[static_cast<unsigned char>(c)];
-}
-
 // The scans below find the first byte of a kind a block at a time: nearly
 // all the text of an export is plain, and a byte at a time would make -e
 // cost more than the rest of the conversion. A text of SCAN_BLOCK bytes or
 // more ends with the block of its last bytes, read again in part, so no
 // byte past the text is read.
 
-// The kinds of byte the scans stop at.
-enum class Stop : unsigned char {
-  special,  // Any byte that is not plain text outside math.
-  pairing,  // A "$", a brace or a backslash.
-  letter,   // A byte beyond ASCII.
-};
-
-template <Stop STOP>
-static bool is_stop(char c) {
-  if constexpr (STOP == Stop::special) return !is_plain_text(c);
-  if constexpr (STOP == Stop::pairing) {
-    return c == '\\' || c == '{' || c == '}' || c == '$';
-  }
-  return static_cast<unsigned char>(c) >= 0x80;
-}
-
-// The bytes of the block at text that is_stop<STOP>() may take, as marks:
-// all that it takes, and for Stop::special a few it does not, which the
-// callers sort out a byte at a time. The specials of plain text are many; a
-// test that takes a few more bytes is far cheaper than a comparison with
-// each.
-template <Stop STOP>
-static unsigned block_candidates(const char* text) {
-  if constexpr (STOP == Stop::special) {
-    // The control characters and all beyond ASCII; "#$%&"; "<=>?", "\\]^_",
-    // "|}~" and 127; "{". The tab, "=", "?", "]" and "~" are plain.
-    return marks_of(flag_bytes_below(text, ' ') | flag_high_bytes(text) |
-                    flag_bytes_between(text, '#', '&') |
-                    flag_bytes_masked(text, 0x9C, 0x1C) |
-                    flag_bytes_equal(text, '{'));
-  }
-  if constexpr (STOP == Stop::pairing) {
-    return marks_of(flag_bytes_equal(text, '\\', '{', '}', '$'));
-  }
-  return marks_of(flag_high_bytes(text));
-}
-
 // The first of the candidates, bits of the block at text, that
-// is_stop<STOP>() takes, or SCAN_BLOCK.
-template <Stop STOP>
+// is_of_class() takes for STOP, or SCAN_BLOCK.
+template <ByteClass STOP>
 static std::size_t first_stop(const char* text, unsigned candidates) {
   for (; candidates != 0; candidates &= candidates - 1) {
     auto at = static_cast<std::size_t>(std::countr_zero(candidates));
-    if (STOP != Stop::special || is_stop<STOP>(text[at])) return at;
+    if (STOP != TEX_SPECIAL || is_of_class(text[at], STOP)) return at;
   }
   return SCAN_BLOCK;
 }
 
-// The first byte from text[i] on that is_stop<STOP>() takes, or length.
-template <Stop STOP>
+// The first byte from text[i] on that is_of_class() takes for STOP, or length.
+template <ByteClass STOP>
 static std::size_t find_stop(const char* text, std::size_t i,
                              std::size_t length) {
   if (length >= SCAN_BLOCK) {
     for (; i + SCAN_BLOCK <= length; i += SCAN_BLOCK) {
       std::size_t at =
-          first_stop<STOP>(text + i, block_candidates<STOP>(text + i));
+          first_stop<STOP>(text + i, mark_class_candidates<STOP>(text + i));
       if (at != SCAN_BLOCK) return i + at;
     }
     if (i == length) return i;
     std::size_t last = length - SCAN_BLOCK;
-    unsigned candidates = block_candidates<STOP>(text + last);
+    unsigned candidates = mark_class_candidates<STOP>(text + last);
     std::size_t at =
         first_stop<STOP>(text + last, candidates >> (i - last) << (i - last));
     return at != SCAN_BLOCK ? last + at : length;
   }
-  while (i < length && !is_stop<STOP>(text[i])) ++i;
+  while (i < length && !is_of_class(text[i], STOP)) ++i;
   return i;
 }
 
@@ -130,12 +62,13 @@ struct LineLook {
 
 // The candidates of the block at text, a zero among them: a line is looked
 // at for specials or for letters beyond ASCII.
-template <Stop STOP>
+template <ByteClass STOP>
 static std::uint64_t line_candidates(const char* text) {
-  static_assert(STOP != Stop::pairing);
-  // A zero is a control character, which Stop::special takes anyway.
-  if constexpr (STOP == Stop::special) return block_candidates<STOP>(text);
-  return marks_of(flag_high_bytes(text) | flag_bytes_equal(text, '\0'));
+  static_assert(STOP != TEX_PAIRING);
+  // A zero is a control character, which TEX_SPECIAL takes anyway.
+  if constexpr (STOP == TEX_SPECIAL) return mark_class_candidates<STOP>(text);
+  return mark_class_candidates<STOP>(text) |
+         marks_of(flag_bytes_equal(text, '\0'));
 }
 
 // Copies the block at text + i to copy + i when COPY is set.
@@ -146,12 +79,12 @@ static void copy_block(char* copy, const char* text, std::size_t i) {
 
 // Looks at the zero-terminated text held in the size bytes at text (all
 // size bytes when there is no zero) for its length and its first byte that
-// is_stop<STOP>() takes, in one pass over whole blocks of the size bytes.
+// is_of_class() takes for STOP, in one pass over whole blocks of the size bytes.
 // Nearly every line of an export ends within a span, whose blocks are
 // looked at together. With COPY, the blocks looked at are copied to copy,
 // which has room for size bytes, on the way: up to the first stop, and
 // for a line without one the whole line (and bytes of its slot after it).
-template <Stop STOP, bool COPY = false>
+template <ByteClass STOP, bool COPY = false>
 static LineLook look_at_line(const char* text, std::size_t size,
                              char* copy = nullptr) {
   std::size_t i = 0;
@@ -171,7 +104,7 @@ static LineLook look_at_line(const char* text, std::size_t size,
       std::size_t at =
           i + static_cast<std::size_t>(std::countr_zero(candidates));
       if (text[at] == '\0') return {at, at};
-      if (is_stop<STOP>(text[at])) {
+      if (is_of_class(text[at], STOP)) {
         return {at + strnlen(text + at, size - at), at};
       }
     }
@@ -179,11 +112,12 @@ static LineLook look_at_line(const char* text, std::size_t size,
   }
   std::size_t first = size;
   for (; i < size && text[i] != '\0'; ++i) {
-    if (first == size && is_stop<STOP>(text[i])) first = i;
+    if (first == size && is_of_class(text[i], STOP)) first = i;
     if constexpr (COPY) copy[i] = text[i];
   }
   return {i, first < i ? first : i};
 }
+
 // ---------------------------------------------------------------------------
 // The field.
 
@@ -220,8 +154,8 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
   std::size_t room = LATEX_FIELD_BYTES - field.start[line];
   if (size > room) size = room;
   LineLook look = field.form.latex_safe
-                      ? look_at_line<Stop::special>(text, size)
-                  : field.form.utf8 ? look_at_line<Stop::letter>(text, size)
+                      ? look_at_line<TEX_SPECIAL>(text, size)
+                  : field.form.utf8 ? look_at_line<HIGH_BYTE>(text, size)
                                     : LineLook{strnlen(text, size), 0};
   field.lines[line] = text;
   field.start[line + 1] = static_cast<Place>(field.start[line] + look.length);
@@ -281,8 +215,8 @@ static void scan_dollars(LatexField& field, std::size_t line,
   const char* text = field.lines[line];
   std::size_t length = line_length(field, line);
   std::size_t i = field.first_special[line];
-  for (i = find_stop<Stop::pairing>(text, i, length); i < length;
-       i = find_stop<Stop::pairing>(text, i, length)) {
+  for (i = find_stop<TEX_PAIRING>(text, i, length); i < length;
+       i = find_stop<TEX_PAIRING>(text, i, length)) {
     char c = text[i];
     if (c == '\\') {
       ControlSequence control = read_control(text + i, length - i, false);
@@ -343,8 +277,8 @@ static void scan_braces(LatexField& field) {
     std::size_t length = line_length(field, line);
     // Only "$", braces and backslashes count here.
     for (std::size_t i =
-             find_stop<Stop::pairing>(text, field.first_special[line], length);
-         i < length; i = find_stop<Stop::pairing>(text, i, length)) {
+             find_stop<TEX_PAIRING>(text, field.first_special[line], length);
+         i < length; i = find_stop<TEX_PAIRING>(text, i, length)) {
       char c = text[i];
       Place place = place_of(field, line, i);
       if (c == '\\') {
@@ -422,8 +356,8 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
     return length;
   }
   LineLook look = form.latex_safe
-                      ? look_at_line<Stop::special, true>(text, size, out)
-                      : look_at_line<Stop::letter, true>(text, size, out);
+                      ? look_at_line<TEX_SPECIAL, true>(text, size, out)
+                      : look_at_line<HIGH_BYTE, true>(text, size, out);
   return look.first_stop == look.length ? look.length : NOT_PLAIN;
 }
 
@@ -724,7 +658,7 @@ static char* put_safe_line(LatexField& field, std::size_t line, char* out) {
       i += taken;
       continue;
     }
-    std::size_t run_end = find_stop<Stop::special>(text, i, length);
+    std::size_t run_end = find_stop<TEX_SPECIAL>(text, i, length);
     out = put_bytes(out, text + i, run_end - i);
     i = run_end;
     if (i == length) break;
@@ -740,7 +674,7 @@ static char* put_utf8_line(LatexField& field, std::size_t line, char* out) {
   std::size_t i = field.first_special[line];
   out = put_bytes(out, text, i);
   while (i < length) {
-    std::size_t run_end = find_stop<Stop::letter>(text, i, length);
+    std::size_t run_end = find_stop<HIGH_BYTE>(text, i, length);
     out = put_bytes(out, text + i, run_end - i);
     i = run_end;
     if (i == length) break;
