@@ -156,64 +156,58 @@ static bool is_script_punctuation(char c) {
   return c != '\0' && std::strchr("+-*=<>()[].,/|!?:;@\"", c) != nullptr;
 }
 
-std::size_t read_math_part(MathCheck& check, const char* text, std::size_t i,
-                           std::size_t length) {
-  char c = text[i];
+// The part a byte of ASCII other than a backslash is in math.
+static MathPart ascii_part(char c) {
   switch (c) {
     case ' ':
     case '\t':
-      feed_math(check, MathPart::skip);
-      return 1;
+      return MathPart::skip;
     case '{':
-      feed_math(check, MathPart::open);
-      return 1;
+      return MathPart::open;
     case '}':
-      feed_math(check, MathPart::close);
-      return 1;
+      return MathPart::close;
     case '^':
-      feed_math(check, MathPart::superscript);
-      return 1;
+      return MathPart::superscript;
     case '_':
-      feed_math(check, MathPart::subscript);
-      return 1;
+      return MathPart::subscript;
     case '\'':
-      feed_math(check, MathPart::prime);
-      return 1;
+      return MathPart::prime;
     case '$':
-      feed_math(check, MathPart::bad);
-      return 1;
-    case '\\': {
-      ControlSequence control = read_control(text + i, length - i);
-      if (control.command != nullptr) {
-        feed_math(check, command_part(control.command), control.command->args);
-      } else if (control.symbol == '{' || control.symbol == '}') {
-        feed_math(check, MathPart::atom);
-      } else {
-        feed_math(check, is_math_symbol(control.symbol) ? MathPart::atom
-                                                        : MathPart::bad);
-      }
-      return control.length;
-    }
+      return MathPart::bad;
     default:
       break;
   }
+  if (is_ascii_alnum(c)) return MathPart::argument;
   auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x80) {
+  // A control character is a "?".
+  if (is_script_punctuation(c) || byte < ' ' || byte == 0x7F) {
+    return MathPart::scripted;
+  }
+  return MathPart::atom;
+}
+
+std::size_t read_math_part(MathCheck& check, const char* text, std::size_t i,
+                           std::size_t length) {
+  if (text[i] == '\\') {
+    ControlSequence control = read_control(text + i, length - i);
+    if (control.command != nullptr) {
+      feed_math(check, command_part(control.command), control.command->args);
+    } else {
+      char symbol = control.symbol;
+      bool atom = is_math_symbol(symbol) || symbol == '{' || symbol == '}';
+      feed_math(check, atom ? MathPart::atom : MathPart::bad);
+    }
+    return control.length;
+  }
+  if (static_cast<unsigned char>(text[i]) >= 0x80) {
     Letter letter = decode_letter(text + i, length - i);
     feed_math(check, letter_part(latex_letter(letter.code)));
     return letter.length;
   }
-  if (is_ascii_alnum(c)) {
-    feed_math(check, MathPart::argument);
-  } else if (is_script_punctuation(c) || byte < ' ' || byte == 0x7F) {
-    feed_math(check, MathPart::scripted);  // A control character is a "?".
-  } else {
-    feed_math(check, MathPart::atom);
-  }
+  feed_math(check, ascii_part(text[i]));
   return 1;
 }
 
-// and after the scripts that follow it at once. 0 when it cannot be.
 std::size_t math_command_end(const char* text, std::size_t i,
                              std::size_t length) {
   MathCheck check;
