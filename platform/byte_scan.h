@@ -48,6 +48,9 @@ inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit);
 // byte of a UTF-8 sequence.
 inline ByteFlags flag_high_bytes(const char* bytes);
 
+// Flags the bytes below the space and those at or above 0x80, in one test.
+inline ByteFlags flag_control_or_high_bytes(const char* bytes);
+
 // Flags the bytes from low to high, both included (taken as unsigned;
 // low <= high).
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
@@ -95,6 +98,11 @@ inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
 
 inline ByteFlags flag_high_bytes(const char* bytes) {
   return {_mm_cmplt_epi8(load_scan_block(bytes), _mm_setzero_si128())};
+}
+
+inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
+  // Taken as signed, the bytes at or above 0x80 lie below zero.
+  return {_mm_cmplt_epi8(load_scan_block(bytes), repeat_byte(' '))};
 }
 
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
@@ -149,6 +157,11 @@ inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
 
 inline ByteFlags flag_high_bytes(const char* bytes) {
   return flag_bytes_by(bytes, [](unsigned char b) { return b >= 0x80; });
+}
+
+inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
+  return flag_bytes_by(bytes,
+                       [](unsigned char b) { return b < ' ' || b >= 0x80; });
 }
 
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
@@ -232,10 +245,9 @@ inline unsigned mark_class_candidates(const char* bytes) {
   if constexpr (CLASS == HIGH_BYTE) return marks_of(flag_high_bytes(bytes));
   // The control characters and all beyond ASCII; "#$%&"; "<=>?", "\\]^_",
   // "|}~" and 127; "{".
-  return marks_of(flag_bytes_below(bytes, ' ') | flag_high_bytes(bytes) |
-                  flag_bytes_between(bytes, '#', '&') |
-                  flag_bytes_masked(bytes, 0x9C, 0x1C) |
-                  flag_bytes_equal(bytes, '{'));
+  return marks_of(
+      flag_control_or_high_bytes(bytes) | flag_bytes_between(bytes, '#', '&') |
+      flag_bytes_masked(bytes, 0x9C, 0x1C) | flag_bytes_equal(bytes, '{'));
 }
 
 // Returns the marks of the bytes below limit (taken as unsigned; limit at

@@ -17,24 +17,29 @@ namespace refmill {
 static void write_safe_entry_type(Entry& entry,
                                   const char (&document)[SLOT_WIDTH]) {
   // A letter of one byte gives at most two.
-  char type[2 * SLOT_WIDTH + 1];
+  char* type = entry_room(entry, 2 * SLOT_WIDTH + 1);
   std::size_t length = 0;
   const char* end = document + strnlen(document, SLOT_WIDTH);
   for (const char* c = document; c < end;) {
+    // The usual type is ASCII letters alone.
+    if (static_cast<unsigned char>(*c) < 0x80) {
+      if (is_ascii_alnum(*c)) type[length++] = *c;
+      ++c;
+      continue;
+    }
     Letter letter = decode_letter(c, static_cast<std::size_t>(end - c));
-    if (is_digit(*c)) type[length++] = *c;
     for (const char* base = key_letters(letter.code); *base != '\0'; ++base) {
       type[length++] = *base;
     }
     c += letter.length;
   }
-  type[length] = '\0';
-  uppercase_in_place(type);
   if (length == 0) {
     gather_literal<"ARTICLE">(entry);
     return;
   }
-  gather_text(entry, type, length);
+  type[length] = '\0';
+  uppercase_in_place(type);
+  entry.length += length;
 }
 
 // BibTeX takes the entry type as one word, and skips an entry whose type is
