@@ -166,6 +166,7 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
   field.line_count = line + 1;
 }
 
+// Whether the text between the "$" at column open of line open_line and
 // the one at column close of line close_line is good math. A line end
 // counts as a space.
 static bool is_good_math(const LatexField& field, std::size_t open_line,
@@ -182,8 +183,6 @@ static bool is_good_math(const LatexField& field, std::size_t open_line,
   return is_whole_formula(check);
 }
 
-// Where a math-only command at text[i] outside math ends when it is put in
-// math: after its arguments, which must be there in braces on this line,
 // ---------------------------------------------------------------------------
 // The scan.
 
