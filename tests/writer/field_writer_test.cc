@@ -194,7 +194,8 @@ TEST(WriteFieldLines, PutsEachSlotThroughTheFunctionGiven) {
   copy_text(slots[1], "");
   copy_text(slots[2], "three");
   slots[3][0] = '\0';
-  static const PutSlotText bracket = [](Entry& entry, const char(&slot)[SLOT_WIDTH]) {
+  static const PutSlotText bracket = [](Entry& entry,
+                                        const char(&slot)[SLOT_WIDTH]) {
     gather_literal<"<">(entry);
     gather_buffer(entry, slot);
     gather_literal<">">(entry);
@@ -207,6 +208,54 @@ TEST(WriteFieldLines, PutsEachSlotThroughTheFunctionGiven) {
   write_field_lines(entry, slots, 4, bracket);
   EXPECT_EQ(escaped("<one>\r\n   <two>\r\n   <three>"),
             escaped(captured_output()));
+}
+
+// One field in each form: the plain line before goes in as it stands, the
+// letter and the math after it as the form wants them; the braces put into
+// a line whose unbraced form is plain stay as they are.
+TEST(WriteTextLines, WritesAFieldInEachForm) {
+  static const char* const lines[] = {"Plain {LHC} line", "M\x81ller and $x",
+                                      "^2$ {GeV}"};
+  static const char* const unbraced[] = {"Plain LHC line", "M\x81ller and $x",
+                                         "^2$ {GeV}"};
+  static const struct {
+    TextForm form;
+    const char* expected;
+  } cases[] = {
+      {{false, false}, "Plain {LHC} line\r\n  M\x81ller and $x\r\n  ^2$ {GeV}"},
+      {{false, true},
+       "Plain {LHC} line\r\n  M\xC3\xBCller and $x\r\n  ^2$ {GeV}"},
+      {{true, false},
+       "Plain {LHC} line\r\n  M{\\\"u}ller and {$x\r\n  ^2$} {GeV}"},
+      {{true, true},
+       "Plain {LHC} line\r\n  M\xC3\xBCller and {$x\r\n  ^2$} {GeV}"},
+  };
+  static char braced_slots[CASE_SLOTS][SLOT_WIDTH];
+  static char unbraced_slots[CASE_SLOTS][SLOT_WIDTH];
+  for (std::size_t i = 0; i < 3; ++i) {
+    copy_text(braced_slots[i], lines[i]);
+    copy_text(unbraced_slots[i], unbraced[i]);
+  }
+  braced_slots[3][0] = unbraced_slots[3][0] = '\0';
+  for (const auto& c : cases) {
+    entry.options.text = c.form;
+    entry.losses = 0;
+    capture_output();
+    write_text_lines(entry, braced_slots, 3, Loss::title_braces,
+                     unbraced_slots);
+    EXPECT_EQ(escaped(c.expected), escaped(captured_output()))
+        << "-e " << c.form.latex_safe << " -u " << c.form.utf8;
+    EXPECT_EQ(0u, entry.losses);
+  }
+  entry.options.text = {true, false};
+  copy_text(braced_slots[2], "^2$ {GeV");
+  capture_output();
+  write_text_lines(entry, braced_slots, 3, Loss::title_braces);
+  EXPECT_EQ(escaped("Plain {LHC} line\r\n  M{\\\"u}ller and {$x\r\n  ^2$} "
+                    "\\textbraceleft{}GeV"),
+            escaped(captured_output()));
+  EXPECT_EQ(loss_bit(Loss::title_braces), entry.losses);
+  entry.options.text = {};
 }
 
 // A text that might not fit even an empty entry buffer goes out at once,
