@@ -117,7 +117,9 @@ WriterOptions writer_options() {
 }
 
 static void write_record(const ArticleRecord& record) {
-  entry.options = writer_options();
+  static WriterOptions options;
+  options = writer_options();
+  entry.options = &options;
   entry.losses = 0;
   if (settings.output_format == 'B') {
     write_bibtex_entry(entry, record);

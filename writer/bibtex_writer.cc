@@ -45,7 +45,7 @@ static void write_safe_entry_type(Entry& entry,
 // BibTeX takes the entry type as one word, and skips an entry whose type is
 // empty. Runs between white space go out whole.
 static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
-  if (entry.options.text.latex_safe) {
+  if (entry.options->text.latex_safe) {
     write_safe_entry_type(entry, document);
     return;
   }
@@ -75,7 +75,7 @@ static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
 }
 
 void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
-  if (entry.options.modern_fields) {
+  if (entry.options->modern_fields) {
     write_modern_bibtex_entry(entry, record);
     return;
   }
@@ -84,7 +84,7 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   gather_literal<"\n@">(entry);
   write_entry_type(entry, record.document);
   gather_literal<"{">(entry);
-  if (entry.options.write_keys) gather_key(entry, record);
+  if (entry.options->write_keys) gather_key(entry, record);
   // Continuation lines start under the first character after "={".
   gather_literal<",\n  author={">(entry);
   write_text_lines(entry, record.authors, 11, Loss::author_braces);
@@ -101,7 +101,7 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
                                        Loss::keyword_braces);
   // Under "note" the abstract keeps the indentation of "abstract", so the
   // label can be switched without moving the lines.
-  if (entry.options.abstract_label) {
+  if (entry.options->abstract_label) {
     write_lines_field<",\n  abstract={">(entry, record.abstract, 13,
                                          Loss::abstract_braces);
   } else {

@@ -10,13 +10,13 @@ namespace refmill {
 // empty citation key (the record's key with write_keys; the -M entry with
 // modern_fields): a line end, "@", the entry type, "{,", then author, title,
 // journal, year, volume and pages, then address, keywords and the abstract
-// (labelled "note", or "abstract" with entry.options.abstract_label) when they
+// (labelled "note", or "abstract" with entry.options->abstract_label) when they
 // hold a line (has_lines), and "}" with no line end after it. The entry type
 // is document without its white space, or ARTICLE when nothing is left of
 // it. year, volume and pages stand bare when they are a non-empty run of
 // digits and in braces otherwise ("{}" when empty), since BibTeX drops an
 // entry with a bare value that is not a number. All other text is written
-// in entry.options.text. Only reads record; notes in entry.losses the
+// in entry.options->text. Only reads record; notes in entry.losses the
 // braces that -e mended.
 void write_bibtex_entry(Entry& entry, const ArticleRecord& record);
 

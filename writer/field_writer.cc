@@ -114,7 +114,7 @@ static bool is_verbatim(TextForm form) {
 // Notes mended when the text last scanned held a brace without a partner,
 // which -e wrote as a command.
 static void note_mended_braces(Entry& entry, LossSet mended) {
-  if (entry.options.text.latex_safe && latex_braces_mended(entry.latex)) {
+  if (entry.options->text.latex_safe && latex_braces_mended(entry.latex)) {
     entry.losses |= mended;
   }
 }
@@ -122,7 +122,7 @@ static void note_mended_braces(Entry& entry, LossSet mended) {
 void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, int indent, LossSet mended,
                       const char (*unbraced)[SLOT_WIDTH]) {
-  TextForm form = entry.options.text;
+  TextForm form = entry.options->text;
   if (is_verbatim(form)) {
     write_field_lines(entry, slots, slot_count, indent);
     return;
@@ -155,7 +155,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
 
 void write_text(Entry& entry, const char* text, std::size_t size,
                 LossSet mended) {
-  TextForm form = entry.options.text;
+  TextForm form = entry.options->text;
   if (is_verbatim(form)) {
     char* out = entry_room(entry, dos_text_room(size));
     entry.length += static_cast<std::size_t>(

@@ -41,7 +41,10 @@ constexpr std::size_t ENTRY_BUFFER_SIZE = std::size_t{8} * 1024;
 static_assert(SLOT_WIDTH <= SOURCE_WIDTH, "a slot is a narrower line");
 
 struct Entry {
-  WriterOptions options;
+  // Set by the record loop before the first record; the writers only read
+  // them. Apart from here, the entry starts all zero, which keeps its 150 KB
+  // out of the program file.
+  const WriterOptions* options;
   // What the writers had to change of the record they wrote last, such as
   // braces that -e mended: the record loop empties it and warns of it.
   LossSet losses;
@@ -152,7 +155,7 @@ void write_field_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
   write_field_lines(entry, slots, N, indent, put_slot_text);
 }
 
-// Text in the form entry.options.text asks for: as it stands, LaTeX-safe
+// Text in the form entry.options->text asks for: as it stands, LaTeX-safe
 // (-e) or in UTF-8 (-u), through latex_text. The writers write every text of
 // a record (not the entry type) through the two below. Nearly every line of
 // an export is plain text, which goes into the entry as it is looked at; from

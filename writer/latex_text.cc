@@ -79,8 +79,8 @@ static void copy_block(char* copy, const char* text, std::size_t i) {
 
 // Looks at the zero-terminated text held in the size bytes at text (all
 // size bytes when there is no zero) for its length and its first byte that
-// is_of_class() takes for STOP, in one pass over whole blocks of the size bytes.
-// Nearly every line of an export ends within a span, whose blocks are
+// is_of_class() takes for STOP, in one pass over whole blocks of the size
+// bytes. Nearly every line of an export ends within a span, whose blocks are
 // looked at together. With COPY, the blocks looked at are copied to copy,
 // which has room for size bytes, on the way: up to the first stop, and
 // for a line without one the whole line (and bytes of its slot after it).
@@ -153,10 +153,9 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
   std::size_t line = field.line_count;
   std::size_t room = LATEX_FIELD_BYTES - field.start[line];
   if (size > room) size = room;
-  LineLook look = field.form.latex_safe
-                      ? look_at_line<TEX_SPECIAL>(text, size)
-                  : field.form.utf8 ? look_at_line<HIGH_BYTE>(text, size)
-                                    : LineLook{strnlen(text, size), 0};
+  LineLook look = field.form.latex_safe ? look_at_line<TEX_SPECIAL>(text, size)
+                  : field.form.utf8     ? look_at_line<HIGH_BYTE>(text, size)
+                                        : LineLook{strnlen(text, size), 0};
   field.lines[line] = text;
   field.start[line + 1] = static_cast<Place>(field.start[line] + look.length);
   field.first_special[line] = static_cast<std::uint16_t>(look.first_stop);

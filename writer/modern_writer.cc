@@ -24,7 +24,7 @@ static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
 static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
   if (rewrite_modern_authors(record.authors, entry.modern_authors, list_cut,
-                             entry.options.names)) {
+                             entry.options->names)) {
     entry.losses |= loss_bit(Loss::author_names);
   }
   copy_field(entry.modern_title, record.title);
@@ -160,7 +160,7 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
     gather_literal<"}">(entry);
     any = true;
   }
-  if (entry.options.physrev_title && has_lines(entry.modern_title)) {
+  if (entry.options->physrev_title && has_lines(entry.modern_title)) {
     if (any) gather_literal<",\n  ">(entry);
     gather_literal<"{\\it ">(entry);
     write_text_lines(entry, entry.modern_title, 10, Loss::title_braces,

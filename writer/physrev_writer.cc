@@ -10,12 +10,12 @@ namespace refmill {
 // The indentation matches the BibTeX entry's for the same field rather than
 // the text before it here.
 void write_physrev_item(Entry& entry, const ArticleRecord& record) {
-  if (entry.options.modern_fields) {
+  if (entry.options->modern_fields) {
     write_modern_physrev_item(entry, record);
     return;
   }
   // With keys the items can stand in a thebibliography and be cited.
-  if (entry.options.write_keys) {
+  if (entry.options->write_keys) {
     gather_literal<"\\bibitem{">(entry);
     gather_key(entry, record);
     gather_literal<"} {">(entry);
@@ -23,7 +23,7 @@ void write_physrev_item(Entry& entry, const ArticleRecord& record) {
     gather_literal<"\\item {">(entry);
   }
   write_text_lines(entry, record.authors, 11, Loss::author_braces);
-  if (entry.options.physrev_title) {
+  if (entry.options->physrev_title) {
     gather_literal<"},\n  {\\it ">(entry);
     write_text_lines(entry, record.title, 10, Loss::title_braces);
   }

@@ -58,7 +58,7 @@ TEST(WriteBibtexEntry, WritesTheCitationKeyWhenAsked) {
       "11234" + EXAMPLE_TAIL;
   for (bool keys : {false, true}) {
     reset_entry();
-    entry.options.write_keys = keys;
+    options.write_keys = keys;
     fill_example_record();
     copy_text(record.key, "moran1995diffuse");
     EXPECT_EQ(escaped(std::string("\r\n@ARTICLE{") +
@@ -70,7 +70,7 @@ TEST(WriteBibtexEntry, WritesTheCitationKeyWhenAsked) {
 
 TEST(WriteBibtexEntry, LabelsAbstractWhenAsked) {
   reset_entry();
-  entry.options.abstract_label = true;
+  options.abstract_label = true;
   fill_example_record();
   EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) +
                     "11234,\r\n"
@@ -122,7 +122,7 @@ TEST(WriteBibtexEntry, EndsWithPagesWithoutOptionalBlocks) {
 // the block is written, its text starting on the line after the label.
 TEST(WriteBibtexEntry, WritesFieldWhoseTaggedLineIsEmpty) {
   reset_entry();
-  entry.options.abstract_label = true;
+  options.abstract_label = true;
   fill_example_record();
   record.keywords[0][0] = '\0';
   record.abstract[0][0] = '\0';
@@ -230,8 +230,8 @@ TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
   };
   for (const auto& form : forms) {
     reset_entry();
-    entry.options.text.latex_safe = true;
-    entry.options.text.utf8 = form.utf8;
+    options.text.latex_safe = true;
+    options.text.utf8 = form.utf8;
     clear_record(record);
     copy_text(record.document, "R\x90SUM\x90");
     copy_text(record.authors[0], "M. M\x81ller");
@@ -278,7 +278,7 @@ TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
   };
   for (const auto& c : cases) {
     reset_entry();
-    entry.options.text.latex_safe = true;
+    options.text.latex_safe = true;
     fill_example_record();
     copy_text(record.document, c.document);
     std::string written = written_entry();
@@ -292,7 +292,7 @@ TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
 // whole and in its place.
 TEST(WriteBibtexEntry, WritesALongLatexSafeLineWhole) {
   reset_entry();
-  entry.options.text.latex_safe = true;
+  options.text.latex_safe = true;
   fill_example_record();
   copy_text(record.title[0], std::string(SLOT_WIDTH - 1, '}').c_str());
   std::string braces;
@@ -328,9 +328,9 @@ TEST(WriteBibtexEntry, WritesEntriesLargerThanTheEntryBuffer) {
   reset_entry();
   std::string written = std::string(EXAMPLE_HEAD) +
                         "11234,\r\n"
-                      "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
-                      "  note={" +
-                      fill_longest_abstract() + "}\r\n}";
+                        "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+                        "  note={" +
+                        fill_longest_abstract() + "}\r\n}";
   ASSERT_GT(written.size(), 2 * ENTRY_BUFFER_SIZE);
   static char large_output[3 * TEXT_BUFFER_SIZE];
   std::size_t count = TEXT_BUFFER_SIZE / written.size() + 2;

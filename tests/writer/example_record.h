@@ -16,13 +16,16 @@
 
 namespace refmill {
 
-// The entry the writers gather in, as the record loop owns it.
-inline Entry entry;
+// The entry the writers gather in, as the record loop owns it, and its
+// options.
+inline WriterOptions options;
+inline Entry entry{};
 
 // Empties entry and gives its options their first values, those of a run
 // without options.
 inline void reset_entry() {
-  entry.options = {};
+  options = {};
+  entry.options = &options;
   entry.losses = 0;
   entry.length = 0;
 }

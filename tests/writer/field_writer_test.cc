@@ -17,7 +17,8 @@ namespace refmill {
 namespace {
 
 char output_bytes[64 * 1024];
-Entry entry;
+WriterOptions options;
+Entry entry{};
 
 void capture_output() {
   open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
@@ -237,8 +238,9 @@ TEST(WriteTextLines, WritesAFieldInEachForm) {
     copy_text(unbraced_slots[i], unbraced[i]);
   }
   braced_slots[3][0] = unbraced_slots[3][0] = '\0';
+  entry.options = &options;
   for (const auto& c : cases) {
-    entry.options.text = c.form;
+    options.text = c.form;
     entry.losses = 0;
     capture_output();
     write_text_lines(entry, braced_slots, 3, Loss::title_braces,
@@ -247,7 +249,7 @@ TEST(WriteTextLines, WritesAFieldInEachForm) {
         << "-e " << c.form.latex_safe << " -u " << c.form.utf8;
     EXPECT_EQ(0u, entry.losses);
   }
-  entry.options.text = {true, false};
+  options.text = {true, false};
   copy_text(braced_slots[2], "^2$ {GeV");
   capture_output();
   write_text_lines(entry, braced_slots, 3, Loss::title_braces);
@@ -255,7 +257,7 @@ TEST(WriteTextLines, WritesAFieldInEachForm) {
                     "\\textbraceleft{}GeV"),
             escaped(captured_output()));
   EXPECT_EQ(loss_bit(Loss::title_braces), entry.losses);
-  entry.options.text = {};
+  options.text = {};
 }
 
 // A text that might not fit even an empty entry buffer goes out at once,

@@ -311,7 +311,8 @@ TEST(LatexText, PairsAcrossTheLinesOfAField) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, converted_field(c.lines, LATEX))
         << "first line: " << c.lines[0];
-    EXPECT_EQ(c.mended, latex_braces_mended(field)) << "first line: " << c.lines[0];
+    EXPECT_EQ(c.mended, latex_braces_mended(field))
+        << "first line: " << c.lines[0];
   }
   converted("{a}", LATEX);
   EXPECT_FALSE(latex_braces_mended(field));

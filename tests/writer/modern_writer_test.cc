@@ -35,10 +35,10 @@ void fill_modern_record() {
 // The writer options of -M for format, as the record loop gives them.
 void set_modern_options(char format) {
   reset_entry();
-  entry.options.modern_fields = true;
-  entry.options.write_keys = true;
-  entry.options.text.latex_safe = true;
-  entry.options.names.and_separator = format == 'B';
+  options.modern_fields = true;
+  options.write_keys = true;
+  options.text.latex_safe = true;
+  options.names.and_separator = format == 'B';
 }
 
 // The entry of the example record under -M -k -a -d, its abstract field
@@ -95,7 +95,8 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
 TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   set_modern_options('P');
   fill_modern_record();
-  std::string item = captured_output([] { write_modern_physrev_item(entry, record); });
+  std::string item =
+      captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
                     "          D. Falk},\r\n"
                     "  {\\it Diffuse {X}-ray scattering from rough\r\n"
@@ -114,7 +115,7 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.year[0] = '\0';
   record.abstract[0][0] = '\0';
   record.abstract[1][0] = '\0';
-  entry.options.physrev_title = false;
+  options.physrev_title = false;
   item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
                     "          D. Falk},\r\n"

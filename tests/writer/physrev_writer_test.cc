@@ -47,7 +47,7 @@ TEST(WritePhysrevItem, WritesWorkedExample) {
 // a thebibliography and be cited.
 TEST(WritePhysrevItem, OpensWithBibitemAndTheKeyWhenAsked) {
   reset_entry();
-  entry.options.write_keys = true;
+  options.write_keys = true;
   fill_example_record();
   copy_text(record.key, "moran1995diffuse");
   std::string authors = AUTHOR_LINES;
@@ -61,7 +61,7 @@ TEST(WritePhysrevItem, OpensWithBibitemAndTheKeyWhenAsked) {
 // The BibTeX label setting and the fields only BibTeX writes change nothing.
 TEST(WritePhysrevItem, IgnoresBibtexOnlyFields) {
   reset_entry();
-  entry.options.abstract_label = true;
+  options.abstract_label = true;
   fill_example_record();
   copy_text(record.document, "PROCEEDINGS PAPER");
   copy_text(record.source, "J EXAMPLE PHYS 52:1234 (1995)");
@@ -74,7 +74,7 @@ TEST(WritePhysrevItem, IgnoresBibtexOnlyFields) {
 
 TEST(WritePhysrevItem, LeavesOutTitleWhenAsked) {
   reset_entry();
-  entry.options.physrev_title = false;
+  options.physrev_title = false;
   fill_example_record();
   EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + CITATION_LINE + ABSTRACT_LINES +
                     "\r\n"),
@@ -178,7 +178,7 @@ TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
 // where they are not bare digits.
 TEST(WritePhysrevItem, WritesEveryTextLatexSafeWithE) {
   reset_entry();
-  entry.options.text.latex_safe = true;
+  options.text.latex_safe = true;
   set_special_record("1_2",
                      "5 \xF8"
                      "C & <1");

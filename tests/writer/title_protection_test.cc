@@ -116,8 +116,7 @@ TEST(ProtectTitle, TexAlreadyInTheTitle) {
        {"The \\\xC3\x96NORM and \\\x99NORM of {GeV}"}},
       // The letter after it counts: a small one makes the title no title
       // of capitals.
-      {{"\\\x81", "DIFFUSE SCATTERING"},
-       {"\\\x81", "{DIFFUSE} {SCATTERING}"}},
+      {{"\\\x81", "DIFFUSE SCATTERING"}, {"\\\x81", "{DIFFUSE} {SCATTERING}"}},
       // A closing brace without a partner changes nothing; after an opening
       // one without a partner nothing more is protected.
       {{"GeV} and LHC"}, {"{GeV}} and {LHC}"}},
