@@ -63,7 +63,7 @@ struct LineLook {
 // The candidates of the block at text, a zero among them: a line is looked
 // at for specials or for letters beyond ASCII.
 template <ByteClass STOP>
-static std::uint64_t line_candidates(const char* text) {
+static unsigned line_candidates(const char* text) {
   static_assert(STOP != TEX_PAIRING);
   // A zero is a control character, which TEX_SPECIAL takes anyway.
   if constexpr (STOP == TEX_SPECIAL) return mark_class_candidates<STOP>(text);
@@ -71,35 +71,19 @@ static std::uint64_t line_candidates(const char* text) {
          marks_of(flag_bytes_equal(text, '\0'));
 }
 
-// Copies the block at text + i to copy + i when COPY is set.
-template <bool COPY>
-static void copy_block(char* copy, const char* text, std::size_t i) {
-  if constexpr (COPY) std::memcpy(copy + i, text + i, SCAN_BLOCK);
-}
-
 // Looks at the zero-terminated text held in the size bytes at text (all
 // size bytes when there is no zero) for its length and its first byte that
 // is_of_class() takes for STOP, in one pass over whole blocks of the size
-// bytes. Nearly every line of an export ends within a span, whose blocks are
-// looked at together. With COPY, the blocks looked at are copied to copy,
-// which has room for size bytes, on the way: up to the first stop, and
-// for a line without one the whole line (and bytes of its slot after it).
+// bytes. With COPY, the blocks looked at are copied to copy, which has room
+// for size bytes, on the way: up to the first stop, and for a line without
+// one the whole line (and bytes of its slot after it).
 template <ByteClass STOP, bool COPY = false>
 static LineLook look_at_line(const char* text, std::size_t size,
                              char* copy = nullptr) {
   std::size_t i = 0;
-  while (i + SCAN_BLOCK <= size) {
-    std::uint64_t candidates = line_candidates<STOP>(text + i);
-    copy_block<COPY>(copy, text, i);
-    std::size_t step = SCAN_BLOCK;
-    if (i + SCAN_SPAN <= size) {
-      for (std::size_t block = 1; block < SCAN_SPAN / SCAN_BLOCK; ++block) {
-        candidates |= line_candidates<STOP>(text + i + block * SCAN_BLOCK)
-                      << (block * SCAN_BLOCK);
-        copy_block<COPY>(copy, text, i + block * SCAN_BLOCK);
-      }
-      step = SCAN_SPAN;
-    }
+  for (; i + SCAN_BLOCK <= size; i += SCAN_BLOCK) {
+    unsigned candidates = line_candidates<STOP>(text + i);
+    if constexpr (COPY) std::memcpy(copy + i, text + i, SCAN_BLOCK);
     for (; candidates != 0; candidates &= candidates - 1) {
       std::size_t at =
           i + static_cast<std::size_t>(std::countr_zero(candidates));
@@ -108,7 +92,6 @@ static LineLook look_at_line(const char* text, std::size_t size,
         return {at + strnlen(text + at, size - at), at};
       }
     }
-    i += step;
   }
   std::size_t first = size;
   for (; i < size && text[i] != '\0'; ++i) {
