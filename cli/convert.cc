@@ -117,9 +117,6 @@ WriterOptions writer_options() {
 }
 
 static void write_record(const ArticleRecord& record) {
-  static WriterOptions options;
-  options = writer_options();
-  entry.options = &options;
   entry.losses = 0;
   if (settings.output_format == 'B') {
     write_bibtex_entry(entry, record);
@@ -181,6 +178,9 @@ static std::uint64_t convert_each_record() {
 }
 
 std::uint64_t convert_records() {
+  static WriterOptions options;
+  options = writer_options();
+  entry.options = &options;
   report_dropped_record = settings.warn ? warn_of_dropped_record : nullptr;
   std::uint64_t item_count = settings.write_keys ? convert_each_record<true>()
                                                  : convert_each_record<false>();

@@ -107,10 +107,6 @@ void write_field_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
   }
 }
 
-static bool is_verbatim(TextForm form) {
-  return !form.latex_safe && !form.utf8;
-}
-
 // Notes mended when the text last scanned held a brace without a partner,
 // which -e wrote as a command.
 static void note_mended_braces(Entry& entry, LossSet mended) {
@@ -119,14 +115,10 @@ static void note_mended_braces(Entry& entry, LossSet mended) {
   }
 }
 
-void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                      std::size_t slot_count, int indent, LossSet mended,
-                      const char (*unbraced)[SLOT_WIDTH]) {
+void write_formed_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
+                        std::size_t slot_count, int indent, LossSet mended,
+                        const char (*unbraced)[SLOT_WIDTH]) {
   TextForm form = entry.options->text;
-  if (is_verbatim(form)) {
-    write_field_lines(entry, slots, slot_count, indent);
-    return;
-  }
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i != 0) {
       if (slots[i][0] == '\0') return;
@@ -153,15 +145,9 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
   }
 }
 
-void write_text(Entry& entry, const char* text, std::size_t size,
-                LossSet mended) {
+void write_formed_text(Entry& entry, const char* text, std::size_t size,
+                       LossSet mended) {
   TextForm form = entry.options->text;
-  if (is_verbatim(form)) {
-    char* out = entry_room(entry, dos_text_room(size));
-    entry.length += static_cast<std::size_t>(
-        copy_buffer_as_dos_text(out, text, size) - out);
-    return;
-  }
   std::size_t length =
       copy_plain_line(text, size, form, entry_room(entry, size));
   if (length != NOT_PLAIN) {

@@ -155,6 +155,14 @@ void write_field_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
   write_field_lines(entry, slots, N, indent, put_slot_text);
 }
 
+// The two below for a form that is not verbatim: slot_count slots; the text
+// held in the size bytes at text.
+void write_formed_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
+                        std::size_t slot_count, int indent, LossSet mended,
+                        const char (*unbraced)[SLOT_WIDTH]);
+void write_formed_text(Entry& entry, const char* text, std::size_t size,
+                       LossSet mended);
+
 // Text in the form entry.options->text asks for: as it stands, LaTeX-safe
 // (-e) or in UTF-8 (-u), through latex_text. The writers write every text of
 // a record (not the entry type) through the two below. Nearly every line of
@@ -163,20 +171,25 @@ void write_field_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
 // in the form. mended is noted in entry.losses when -e mended braces in what
 // was scanned (0 notes nothing).
 
+// Whether the form writes text as it stands.
+inline bool is_verbatim(TextForm form) {
+  return !form.latex_safe && !form.utf8;
+}
+
 // Appends a multi-line field as write_field_lines() does, in the form. With
 // unbraced, the lines of slots are those of unbraced with pairs of braces
 // put around runs that hold no brace (as protect_title() puts them): a line
 // of slots whose unbraced line is plain holds no special but braces that
 // pair within it, and goes in as it stands too.
-void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                      std::size_t slot_count, int indent, LossSet mended,
-                      const char (*unbraced)[SLOT_WIDTH] = nullptr);
-
 template <std::size_t N>
 void write_text_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
                       int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH] = nullptr) {
-  write_text_lines(entry, slots, N, indent, loss_bit(mended), unbraced);
+  if (is_verbatim(entry.options->text)) {
+    write_field_lines(entry, slots, N, indent);
+    return;
+  }
+  write_formed_lines(entry, slots, N, indent, loss_bit(mended), unbraced);
 }
 
 // True when the field holds a line: its first slot, or, for a tagged line
@@ -199,15 +212,16 @@ void write_lines_field(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
   gather_literal<"}">(entry);
 }
 
-// Appends the zero-terminated text held in the size bytes at text (journal,
-// pages, volume, year), as gather_buffer() does when the form is verbatim.
-void write_text(Entry& entry, const char* text, std::size_t size,
-                LossSet mended);
-
+// Appends the zero-terminated text held in text (journal, pages, volume,
+// year), as gather_buffer() does when the form is verbatim.
 template <std::size_t N>
 void write_text(Entry& entry, const char (&text)[N], LossSet mended = 0) {
   static_assert(N <= SOURCE_WIDTH, "the text is one line");
-  write_text(entry, text, N, mended);
+  if (is_verbatim(entry.options->text)) {
+    gather_buffer(entry, text);
+    return;
+  }
+  write_formed_text(entry, text, N, mended);
 }
 
 // Appends number when it is a run of digits, one at least, and returns
