@@ -73,7 +73,7 @@ using Place = std::uint16_t;
 static_assert(LATEX_FIELD_BYTES <= 0xFFFF, "a place fits 16 bits");
 
 // The field last scanned and what the scan found in it: the scratch space
-// of the writing, owned by the record loop (120 KB, too much for a stack).
+// of the writing, owned by the record loop (115 KB, too much for a stack).
 struct LatexField {
   const char (*slots)[SLOT_WIDTH];  // A multi-line field's.
   const char* lines[ABSTRACT_SLOTS];
