@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/settings.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 #include "writer/modern_names.h"
@@ -13,12 +12,6 @@
 #include "writer/title_protection.h"
 
 namespace refmill {
-
-// The author and title lines in their modern form, made anew for each
-// record: the writers only read the record. Static, as the slots must stay
-// until -e has written them.
-static constinit char modern_authors[FIELD_SLOTS][SLOT_WIDTH]{};
-static constinit char modern_title[FIELD_SLOTS][SLOT_WIDTH]{};
 
 // Copies the field's lines and the empty slot that ends them.
 static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
@@ -29,23 +22,21 @@ static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
   }
 }
 
-static void make_modern_lines(const ArticleRecord& record) {
+static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
-  NameForm form{settings.commas_to_and, settings.dot_initials,
-                settings.output_format != 'P',
-                settings.output_format != 'P' && settings.utf8_text};
-  if (rewrite_modern_authors(record.authors, modern_authors, list_cut, form)) {
-    writer_losses |= loss_bit(Loss::author_names);
+  if (rewrite_modern_authors(record.authors, entry.modern_authors, list_cut,
+                             entry.options->names)) {
+    entry.losses |= loss_bit(Loss::author_names);
   }
-  copy_field(modern_title, record.title);
-  protect_title(modern_title);
+  copy_field(entry.modern_title, record.title);
+  protect_title(entry.modern_title);
 }
 
 // The DOI of the record: white space around it, and a "doi:" or resolver
 // prefix, dropped. An empty view when there is none, or when it holds a
 // byte that no DOI holds (white space, a control character, a byte beyond
 // ASCII), which is noted as lost.
-static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
+static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text(doi);
   while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
@@ -60,7 +51,7 @@ static std::string_view doi_text(const char (&doi)[SLOT_WIDTH]) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     if (byte <= ' ' || byte >= 0x7F) {
-      writer_losses |= loss_bit(Loss::doi_left_out);
+      entry.losses |= loss_bit(Loss::doi_left_out);
       return {};
     }
   }
@@ -78,142 +69,25 @@ static bool is_tex_special(char c) {
 // as a command, as the link "url={https://doi.org/...}" with those bytes
 // percent-encoded: every style reads a link whole, and the resolver takes
 // the encoded form.
-static void write_doi(std::string_view doi) {
+static void write_doi(Entry& entry, std::string_view doi) {
   if (std::ranges::none_of(doi, is_tex_special)) {
-    gather_literal<",\n  doi={">();
-    gather_text(doi.data(), doi.size());
-    gather_literal<"}">();
+    gather_literal<",\n  doi={">(entry);
+    gather_text(entry, doi.data(), doi.size());
+    gather_literal<"}">(entry);
     return;
   }
-  gather_literal<",\n  url={https://doi.org/">();
+  gather_literal<",\n  url={https://doi.org/">(entry);
   for (char c : doi) {
     if (!is_tex_special(c)) {
-      gather_text(&c, 1);
+      gather_text(entry, &c, 1);
       continue;
     }
     static constexpr char HEX[] = "0123456789ABCDEF";
     auto byte = static_cast<unsigned char>(c);
     const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
-    gather_text(code, sizeof code);
+    gather_text(entry, code, sizeof code);
   }
-  gather_literal<"}">();
-}
-
-// The start of a continuation line whose text begins in column INDENT.
-template <std::size_t INDENT>
-static consteval DosLiteral<INDENT + 1> line_start() {
-  char text[INDENT + 1] = {'\n'};
-  for (std::size_t i = 1; i < INDENT; ++i) text[i] = ' ';
-  return DosLiteral<INDENT + 1>(text);
-}
-
-// Drops the white space that the entry ends in.
-static void drop_gathered_white() {
-  while (entry_buffer.length != 0 &&
-         is_white(entry_buffer.text[entry_buffer.length - 1])) {
-    --entry_buffer.length;
-  }
-}
-
-// Drops the white space that starts the text gathered from start on; when
-// the entry buffer was handed on meanwhile, which a line of a few hundred
-// bytes seldom makes it, the space stays.
-static void drop_white_from(std::size_t start) {
-  char* text = entry_buffer.text;
-  std::size_t end = start;
-  while (end < entry_buffer.length && is_white(text[end])) ++end;
-  if (end == start) return;
-  std::memmove(text + start, text + end, entry_buffer.length - end);
-  entry_buffer.length -= end - start;
-}
-
-static bool has_text(const char (&slot)[SLOT_WIDTH]) {
-  for (const char* c = slot; *c != '\0'; ++c) {
-    if (!is_white(*c)) return true;
-  }
-  return false;
-}
-
-// Writes one line of a field, plain text as it is looked at, and returns
-// false, writing nothing, for a line that is not plain. With unbraced, the
-// line of slots is that of unbraced with pairs of braces put around runs
-// that hold no brace (as protect_title() puts them): when the unbraced
-// line is plain, the line holds no special but braces that pair within it,
-// and goes in as it stands too.
-static bool put_plain_line(const char (&slot)[SLOT_WIDTH],
-                           const char* unbraced) {
-  char* out = entry_room(SLOT_WIDTH);
-  std::size_t length = copy_plain_line(unbraced != nullptr ? unbraced : slot,
-                                       SLOT_WIDTH, text_form(), out);
-  if (length == NOT_PLAIN) return false;
-  if (length < SLOT_WIDTH && slot[length] != '\0') {
-    // Braces were put into the line: the line is longer.
-    length = std::strlen(slot);
-    std::memcpy(out, slot, length);
-  }
-  entry_buffer.length += length;
-  return true;
-}
-
-// Writes a multi-line field, and notes loss when -e mended braces in it.
-// With joint empty, as write_text_lines() does: each line on one of its
-// own, its text under column INDENT. Else on one line: joint between two
-// lines, the white space around each line dropped, so that no line of a
-// field can look like the start of another and a line end never makes two
-// spaces. Nearly every line of an export is plain text, which goes into the
-// entry as it is looked at; from the first line that is not, the rest of
-// the field is scanned and written as -e wants it. unbraced: as
-// put_plain_line() takes it.
-template <std::size_t INDENT, std::size_t N>
-static void write_modern_lines(const char (&slots)[N][SLOT_WIDTH], Loss loss,
-                               const char (*unbraced)[SLOT_WIDTH] = nullptr,
-                               std::string_view joint = {}) {
-  if (text_is_verbatim() && joint.empty()) {
-    write_text_lines(slots, INDENT);
-    return;
-  }
-  bool scanned = false;
-  bool text_before = false;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i != 0 && slots[i][0] == '\0') break;
-    if (joint.empty()) {
-      if (i != 0) gather_literal<line_start<INDENT>()>();
-    } else if (text_before) {
-      drop_gathered_white();
-      gather_text(joint.data(), joint.size());
-    }
-    std::size_t start = entry_buffer.length;
-    if (text_is_verbatim()) {
-      gather_slot(slots[i]);
-    } else if (scanned ||
-               !put_plain_line(slots[i],
-                               unbraced != nullptr ? unbraced[i] : nullptr)) {
-      if (!scanned) scan_latex_field(slots + i, N - i, text_form());
-      scanned = true;
-      gather_latex_slot(slots[i]);
-    }
-    if (!joint.empty()) drop_white_from(start);
-    text_before = text_before || has_text(slots[i]);
-  }
-  if (!joint.empty()) drop_gathered_white();
-  if (scanned) note_mended_braces(loss);
-}
-
-// Writes a single buffer as gather_text_buffer() does, and notes loss when
-// -e mended braces in it; a plain text goes in as it is looked at.
-template <std::size_t N>
-static void write_modern_text(const char (&text)[N], Loss loss) {
-  static_assert(N <= ENTRY_BUFFER_SIZE, "an empty entry buffer takes it");
-  if (!text_is_verbatim()) {
-    char* out = entry_room(N);
-    std::size_t length = copy_plain_line(text, N, text_form(), out);
-    if (length != NOT_PLAIN) {
-      entry_buffer.length += length;
-      return;
-    }
-  }
-  gather_text_buffer(text);
-  note_mended_braces(loss);
+  gather_literal<"}">(entry);
 }
 
 // The fields of the entry being written, so that an entry without any
@@ -223,35 +97,35 @@ static constinit std::size_t field_count = 0;
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
 template <DosLiteral OPENING>
-static void open_field() {
-  gather_literal<OPENING>();
+static void open_field(Entry& entry) {
+  gather_literal<OPENING>(entry);
   ++field_count;
 }
 
 // A field of lines, written on one line, joint between them.
 template <DosLiteral OPENING, std::size_t N>
-static void write_lines_field(const char (&slots)[N][SLOT_WIDTH], Loss mended,
-                              std::string_view joint = " ",
-                              const char (*unbraced)[SLOT_WIDTH] = nullptr) {
+static void write_one_line_field(Entry& entry,
+                                 const char (&slots)[N][SLOT_WIDTH],
+                                 Loss mended, std::string_view joint = " ",
+                                 const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (!has_lines(slots)) return;
-  open_field<OPENING>();
-  write_modern_lines<1>(slots, mended, unbraced, joint);
-  gather_literal<"}">();
+  ++field_count;
+  write_lines_field<OPENING>(entry, slots, 1, mended, unbraced, joint);
 }
 
 template <DosLiteral OPENING, std::size_t N>
-static void write_text_field(const char (&text)[N], Loss mended) {
+static void write_text_field(Entry& entry, const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
-  open_field<OPENING>();
-  write_modern_text(text, mended);
-  gather_literal<"}">();
+  open_field<OPENING>(entry);
+  write_text(entry, text, loss_bit(mended));
+  gather_literal<"}">(entry);
 }
 
 template <DosLiteral OPENING, std::size_t N>
-static void write_number_if_any(const char (&value)[N]) {
+static void write_number_if_any(Entry& entry, const char (&value)[N]) {
   if (value[0] == '\0') return;
   ++field_count;
-  write_number_field<OPENING>(value);
+  write_number_field<OPENING>(entry, value);
 }
 
 // The ISSN "0022-3514" in out when the export's holds 8 characters of one
@@ -278,20 +152,21 @@ static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
 
 // Writes the ISSN in its standard form; one that has none is written as the
 // export has it, and noted.
-static void write_issn(const char (&issn)[NUMBER_WIDTH]) {
+static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   if (issn[0] == '\0') return;
   char standard[10];
   if (!make_standard_issn(issn, standard)) {
-    writer_losses |= loss_bit(Loss::issn_form);
-    write_text_field<",\n  issn={">(issn, Loss::issn_braces);
+    entry.losses |= loss_bit(Loss::issn_form);
+    write_text_field<",\n  issn={">(entry, issn, Loss::issn_braces);
     return;
   }
-  open_field<",\n  issn={">();
-  gather_text(standard, 9);
-  gather_literal<"}">();
+  open_field<",\n  issn={">(entry);
+  gather_text(entry, standard, 9);
+  gather_literal<"}">(entry);
 }
 
-// The keywords as biblatex splits them: at commas.
+// The keywords as biblatex splits them (at commas), made anew for each
+// record.
 static constinit char modern_keywords[FIELD_SLOTS][SLOT_WIDTH]{};
 
 // The keyword lines as they are built. Lines break at a space, which the
@@ -402,52 +277,56 @@ static bool make_modern_keywords(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH]) {
   return !out.cut;
 }
 
-void write_modern_bibtex_entry(const ArticleRecord& record) {
-  make_modern_lines(record);
+void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
+  make_modern_lines(entry, record);
   field_count = 0;
   // An article without a journal is what styles know as misc: apsrev4-2
   // stops with errors at an article that lacks one.
   if (record.journal[0] != '\0') {
-    gather_literal<"\n@article{">();
+    gather_literal<"\n@article{">(entry);
   } else {
-    gather_literal<"\n@misc{">();
+    gather_literal<"\n@misc{">(entry);
   }
-  gather_key(record);
-  write_lines_field<",\n  author={">(modern_authors, Loss::author_braces);
-  write_lines_field<",\n  title={">(modern_title, Loss::title_braces, " ",
-                                    record.title);
-  write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
-  write_number_if_any<",\n  year=">(record.year);
+  gather_key(entry, record);
+  write_one_line_field<",\n  author={">(entry, entry.modern_authors,
+                                        Loss::author_braces);
+  write_one_line_field<",\n  title={">(entry, entry.modern_title,
+                                       Loss::title_braces, " ", record.title);
+  write_text_field<",\n  journal={">(entry, record.journal,
+                                     Loss::journal_braces);
+  write_number_if_any<",\n  year=">(entry, record.year);
   if (record.month[0] != '\0') {
-    open_field<",\n  month=">();
-    gather_text(record.month, std::strlen(record.month));
+    open_field<",\n  month=">(entry);
+    gather_text(entry, record.month, std::strlen(record.month));
   }
-  write_number_if_any<",\n  volume=">(record.volume);
+  write_number_if_any<",\n  volume=">(entry, record.volume);
   char range[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, range);
-  write_number_if_any<",\n  pages=">(range);
-  std::string_view doi = doi_text(record.doi);
+  write_number_if_any<",\n  pages=">(entry, range);
+  std::string_view doi = doi_text(entry, record.doi);
   if (!doi.empty()) {
     ++field_count;
-    write_doi(doi);
+    write_doi(entry, doi);
   }
-  write_issn(record.issn);
-  write_lines_field<",\n  affiliation={">(record.address, Loss::address_braces,
-                                          "; ");
+  write_issn(entry, record.issn);
+  write_one_line_field<",\n  affiliation={">(entry, record.address,
+                                             Loss::address_braces, "; ");
   if (has_lines(record.keywords)) {
     if (!make_modern_keywords(record.keywords)) {
-      writer_losses |= loss_bit(Loss::keyword_lines);
+      entry.losses |= loss_bit(Loss::keyword_lines);
     }
-    write_lines_field<",\n  keywords={">(modern_keywords, Loss::keyword_braces);
+    write_one_line_field<",\n  keywords={">(entry, modern_keywords,
+                                            Loss::keyword_braces);
   }
-  write_lines_field<",\n  abstract={">(record.abstract, Loss::abstract_braces);
+  write_one_line_field<",\n  abstract={">(entry, record.abstract,
+                                          Loss::abstract_braces);
   if (field_count == 0) {
     // bibtex takes an entry of the key alone, biber stops at it.
-    gather_literal<",\n  note={no data}">();
-    writer_losses |= loss_bit(Loss::no_data);
+    gather_literal<",\n  note={no data}">(entry);
+    entry.losses |= loss_bit(Loss::no_data);
   }
-  gather_literal<"\n}">();
-  put_gathered_text();
+  gather_literal<"\n}">(entry);
+  put_gathered_text(entry);
 }
 
 // The first page of the range ("11234" of "11234--11240"), in place: APS
@@ -460,50 +339,50 @@ static void keep_first_page(char (&range)[PAGE_RANGE_WIDTH]) {
 // Writes the parts of the citation that the record has, in APS style
 // ("JOURNAL \textbf{76}, 013009 (2007)"), each with the punctuation that
 // joins it to the part before.
-static void write_citation(const ArticleRecord& record,
+static void write_citation(Entry& entry, const ArticleRecord& record,
                            const char (&page)[PAGE_RANGE_WIDTH]) {
   bool any = false;
   if (record.journal[0] != '\0') {
-    write_modern_text(record.journal, Loss::journal_braces);
+    write_text(entry, record.journal, loss_bit(Loss::journal_braces));
     any = true;
   }
   if (record.volume[0] != '\0') {
-    if (any) gather_literal<" ">();
-    gather_literal<"\\textbf{">();
-    gather_number_text(record.volume);
-    gather_literal<"}">();
+    if (any) gather_literal<" ">(entry);
+    gather_literal<"\\textbf{">(entry);
+    gather_number_text(entry, record.volume);
+    gather_literal<"}">(entry);
     any = true;
   }
   if (page[0] != '\0') {
-    if (any) gather_literal<", ">();
-    gather_number_text(page);
+    if (any) gather_literal<", ">(entry);
+    gather_number_text(entry, page);
     any = true;
   }
   if (record.year[0] != '\0') {
-    if (any) gather_literal<" ">();
-    gather_literal<"(">();
-    gather_number_text(record.year);
-    gather_literal<")">();
+    if (any) gather_literal<" ">(entry);
+    gather_literal<"(">(entry);
+    gather_number_text(entry, record.year);
+    gather_literal<")">(entry);
   }
 }
 
-// The indentation matches the BibTeX entry's for the same field.
-void write_modern_physrev_item(const ArticleRecord& record) {
-  make_modern_lines(record);
-  gather_literal<"\\bibitem{">();
-  gather_key(record);
-  gather_literal<"} ">();
+void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
+  make_modern_lines(entry, record);
+  gather_literal<"\\bibitem{">(entry);
+  gather_key(entry, record);
+  gather_literal<"} ">(entry);
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;
-  if (has_lines(modern_authors)) {
-    write_modern_lines<3>(modern_authors, Loss::author_braces);
+  if (has_lines(entry.modern_authors)) {
+    write_text_lines(entry, entry.modern_authors, 3, Loss::author_braces);
     any = true;
   }
-  if (settings.physrev_title && has_lines(modern_title)) {
-    if (any) gather_literal<",\n  ">();
-    gather_literal<"\\textit{">();
-    write_modern_lines<11>(modern_title, Loss::title_braces, record.title);
-    gather_literal<"}">();
+  if (entry.options->physrev_title && has_lines(entry.modern_title)) {
+    if (any) gather_literal<",\n  ">(entry);
+    gather_literal<"\\textit{">(entry);
+    write_text_lines(entry, entry.modern_title, 11, Loss::title_braces,
+                     record.title);
+    gather_literal<"}">(entry);
     any = true;
   }
   // Pages of hyphens alone give no page, and no separator may stand before
@@ -513,10 +392,10 @@ void write_modern_physrev_item(const ArticleRecord& record) {
   keep_first_page(page);
   bool citation = record.journal[0] != '\0' || record.volume[0] != '\0' ||
                   page[0] != '\0' || record.year[0] != '\0';
-  if (any && citation) gather_literal<",\n  ">();
-  write_citation(record, page);
-  gather_literal<".\n\n">();
-  end_physrev_item(record);
+  if (any && citation) gather_literal<",\n  ">(entry);
+  write_citation(entry, record, page);
+  gather_literal<".\n\n">(entry);
+  end_physrev_item(entry, record);
 }
 
 }  // namespace refmill

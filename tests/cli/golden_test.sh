@@ -65,9 +65,11 @@ input="$examples/sample.ccod"
 check "sample -e -, -k -a -d" "$data/golden/sample.e.bib" 50 "$input" -e -, -k -a -d
 check "sample -P -e -u -a" "$data/golden/sample.eu.pa.tex" 50 "$input" -P -e -u -a
 
-# Show that -M writes every name, title, field and Phys. Rev. item of an
-# export in the forms of today's styles.
+# Show that -M writes every name, title and field in the forms of today's
+# styles, in ASCII LaTeX and in UTF-8, and the Phys. Rev. items in APS style.
 check "sample -M" "$data/golden/sample.m.bib" 50 "$input" -M
+check "sample -M -u" "$data/golden/sample.mu.bib" 50 "$input" -M -u
+check "sample -P -M -a" "$data/golden/sample.m.pa.tex" 50 "$input" -P -M -a
 check "sample -P -M -t" "$data/golden/sample.pmt.tex" 50 "$input" -P -M -t
 
 echo "$passed passed, $failed failed"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
 #include "tests/escaped.h"
@@ -34,17 +33,14 @@ void fill_modern_record() {
   copy_text(record.key, "moran1995diffuse");
 }
 
-// -M as apply_options() leaves the settings, for format.
+// The writer options of -M for format, as the record loop gives them.
 void set_modern_options(char format) {
-  reset_settings();
-  settings.output_format = format;
-  settings.modern_fields = true;
-  settings.first_page_only = false;
-  settings.write_keys = true;
-  settings.latex_safe_text = true;
-  settings.warn = true;
-  settings.commas_to_and = format == 'B';
-  writer_losses = 0;
+  reset_entry();
+  options.modern_fields = true;
+  options.write_keys = true;
+  options.text.latex_safe = true;
+  options.names.and_separator = format == 'B';
+  options.names.surname_first = format == 'B';
 }
 
 // The entry of the example record under -M -k -a -d, its abstract field
@@ -69,13 +65,13 @@ std::string example_entry(const std::string& abstract) {
 TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
   set_modern_options('B');
   fill_modern_record();
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We report measurements of the specular and "
                 "diffuse signal.}\r\n")),
-            escaped(entry));
-  EXPECT_EQ(0u, writer_losses);
+            escaped(written));
+  EXPECT_EQ(0u, entry.losses);
 }
 
 // Fields without a value are left out, an article without a journal is a
@@ -87,14 +83,14 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   copy_text(record.title[0], "Dalitz plot");
   copy_text(record.doi, "10.1000/broken off");
   copy_text(record.key, "babar");
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
                     "  author={{The BABAR Collaboration} and Aubert, B.},\r\n"
                     "  title={{Dalitz} plot}\r\n"
                     "}"),
-            escaped(entry));
-  EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+            escaped(written));
+  EXPECT_EQ(loss_bit(Loss::doi_left_out), entry.losses);
 }
 
 // The entry of a record that holds only what set gives it.
@@ -104,7 +100,7 @@ std::string entry_of(Set set) {
   clear_record(record);
   copy_text(record.key, "k");
   set();
-  return captured_output([] { write_modern_bibtex_entry(record); });
+  return captured_output([] { write_modern_bibtex_entry(entry, record); });
 }
 
 // The standard ISSN form from 8 characters of one; anything else as the
@@ -124,14 +120,13 @@ TEST(WriteModernBibtexEntry, IssnInItsStandardForm) {
       {"0022--3514", "0022--3514", true},
   };
   for (const auto& c : cases) {
-    writer_losses = 0;
-    std::string entry = entry_of([&] { copy_text(record.issn, c.issn); });
+    entry.losses = 0;
+    std::string written = entry_of([&] { copy_text(record.issn, c.issn); });
     EXPECT_EQ(
         escaped(std::string("\r\n@misc{k,\r\n  issn={") + c.written + "}\r\n}"),
-        escaped(entry))
+        escaped(written))
         << c.issn;
-    EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, writer_losses)
-        << c.issn;
+    EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, entry.losses) << c.issn;
   }
 }
 
@@ -151,7 +146,7 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
       {{" ; ;", ";"}, nullptr},
   };
   for (const auto& c : cases) {
-    std::string entry = entry_of([&] {
+    std::string written = entry_of([&] {
       for (std::size_t i = 0; i < c.lines.size(); ++i) {
         copy_text(record.keywords[i], c.lines[i]);
       }
@@ -161,40 +156,40 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
                                ? "\r\n@misc{k,\r\n  note={no data}\r\n}"
                                : std::string("\r\n@misc{k,\r\n  keywords={") +
                                      c.written + "}\r\n}";
-    EXPECT_EQ(escaped(expected), escaped(entry)) << c.lines[0];
+    EXPECT_EQ(escaped(expected), escaped(written)) << c.lines[0];
   }
 }
 
 // Keywords of nine full lines, each a word and a comma: the braces make
 // them grow past the field, and what finds no room is cut and noted.
 TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
-  writer_losses = 0;
-  std::string entry = entry_of([] {
+  entry.losses = 0;
+  std::string written = entry_of([] {
     for (std::size_t i = 0; i + 1 < FIELD_SLOTS; ++i) {
       std::string line;
       while (line.size() + 8 < SLOT_WIDTH - 1) line += "AB, C; ";
       copy_text(record.keywords[i], line.c_str());
     }
   });
-  EXPECT_EQ(0u, entry.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
-  EXPECT_TRUE(entry.ends_with(", {AB, C}}\r\n}")) << entry.substr(4500);
+  EXPECT_EQ(0u, written.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
+  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}")) << written.substr(4500);
   // Every keyword written is whole.
   std::size_t words = 0;
   std::size_t keywords = 0;
-  for (std::size_t at = 0; (at = entry.find("AB", at)) != std::string::npos;
+  for (std::size_t at = 0; (at = written.find("AB", at)) != std::string::npos;
        ++at) {
     ++words;
-    keywords += entry.compare(at - 1, 7, "{AB, C}") == 0;
+    keywords += written.compare(at - 1, 7, "{AB, C}") == 0;
   }
   EXPECT_EQ(words, keywords);
-  EXPECT_EQ(loss_bit(Loss::keyword_lines), writer_losses);
+  EXPECT_EQ(loss_bit(Loss::keyword_lines), entry.losses);
 }
 
 // Every field on one line: one space where a line ended, whatever white
 // space stood around it; addresses joined by "; "; a tagged line without
 // a value starts no space.
 TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
-  std::string entry = entry_of([] {
+  std::string written = entry_of([] {
     copy_text(record.abstract[0], "");
     copy_text(record.abstract[1], "Lines end  ");
     copy_text(record.abstract[2], "   and start in spaces;");
@@ -210,22 +205,23 @@ TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
                     "Other Inst.},\r\n"
                     "  abstract={Lines end and start in spaces; a tab line "
                     "between.}\r\n}"),
-            escaped(entry));
+            escaped(written));
 }
 
 // A record with no field still makes an entry biber reads, noted.
 TEST(WriteModernBibtexEntry, RecordWithoutFieldsIsANote) {
-  writer_losses = 0;
-  std::string entry = entry_of([] { copy_text(record.key, "anon"); });
+  entry.losses = 0;
+  std::string written = entry_of([] { copy_text(record.key, "anon"); });
   EXPECT_EQ(escaped("\r\n@misc{anon,\r\n  note={no data}\r\n}"),
-            escaped(entry));
-  EXPECT_EQ(loss_bit(Loss::no_data), writer_losses);
+            escaped(written));
+  EXPECT_EQ(loss_bit(Loss::no_data), entry.losses);
 }
 
 TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   set_modern_options('P');
   fill_modern_record();
-  std::string item = captured_output([] { write_modern_physrev_item(record); });
+  std::string item =
+      captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(
       escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
               "  D. Falk,\r\n"
@@ -246,8 +242,8 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.year[0] = '\0';
   record.abstract[0][0] = '\0';
   record.abstract[1][0] = '\0';
-  settings.physrev_title = false;
-  item = captured_output([] { write_modern_physrev_item(record); });
+  options.physrev_title = false;
+  item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(
       escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
               "  D. Falk,\r\n"
@@ -257,7 +253,7 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   // Pages of a hyphen alone give no range: nothing is left of the citation,
   // and no separator stands before it.
   copy_text(record.pages, "-");
-  item = captured_output([] { write_modern_physrev_item(record); });
+  item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(
       escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
               "  D. Falk.\r\n"
@@ -273,10 +269,10 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   copy_text(record.title[0], "A {broken title");
   record.title[1][0] = '\0';
   record.losses = loss_bit(Loss::author_lines);
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
-  EXPECT_NE(std::string::npos, entry.find("Falk, D. and others},"));
-  EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
+  EXPECT_NE(std::string::npos, written.find("Falk, D. and others},"));
+  EXPECT_EQ(loss_bit(Loss::title_braces), entry.losses);
 }
 
 // A DOI that holds a byte no DOI holds is left out and noted, wherever
@@ -295,30 +291,31 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
     std::string doi = "10.1000/" + std::string(before, 'a');
     for (char bad : {' ', '\t', '\x7F', '\x80'}) {
       copy_text(record.doi, (doi + bad + "z").c_str());
-      writer_losses = 0;
-      std::string entry =
-          captured_output([] { write_modern_bibtex_entry(record); });
-      EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(record.doi);
-      EXPECT_EQ(std::string::npos, entry.find("url=")) << escaped(record.doi);
-      EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+      entry.losses = 0;
+      std::string written =
+          captured_output([] { write_modern_bibtex_entry(entry, record); });
+      EXPECT_EQ(std::string::npos, written.find("doi=")) << escaped(record.doi);
+      EXPECT_EQ(std::string::npos, written.find("url=")) << escaped(record.doi);
+      EXPECT_EQ(loss_bit(Loss::doi_left_out), entry.losses);
     }
     for (const auto& special : specials) {
       copy_text(record.doi, (doi + special.byte + "z").c_str());
-      writer_losses = 0;
-      std::string entry =
-          captured_output([] { write_modern_bibtex_entry(record); });
-      EXPECT_NE(std::string::npos, entry.find("  url={https://doi.org/" + doi +
-                                              special.encoded + "z},\r\n"))
-          << escaped(entry);
-      EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(entry);
-      EXPECT_EQ(0u, writer_losses);
+      entry.losses = 0;
+      std::string written =
+          captured_output([] { write_modern_bibtex_entry(entry, record); });
+      EXPECT_NE(std::string::npos,
+                written.find("  url={https://doi.org/" + doi + special.encoded +
+                             "z},\r\n"))
+          << escaped(written);
+      EXPECT_EQ(std::string::npos, written.find("doi=")) << escaped(written);
+      EXPECT_EQ(0u, entry.losses);
     }
     copy_text(record.doi, (doi + "z").c_str());
-    writer_losses = 0;
-    std::string entry =
-        captured_output([] { write_modern_bibtex_entry(record); });
-    EXPECT_NE(std::string::npos, entry.find("  doi={" + doi + "z},\r\n"));
-    EXPECT_EQ(0u, writer_losses);
+    entry.losses = 0;
+    std::string written =
+        captured_output([] { write_modern_bibtex_entry(entry, record); });
+    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "z},\r\n"));
+    EXPECT_EQ(0u, entry.losses);
   }
 }
 
@@ -332,13 +329,13 @@ TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
   copy_text(record.abstract[1], "with $x^2");
   copy_text(record.abstract[2], "+ y$ and a { alone.");
   record.abstract[3][0] = '\0';
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We fit the plain line with {$x^2 + y$} and a "
                 "\\textbraceleft{} alone.}\r\n")),
-            escaped(entry));
-  EXPECT_EQ(loss_bit(Loss::abstract_braces), writer_losses);
+            escaped(written));
+  EXPECT_EQ(loss_bit(Loss::abstract_braces), entry.losses);
 }
 
 }  // namespace
