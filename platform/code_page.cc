@@ -55,7 +55,9 @@ static constexpr char LATIN_KEY_LETTERS[][3] = {
 };
 
 // The LaTeX forms of the tables below: a text form as it is written, a math
-// form after a "$" that marks it as one. Letters that plain LaTeX's fonts
+// form after a "$" that marks it as one. An accent on i or j takes the
+// letter itself, {\'i}: biber turns {\'\i} into a dotless i and a combining
+// accent, which LaTeX's utf8 input refuses. Letters that plain LaTeX's fonts
 // lack have their nearest plain letters, braced, so that a command never
 // follows straight on a letter.
 
@@ -89,7 +91,7 @@ static constexpr const char* LATIN_LATEX[] = {
     "{\\`a}",   "{\\'a}",   "{\\^a}",   "{\\~a}",     // U+00E0
     "{\\\"a}",  "{\\aa}",   "{\\ae}",   "{\\c c}",
     "{\\`e}",   "{\\'e}",   "{\\^e}",   "{\\\"e}",    // U+00E8
-    "{\\`\\i}", "{\\'\\i}", "{\\^\\i}", "{\\\"\\i}",
+    "{\\`i}",   "{\\'i}",   "{\\^i}",   "{\\\"i}",
     "{d}",      "{\\~n}",   "{\\`o}",   "{\\'o}",     // U+00F0
     "{\\^o}",   "{\\~o}",   "{\\\"o}",  "$\\div",
     "{\\o}",    "{\\`u}",   "{\\'u}",   "{\\^u}",     // U+00F8
@@ -104,10 +106,10 @@ static constexpr const char* LATIN_LATEX[] = {
     "{\\^G}",   "{\\^g}",   "{\\u G}",  "{\\u g}",
     "{\\.G}",   "{\\.g}",   "{\\c G}",  "{\\c g}",    // U+0120
     "{\\^H}",   "{\\^h}",   "{H}",      "{h}",
-    "{\\~I}",   "{\\~\\i}", "{\\=I}",   "{\\=\\i}",   // U+0128
-    "{\\u I}",  "{\\u\\i}", "{I}",      "{i}",
+    "{\\~I}",   "{\\~i}",   "{\\=I}",   "{\\=i}",     // U+0128
+    "{\\u I}",  "{\\u i}",  "{I}",      "{i}",
     "{\\.I}",   "{\\i}",    "{IJ}",     "{ij}",       // U+0130
-    "{\\^J}",   "{\\^\\j}", "{\\c K}",  "{\\c k}",
+    "{\\^J}",   "{\\^j}",   "{\\c K}",  "{\\c k}",
     "{k}",      "{\\'L}",   "{\\'l}",   "{\\c L}",    // U+0138
     "{\\c l}",  "{\\v L}",  "{\\v l}",  "{L}",
     "{l}",      "{\\L}",    "{\\l}",    "{\\'N}",     // U+0140

@@ -129,7 +129,9 @@ TEST(LatexText, OneLine) {
        "Sundstr\xC3\xB6m, Fr\xC3\xBChwirth"},
       {"\x9B \xE1 \x92 \x86", "{\\o} {\\ss} {\\AE} {\\aa}",
        "\xC3\xB8 \xC3\x9F \xC3\x86 \xC3\xA5"},
-      {"\xA1\x8D \xD5", "{\\'\\i}{\\`\\i} {\\i}", "\xC3\xAD\xC3\xAC \xC4\xB1"},
+      // Accents on the letter i itself: biber makes a dotless i and a
+      // combining accent of {\\'\\i}, which LaTeX refuses.
+      {"\xA1\x8D \xD5", "{\\'i}{\\`i} {\\i}", "\xC3\xAD\xC3\xAC \xC4\xB1"},
       {"\xD0\xE7", "{d}{th}", nullptr},
       {"5\xE6m \xF1 2 20\xF8"
        "C \xFD",
