@@ -142,7 +142,8 @@ ReaderOptions reader_options() {
   options.first_page_only = settings.first_page_only;
   options.write_keys = settings.write_keys;
   options.modern_fields = settings.modern_fields;
-  options.author_form = {settings.dot_initials, settings.commas_to_and};
+  options.author_form = {settings.dot_initials, settings.commas_to_and,
+                         settings.latex_safe_text};
   options.report_dropped_record =
       settings.warn ? warn_of_dropped_record : nullptr;
   return options;

@@ -31,7 +31,7 @@ static char* put_comma(char* out, bool to_and) {
 // is one letter: an export that an editor saved as UTF-8 must not get dots
 // between the bytes of a letter.
 static const char* put_initials(const char* c, const char* end, char*& out,
-                                bool to_and) {
+                                bool to_and, bool latex_safe) {
   while (*c == ' ') *out++ = *c++;
   while (*c != ' ' && *c != '\0') {
     std::size_t length = 1;
@@ -44,7 +44,7 @@ static const char* put_initials(const char* c, const char* end, char*& out,
       std::memcpy(out, c, length);
       out += length;
     }
-    *out++ = '.';
+    if (!latex_safe || *c != '\\') *out++ = '.';
     c += length;
   }
   return c;
@@ -59,13 +59,16 @@ static const char* put_initials(const char* c, const char* end, char*& out,
 // is copied in one go. The form comes as two values: read through a
 // pointer it would be loaded again after every write through a char
 // pointer.
-static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
+static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and,
+                         bool latex_safe) {
   char work[MAX_GROWTH * SLOT_WIDTH];
   char* out = work;
   const char* c = slot;
   const char* const end = slot + std::strlen(slot);
   for (;;) {
-    if (dot_initials) c = put_initials(c, end, out, commas_to_and);
+    if (dot_initials) {
+      c = put_initials(c, end, out, commas_to_and, latex_safe);
+    }
     const auto* comma = static_cast<const char*>(
         std::memchr(c, ',', static_cast<std::size_t>(end - c)));
     // Nothing rewritten and no comma ahead: the slot stays as it is.
@@ -87,7 +90,8 @@ void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count,
                      AuthorForm form) {
   if (!form.dot_initials && !form.commas_to_and) return;
   for (std::size_t i = 0; i < slot_count && authors[i][0] != '\0'; ++i) {
-    rewrite_slot(authors[i], form.dot_initials, form.commas_to_and);
+    rewrite_slot(authors[i], form.dot_initials, form.commas_to_and,
+                 form.latex_safe);
   }
 }
 

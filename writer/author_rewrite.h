@@ -11,6 +11,9 @@ namespace refmill {
 struct AuthorForm {
   bool dot_initials = true;    // A dot after each initial.
   bool commas_to_and = false;  // " and" for each comma.
+  // -e: no dot after a backslash, which would make a TeX command of the
+  // name's text ("\\." is an accent).
+  bool latex_safe = false;
 };
 
 // Rewrites the author lines in place, from the first slot up to the first

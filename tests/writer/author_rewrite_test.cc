@@ -86,6 +86,30 @@ TEST(RewriteAuthors, EachLineInEachOptionColumn) {
 }
 
 // Every slot starts its own initials, and the passes stop at the first empty
+// With -e no dot follows a backslash: "\\." would be an accent, and -e
+// writes the backslash of a name as text. Without -e the name is dotted as
+// ever.
+TEST(RewriteAuthors, NoDotAfterABackslashWithE) {
+  static const struct {
+    const char* line;
+    const char* plain;
+    const char* latex_safe;
+  } cases[] = {
+      {"$\\alpha$ X", "$.\\.a.l.p.h.a.$. X", "$.\\a.l.p.h.a.$. X"},
+      {"K\\L Moran", "K.\\.L. Moran", "K.\\L. Moran"},
+      {"\\ Moran", "\\. Moran", "\\ Moran"},
+  };
+  for (const auto& c : cases) {
+    for (bool latex_safe : {false, true}) {
+      fill_authors({c.line});
+      form = {true, false, latex_safe};
+      rewrite_authors(authors, form);
+      EXPECT_STREQ(latex_safe ? c.latex_safe : c.plain, authors[0])
+          << c.line << ", -e: " << latex_safe;
+    }
+  }
+}
+
 // slot: with an empty first slot nothing is rewritten at all.
 TEST(RewriteAuthors, WorksSlotBySlotUpToTheFirstEmptyOne) {
   static const struct {
