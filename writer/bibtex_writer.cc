@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
@@ -101,7 +102,7 @@ void write_bibtex_entry(const ArticleRecord& record) {
   write_text_lines(record.title, 10);
   note_mended_braces(Loss::title_braces);
   gather_literal<"},\n  journal={">();
-  gather_text_buffer(record.journal);
+  gather_text_buffer(journal_form(record.journal, JournalStyle::exported));
   note_mended_braces(Loss::journal_braces);
   write_number_field<"},\n  year=">(record.year);
   write_number_field<",\n  volume=">(record.volume);

@@ -6,6 +6,7 @@
 #include "cli/settings.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_names.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
@@ -168,7 +169,8 @@ void write_modern_bibtex_entry(const ArticleRecord& record) {
   write_lines_field<",\n  author={", 11>(modern_authors, Loss::author_braces);
   write_lines_field<",\n  title={", 10>(modern_title, Loss::title_braces,
                                         record.title);
-  write_text_field<",\n  journal={">(record.journal, Loss::journal_braces);
+  write_text_field<",\n  journal={">(
+      journal_form(record.journal, JournalStyle::iso4), Loss::journal_braces);
   write_number_if_any<",\n  year=">(record.year);
   if (record.month[0] != '\0') {
     gather_literal<",\n  month=">();
@@ -202,7 +204,8 @@ static void write_citation(const ArticleRecord& record,
   bool any = false;
   if (record.journal[0] != '\0') {
     gather_literal<"{\\sl ">();
-    write_modern_text(record.journal, Loss::journal_braces);
+    write_modern_text(journal_form(record.journal, JournalStyle::iso4),
+                      Loss::journal_braces);
     gather_literal<"}">();
     any = true;
   }

@@ -4,6 +4,7 @@
 
 #include "cli/settings.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
@@ -31,7 +32,7 @@ void write_physrev_item(const ArticleRecord& record) {
     note_mended_braces(Loss::title_braces);
   }
   gather_literal<"},\n  {\\sl ">();
-  gather_text_buffer(record.journal);
+  gather_text_buffer(journal_form(record.journal, JournalStyle::exported));
   note_mended_braces(Loss::journal_braces);
   gather_literal<"} {\\bf ">();
   gather_number_text(record.volume);
