@@ -138,6 +138,14 @@ static Written put_word(Gathered& out, std::string_view word,
     put(out, word);
     return Written::whole;
   }
+  if (!previous.empty() && holds(SMALL_WORDS, word)) {
+    std::size_t start = out.length;
+    put(out, word);
+    for (std::size_t i = start; i < out.length && !out.cut; ++i) {
+      out.text[i] = ascii_lower(out.text[i]);
+    }
+    return Written::whole;
+  }
   if (const TitleWord* shortened = find_entry(SHORTENED_WORDS, word)) {
     if (!shortened->form.empty()) {
       put(out, shortened->form);

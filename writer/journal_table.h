@@ -691,6 +691,13 @@ inline constexpr TitleWord ACRONYMS[] = {
     {"VLSI", ""},
 };
 
+// The small words of titles, written in small letters but for the first:
+// an index abbreviation drops them, so they come with titles in full.
+inline constexpr std::string_view SMALL_WORDS[] = {
+    "AND", "AT", "DE", "DER", "DES", "DI", "DU", "ET", "FOR", "FUR",
+    "IN", "LA", "LE", "OF", "ON", "THE", "TO", "UND",
+};
+
 // Words after which a last one-letter word is a section letter, bare:
 // PHYS REV D, P ROY SOC B, ACTA CRYSTALLOGR B. J and Q are never sections.
 inline constexpr std::string_view SECTION_WORDS[] = {

@@ -57,6 +57,7 @@ TEST(JournalForm, WritesTheIso4Style) {
       // One word; a word in no table; a last word cut short.
       {"SCI", "Science"},
       {"BIOMETRIKA", "Biometrika"},
+      {"THE JOURNAL OF SURFACE STUDIES", "The Journal of Surface Studies"},
       {"ZOOSYST ROSS", "Zoosyst. Ross."},
       {"POLIT RESE", "Polit. Rese."},
       // Spaces as the export may leave them; a journal in small letters is
@@ -181,6 +182,7 @@ TEST(JournalTable, BuiltInTablesAreSortedAndUnique) {
   expect_sorted_and_unique(WHOLE_WORDS, "WHOLE_WORDS");
   expect_sorted_and_unique(ACRONYMS, "ACRONYMS");
   expect_sorted_and_unique(SECTION_WORDS, "SECTION_WORDS");
+  expect_sorted_and_unique(SMALL_WORDS, "SMALL_WORDS");
   expect_sorted_and_unique(WHOLE_JOURNALS, "WHOLE_JOURNALS");
   // A word in two word tables would have one of its forms never used.
   for (std::string_view word : WHOLE_WORDS) {
