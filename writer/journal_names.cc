@@ -1,9 +1,11 @@
 #include "writer/journal_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_scan.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"
 #include "writer/journal_table.h"
@@ -221,6 +223,98 @@ static void put_iso4(Gathered& out, std::string_view index) {
   }
 }
 
+// The forms made so far, so that a journal met again costs a hash and a
+// comparison instead of its words' look-ups: an export names few journals,
+// most of them many times. Open-addressed, filled up to 3/4 and then left as
+// it is; journals and forms too long for a slot are made every time. A
+// journal's unknown words are named when it is made, the first time.
+constexpr std::size_t CACHE_SLOTS = 1024;
+constexpr std::size_t CACHE_KEY_WIDTH = 48;
+constexpr std::size_t CACHE_FORM_WIDTH = 80;
+
+// A journal of fewer than CACHE_KEY_WIDTH bytes as its length and the
+// words that hold it, zeros after it.
+struct CacheKey {
+  std::size_t length;
+  std::uint64_t words[CACHE_KEY_WIDTH / 8];
+};
+
+struct CachedJournal {
+  CacheKey journal;
+  char form[CACHE_FORM_WIDTH];
+  bool used;
+  bool unchanged;  // The form is the journal itself.
+  JournalStyle style;
+};
+
+static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
+static constinit std::size_t cached_journal_count = 0;
+
+// Makes the key of journal; false when it is too long for one. Reads whole
+// words of the buffer, past its zero.
+static bool make_cache_key(const char (&journal)[SOURCE_WIDTH], CacheKey& key) {
+  static_assert(CACHE_KEY_WIDTH % SCAN_BLOCK == 0 && SOURCE_WIDTH >= CACHE_KEY_WIDTH);
+  std::size_t length = 0;
+  for (; length < CACHE_KEY_WIDTH; length += SCAN_BLOCK) {
+    unsigned zeros = marks_of(flag_bytes_equal(journal + length, '\0'));
+    if (zeros != 0) {
+      length += static_cast<std::size_t>(std::countr_zero(zeros));
+      break;
+    }
+  }
+  if (length >= CACHE_KEY_WIDTH) return false;
+  key.length = length;
+  // Every word is loaded and masked, with no branch: the bytes of the
+  // journal are kept, its zero and what follows cleared.
+  for (std::size_t i = 0; i < std::size(key.words); ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, journal + 8 * i, 8);
+    // The first byte in the low bits, as the mask takes it.
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    std::size_t kept = length > 8 * i ? length - 8 * i : 0;
+    key.words[i] =
+        kept >= 8 ? word : word & ((std::uint64_t{1} << (8 * kept)) - 1);
+  }
+  return true;
+}
+
+static bool same_key(const CacheKey& a, const CacheKey& b) {
+  std::uint64_t differ = a.length ^ b.length;
+  for (std::size_t i = 0; i < std::size(a.words); ++i) {
+    differ |= a.words[i] ^ b.words[i];
+  }
+  return differ == 0;
+}
+
+// The slot that holds key in style, or the free slot for it, or nullptr
+// when the cache takes no more.
+static CachedJournal* find_cached(const CacheKey& key, JournalStyle style) {
+  std::uint64_t hash = key.length;
+  for (std::size_t i = 0; i < std::size(key.words); ++i) {
+    hash ^= std::rotl(key.words[i], static_cast<int>(7 * i));
+  }
+  hash *= 0xC2B2AE3D27D4EB4Fu;
+  // The high bits, which every byte reaches: the low ones see only the
+  // first bytes, which many journals share (J, PHYS).
+  static_assert(std::has_single_bit(CACHE_SLOTS));
+  std::size_t slot = hash >> (64 - std::countr_zero(CACHE_SLOTS));
+  for (;; slot = (slot + 1) % CACHE_SLOTS) {
+    CachedJournal& cached = cached_journals[slot];
+    if (!cached.used) {
+      return cached_journal_count < CACHE_SLOTS / 4 * 3 ? &cached : nullptr;
+    }
+    if (cached.style == style && same_key(cached.journal, key)) return &cached;
+  }
+}
+
+static void forget_cached_journals() {
+  std::fill(std::begin(cached_journals), std::end(cached_journals),
+            CachedJournal{});
+  cached_journal_count = 0;
+}
+
 // The user's journal tables: their keys and forms in one block of text,
 // and one entry for each key, sorted by key and then by the order of the
 // lines, so that the last equal entry is the one that wins.
@@ -423,6 +517,7 @@ TableLoad load_journal_table(const char* path) {
   }
   if (table_stream.failed) result = {TableLoad::cannot_open, 0};
   close_text(table_stream);
+  forget_cached_journals();
   std::sort(user_entries, user_entries + user_entry_count, comes_before);
   return result;
 }
@@ -444,10 +539,10 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
   return written_journal;
 }
 
-const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
-                          JournalStyle style))[SOURCE_WIDTH] {
-  unknown_word_count = 0;
-  if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
+// Apart from journal_form(), which it would slow: nearly every call of that
+// finds its form kept.
+[[gnu::noinline]] static const char (&make_journal_form(
+    const char (&journal)[SOURCE_WIDTH], JournalStyle style))[SOURCE_WIDTH] {
   // Static: the unknown words point into it.
   static constinit char index_text[SOURCE_WIDTH]{};
   Gathered index{index_text, sizeof index_text - 1};
@@ -474,6 +569,30 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
   }
   written_journal[out.length] = '\0';
   return written_journal;
+}
+
+const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
+                          JournalStyle style))[SOURCE_WIDTH] {
+  unknown_word_count = 0;
+  if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
+  CacheKey key;
+  CachedJournal* cached =
+      make_cache_key(journal, key) ? find_cached(key, style) : nullptr;
+  if (cached != nullptr && cached->used) {
+    if (cached->unchanged) return journal;
+    std::memcpy(written_journal, cached->form, sizeof cached->form);
+    return written_journal;
+  }
+  const char(&form)[SOURCE_WIDTH] = make_journal_form(journal, style);
+  if (cached == nullptr || !copy_text(cached->form, form)) {
+    return form;
+  }
+  cached->journal = key;
+  cached->used = true;
+  cached->unchanged = &form == &journal;
+  cached->style = style;
+  ++cached_journal_count;
+  return form;
 }
 
 // The hashes of the journals named, in an open-addressed set of twice
@@ -508,6 +627,7 @@ void reset_journal_names() {
   std::fill(std::begin(named_journals), std::end(named_journals), 0);
   named_journal_count = 0;
   unknown_word_count = 0;
+  forget_cached_journals();
 }
 
 }  // namespace refmill
