@@ -225,23 +225,21 @@ static void put_iso4(Gathered& out, std::string_view index) {
 
 // The forms made so far, so that a journal met again costs a hash and a
 // comparison instead of its words' look-ups: an export names few journals,
-// most of them many times. Open-addressed, filled up to 3/4 and then left as
-// it is; journals and forms too long for a slot are made every time. A
-// journal's unknown words are named when it is made, the first time.
+// most of them many times. Small, so that it stays in the processor's
+// caches beside the record loop's data: slots of a few bytes, open-addressed
+// and filled up to 3/4, and the journals' and forms' text packed in one
+// block. When either is full it is left as it is; a journal or form too long
+// for it is made every time. A journal's unknown words are named when it is
+// made, the first time.
 constexpr std::size_t CACHE_SLOTS = 1024;
 constexpr std::size_t CACHE_KEY_WIDTH = 48;
 constexpr std::size_t CACHE_FORM_WIDTH = 80;
-
-// A journal of fewer than CACHE_KEY_WIDTH bytes as its length and the
-// words that hold it, zeros after it.
-struct CacheKey {
-  std::size_t length;
-  std::uint64_t words[CACHE_KEY_WIDTH / 8];
-};
+constexpr std::size_t CACHE_TEXT_SIZE = 48 * 1024;
 
 struct CachedJournal {
-  CacheKey journal;
-  char form[CACHE_FORM_WIDTH];
+  std::uint32_t hash;
+  std::uint16_t text;  // Where its journal, then its form, stand.
+  std::uint8_t journal_length, form_length;
   bool used;
   bool unchanged;  // The form is the journal itself.
   JournalStyle style;
@@ -249,11 +247,19 @@ struct CachedJournal {
 
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
+// The form is copied as a whole block of CACHE_FORM_WIDTH: room after the end.
+static constinit char cached_text[CACHE_TEXT_SIZE + CACHE_FORM_WIDTH]{};
+static constinit std::size_t cached_text_size = 0;
+static_assert(CACHE_TEXT_SIZE <= 0x10000 && CACHE_KEY_WIDTH <= 0x100 &&
+              CACHE_FORM_WIDTH <= 0x100);
 
-// Makes the key of journal; false when it is too long for one. Reads whole
-// words of the buffer, past its zero.
-static bool make_cache_key(const char (&journal)[SOURCE_WIDTH], CacheKey& key) {
-  static_assert(CACHE_KEY_WIDTH % SCAN_BLOCK == 0 && SOURCE_WIDTH >= CACHE_KEY_WIDTH);
+// The length of journal when it is shorter than CACHE_KEY_WIDTH, else
+// CACHE_KEY_WIDTH; its hash in hash. Reads whole words of the buffer, past
+// its zero, and masks the bytes from its zero on, without a branch.
+static std::size_t hash_journal(const char (&journal)[SOURCE_WIDTH],
+                                std::uint64_t& hash) {
+  static_assert(CACHE_KEY_WIDTH % SCAN_BLOCK == 0 &&
+                SOURCE_WIDTH >= CACHE_KEY_WIDTH);
   std::size_t length = 0;
   for (; length < CACHE_KEY_WIDTH; length += SCAN_BLOCK) {
     unsigned zeros = marks_of(flag_bytes_equal(journal + length, '\0'));
@@ -262,11 +268,8 @@ static bool make_cache_key(const char (&journal)[SOURCE_WIDTH], CacheKey& key) {
       break;
     }
   }
-  if (length >= CACHE_KEY_WIDTH) return false;
-  key.length = length;
-  // Every word is loaded and masked, with no branch: the bytes of the
-  // journal are kept, its zero and what follows cleared.
-  for (std::size_t i = 0; i < std::size(key.words); ++i) {
+  hash = length;
+  for (std::size_t i = 0; i < CACHE_KEY_WIDTH / 8; ++i) {
     std::uint64_t word;
     std::memcpy(&word, journal + 8 * i, 8);
     // The first byte in the low bits, as the mask takes it.
@@ -274,45 +277,63 @@ static bool make_cache_key(const char (&journal)[SOURCE_WIDTH], CacheKey& key) {
       word = __builtin_bswap64(word);
     }
     std::size_t kept = length > 8 * i ? length - 8 * i : 0;
-    key.words[i] =
-        kept >= 8 ? word : word & ((std::uint64_t{1} << (8 * kept)) - 1);
-  }
-  return true;
-}
-
-static bool same_key(const CacheKey& a, const CacheKey& b) {
-  std::uint64_t differ = a.length ^ b.length;
-  for (std::size_t i = 0; i < std::size(a.words); ++i) {
-    differ |= a.words[i] ^ b.words[i];
-  }
-  return differ == 0;
-}
-
-// The slot that holds key in style, or the free slot for it, or nullptr
-// when the cache takes no more.
-static CachedJournal* find_cached(const CacheKey& key, JournalStyle style) {
-  std::uint64_t hash = key.length;
-  for (std::size_t i = 0; i < std::size(key.words); ++i) {
-    hash ^= std::rotl(key.words[i], static_cast<int>(7 * i));
+    word = kept >= 8 ? word : word & ((std::uint64_t{1} << (8 * kept)) - 1);
+    hash ^= std::rotl(word, static_cast<int>(7 * i));
   }
   hash *= 0xC2B2AE3D27D4EB4Fu;
+  return length;
+}
+
+// The slot that holds the journal of length bytes in style, or the free
+// slot for it, or nullptr when the cache takes no more.
+static CachedJournal* find_cached(const char* journal, std::size_t length,
+                                  std::uint64_t hash, JournalStyle style) {
   // The high bits, which every byte reaches: the low ones see only the
   // first bytes, which many journals share (J, PHYS).
   static_assert(std::has_single_bit(CACHE_SLOTS));
   std::size_t slot = hash >> (64 - std::countr_zero(CACHE_SLOTS));
+  auto tag = static_cast<std::uint32_t>(hash);
   for (;; slot = (slot + 1) % CACHE_SLOTS) {
     CachedJournal& cached = cached_journals[slot];
     if (!cached.used) {
       return cached_journal_count < CACHE_SLOTS / 4 * 3 ? &cached : nullptr;
     }
-    if (cached.style == style && same_key(cached.journal, key)) return &cached;
+    if (cached.hash == tag && cached.journal_length == length &&
+        cached.style == style &&
+        std::memcmp(cached_text + cached.text, journal, length) == 0) {
+      return &cached;
+    }
   }
+}
+
+// Keeps form as the form of the journal of length bytes in the free slot
+// cached, when the text block has room.
+static void keep_form(CachedJournal& cached, const char* journal,
+                      std::size_t length, std::uint64_t hash,
+                      JournalStyle style, const char* form, bool unchanged) {
+  std::size_t form_length = unchanged ? 0 : std::strlen(form);
+  if (form_length >= CACHE_FORM_WIDTH ||
+      cached_text_size + length + form_length > CACHE_TEXT_SIZE) {
+    return;
+  }
+  cached = {static_cast<std::uint32_t>(hash),
+            static_cast<std::uint16_t>(cached_text_size),
+            static_cast<std::uint8_t>(length),
+            static_cast<std::uint8_t>(form_length),
+            true,
+            unchanged,
+            style};
+  std::memcpy(cached_text + cached_text_size, journal, length);
+  std::memcpy(cached_text + cached_text_size + length, form, form_length);
+  cached_text_size += length + form_length;
+  ++cached_journal_count;
 }
 
 static void forget_cached_journals() {
   std::fill(std::begin(cached_journals), std::end(cached_journals),
             CachedJournal{});
   cached_journal_count = 0;
+  cached_text_size = 0;
 }
 
 // The user's journal tables: their keys and forms in one block of text,
@@ -575,23 +596,24 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
                           JournalStyle style))[SOURCE_WIDTH] {
   unknown_word_count = 0;
   if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
-  CacheKey key;
-  CachedJournal* cached =
-      make_cache_key(journal, key) ? find_cached(key, style) : nullptr;
+  std::uint64_t hash;
+  std::size_t length = hash_journal(journal, hash);
+  CachedJournal* cached = length < CACHE_KEY_WIDTH
+                              ? find_cached(journal, length, hash, style)
+                              : nullptr;
   if (cached != nullptr && cached->used) {
     if (cached->unchanged) return journal;
-    std::memcpy(written_journal, cached->form, sizeof cached->form);
+    // A whole block, the bytes after the form included, then its end.
+    std::memcpy(written_journal,
+                cached_text + cached->text + cached->journal_length,
+                CACHE_FORM_WIDTH);
+    written_journal[cached->form_length] = '\0';
     return written_journal;
   }
   const char(&form)[SOURCE_WIDTH] = make_journal_form(journal, style);
-  if (cached == nullptr || !copy_text(cached->form, form)) {
-    return form;
+  if (cached != nullptr) {
+    keep_form(*cached, journal, length, hash, style, form, &form == &journal);
   }
-  cached->journal = key;
-  cached->used = true;
-  cached->unchanged = &form == &journal;
-  cached->style = style;
-  ++cached_journal_count;
   return form;
 }
 

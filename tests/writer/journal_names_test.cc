@@ -82,6 +82,9 @@ TEST(JournalForm, NamesTheWordsInNoTable) {
   EXPECT_EQ("ROSS", words[1].index);
   written("PHYS REV D");
   EXPECT_TRUE(unknown_journal_words().empty());
+  // Named the first time only: the form is kept, and so is its warning.
+  EXPECT_EQ("Zoosyst. Ross. Phys.", written("ZOOSYST ROSS PHYS"));
+  EXPECT_TRUE(unknown_journal_words().empty());
 }
 
 TEST(JournalForm, NamesEachJournalOnceInAFixedSet) {
@@ -213,6 +216,8 @@ TEST(JournalForm, WritesTheCorpusJournals) {
     }
     ++count;
     std::string form = written(field[0].c_str());
+    // Met again, the journal takes its kept form: the same.
+    EXPECT_EQ(form, written(field[0].c_str())) << field[0];
     if (form == field[2] || (!field[3].empty() && form == field[3])) {
       ++right;
     } else {
