@@ -129,14 +129,26 @@ static bool is_dropped(const ArticleRecord& record) {
 // only.
 static constinit ArticleRecord records[2]{};
 
+// The entry the writers gather, and what they need of the options.
+static constinit Entry entry{};
+
+WriterOptions writer_options() {
+  return {{settings.latex_safe_text, settings.utf8_text},
+          {settings.commas_to_and, settings.dot_initials},
+          settings.modern_fields,
+          settings.write_keys,
+          settings.use_abstract_label,
+          settings.physrev_title};
+}
+
 static void write_record(const ArticleRecord& record) {
-  writer_losses = 0;
+  entry.losses = 0;
   if (settings.output_format == 'B') {
-    write_bibtex_entry(record);
+    write_bibtex_entry(entry, record);
   } else {
-    write_physrev_item(record);
+    write_physrev_item(entry, record);
   }
-  LossSet losses = record.losses | writer_losses;
+  LossSet losses = record.losses | entry.losses;
   if (settings.warn && losses != 0) warn_of_losses(record, losses);
   if (settings.warn) warn_of_journal_words(record);
 }
@@ -192,6 +204,9 @@ static std::uint64_t convert_each_record() {
 }
 
 std::uint64_t convert_records() {
+  static WriterOptions options;
+  options = writer_options();
+  entry.options = &options;
   report_dropped_record = settings.warn ? warn_of_dropped_record : nullptr;
   std::uint64_t item_count = settings.write_keys ? convert_each_record<true>()
                                                  : convert_each_record<false>();
