@@ -234,7 +234,7 @@ static void put_iso4(Gathered& out, std::string_view index) {
 constexpr std::size_t CACHE_SLOTS = 1024;
 constexpr std::size_t CACHE_KEY_WIDTH = 48;
 constexpr std::size_t CACHE_FORM_WIDTH = 80;
-constexpr std::size_t CACHE_TEXT_SIZE = 48 * 1024;
+constexpr std::size_t CACHE_TEXT_SIZE = std::size_t{48} * 1024;
 
 struct CachedJournal {
   std::uint32_t hash;
@@ -323,8 +323,11 @@ static void keep_form(CachedJournal& cached, const char* journal,
             true,
             unchanged,
             style};
-  std::memcpy(cached_text + cached_text_size, journal, length);
-  std::memcpy(cached_text + cached_text_size + length, form, form_length);
+  // Journal and form stand side by side, without zeros: the slot holds
+  // their lengths.
+  char* text = cached_text + cached_text_size;
+  std::copy(journal, journal + length, text);
+  std::copy(form, form + form_length, text + length);
   cached_text_size += length + form_length;
   ++cached_journal_count;
 }
