@@ -212,6 +212,8 @@ static void put_iso4(Gathered& out, std::string_view index) {
                       is_subtitle_hyphen(index, i, before,
                                          previous.data() == index.data());
       put(out, subtitle ? std::string_view(" ") : index.substr(i, 1));
+      // A title in parentheses starts anew: (THE STATISTICIAN).
+      if (index[i] == '(') previous = {};
       before = Written::whole;
       ++i;
       continue;

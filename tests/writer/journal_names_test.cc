@@ -58,6 +58,8 @@ TEST(JournalForm, WritesTheIso4Style) {
       {"SCI", "Science"},
       {"BIOMETRIKA", "Biometrika"},
       {"THE JOURNAL OF SURFACE STUDIES", "The Journal of Surface Studies"},
+      {"J ROY STAT SOC SERIES D (THE STATISTICIAN)",
+       "J. R. Stat. Soc. Series D (The Statistician)"},
       {"ZOOSYST ROSS", "Zoosyst. Ross."},
       {"POLIT RESE", "Polit. Rese."},
       // Spaces as the export may leave them; a journal in small letters is
