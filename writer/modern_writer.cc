@@ -6,6 +6,7 @@
 
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_names.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
@@ -292,8 +293,9 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
                                         Loss::author_braces);
   write_one_line_field<",\n  title={">(entry, entry.modern_title,
                                        Loss::title_braces, " ", record.title);
-  write_text_field<",\n  journal={">(entry, record.journal,
-                                     Loss::journal_braces);
+  write_text_field<",\n  journal={">(
+      entry, journal_form(record.journal, JournalStyle::iso4),
+      Loss::journal_braces);
   write_number_if_any<",\n  year=">(entry, record.year);
   if (record.month[0] != '\0') {
     open_field<",\n  month=">(entry);
@@ -343,7 +345,8 @@ static void write_citation(Entry& entry, const ArticleRecord& record,
                            const char (&page)[PAGE_RANGE_WIDTH]) {
   bool any = false;
   if (record.journal[0] != '\0') {
-    write_text(entry, record.journal, loss_bit(Loss::journal_braces));
+    write_text(entry, journal_form(record.journal, JournalStyle::iso4),
+               loss_bit(Loss::journal_braces));
     any = true;
   }
   if (record.volume[0] != '\0') {

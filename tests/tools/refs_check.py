@@ -127,7 +127,10 @@ def compare(fields, ref, exported):
         real += [" ".join(a) for a in ref["authors"][len(names):]]
     check("author", written, real[:len(written)] if cut else real)
     check("title", plain(fields.get("title", "")), plain(ref["title"]))
-    check("journal", plain(fields.get("journal", "")), ref["jabbrev"])
+    # The journal is written in a form of its own (journal names): only
+    # whether it is there.
+    check("journal", "journal" if fields.get("journal") else "",
+          "journal" if ref["jabbrev"] else "")
     check("volume", fields.get("volume", ""), ref["volume"])
     check("pages", fields.get("pages", "").replace("--", "-"), ref["pages"])
     check("year", fields.get("year", ""), ref["year"])
@@ -169,7 +172,7 @@ def main():
     by_doi, by_source, by_title = {}, {}, {}
     for r in refs:
         by_doi.setdefault(r["doi"].lower(), []).append(r)
-        by_source.setdefault((r["jabbrev"], r["volume"], r["pages"].split("-")[0]), []).append(r)
+        by_source.setdefault((r["year"], r["volume"], r["pages"].split("-")[0]), []).append(r)
         by_title.setdefault(fold(plain(r["title"])).lower(), []).append(r)
 
     known = {}
@@ -187,7 +190,7 @@ def main():
         # The reference of the same title among those of the DOI, the source
         # or the title; else the first of them.
         title = fold(plain(fields.get("title", ""))).lower()
-        source = (fields.get("journal", ""), fields.get("volume", ""),
+        source = (fields.get("year", ""), fields.get("volume", ""),
                   fields.get("pages", "").split("-")[0])
         candidates = (by_doi.get(doi_of(fields).lower(), []) if doi_of(fields) else []) + \
             by_source.get(source, []) + by_title.get(title, [])
