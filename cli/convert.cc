@@ -44,6 +44,7 @@ static constexpr const char* LOSS_WARNINGS[] = {
     "braces mended in the ISSN",
     "ISSN written as it stands: not 8 digits (the last may be X)",
     "no field at all: written as note={no data}",
+    "a letter without a LaTeX form written as ?",
 };
 static_assert(sizeof LOSS_WARNINGS / sizeof LOSS_WARNINGS[0] ==
               static_cast<std::size_t>(Loss::count));

@@ -1,6 +1,10 @@
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+
+#include "platform/accent_letters_table.h"
 
 namespace refmill {
 
@@ -330,6 +334,11 @@ LatexLetter latex_letter(char32_t code) {
   }
   if (low < OTHER_COUNT && OTHER_LATEX[low].code == code) {
     return table_letter(OTHER_LATEX[low].form);
+  }
+  const auto* accent = std::ranges::lower_bound(
+      ACCENT_LETTERS, code, {}, &AccentLetter::code);
+  if (accent != std::end(ACCENT_LETTERS) && accent->code == code) {
+    return {accent->form, LatexKind::text, false, !accent->in_t1};
   }
   return {"?", LatexKind::none, false};
 }

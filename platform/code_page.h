@@ -52,6 +52,9 @@ struct LatexLetter {
   // plain LaTeX cannot typeset ("{d}" for the eth): its fonts lack it, and
   // so does LaTeX's reading of UTF-8.
   bool approximate;
+  // The letter is its accent command ("{\\.a}" for U+0227), which stands in
+  // UTF-8 text too: LaTeX's utf8 input with T1 fonts does not define it.
+  bool command_only = false;
 };
 
 // The LaTeX form of code, a code point of U+0080 or above (ASCII is the
@@ -62,8 +65,9 @@ struct LatexLetter {
 // and approximate.
 // A math form is one token, or a group, or begins with "^" (a superscript
 // without a base: the caller braces it inside math). Latin-1, Latin
-// Extended-A, Greek, the common punctuation and math symbols have forms;
-// anything else is kind none.
+// Extended-A, Greek, the common punctuation and math symbols have forms, and
+// so have the further letters of one ASCII letter and an accent
+// (ACCENT_LETTERS); anything else is kind none.
 LatexLetter latex_letter(char32_t code);
 
 // The longest form latex_letter() gives, in bytes.

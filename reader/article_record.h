@@ -69,6 +69,8 @@ enum class Loss : unsigned {
   // with no field at all, written as a note.
   issn_form,
   no_data,
+  // A letter without a LaTeX form (-e, -u), written as "?".
+  letters_lost,
   count,
 };
 

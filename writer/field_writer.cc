@@ -178,10 +178,13 @@ void write_field_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
 }
 
 // Notes mended when the text last scanned held a brace without a partner,
-// which -e wrote as a command.
+// which -e wrote as a command, and a letter written as "?".
 static void note_mended_braces(Entry& entry, LossSet mended) {
   if (entry.options->text.latex_safe && latex_braces_mended(entry.latex)) {
     entry.losses |= mended;
+  }
+  if (latex_letters_lost(entry.latex)) {
+    entry.losses |= loss_bit(Loss::letters_lost);
   }
 }
 

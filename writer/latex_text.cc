@@ -127,6 +127,7 @@ static void begin_field(LatexField& field, TextForm form) {
   field.any_special = false;
   field.form = form;
   field.braces_mended = false;
+  field.letters_lost = false;
   field.start[0] = 0;
 }
 
@@ -364,6 +365,8 @@ bool latex_braces_mended(const LatexField& field) {
   return field.braces_mended;
 }
 
+bool latex_letters_lost(const LatexField& field) { return field.letters_lost; }
+
 // ---------------------------------------------------------------------------
 // The writing pass.
 
@@ -395,10 +398,12 @@ static char* put_text_letter(LatexField& field, char* out, const char* text,
   Letter letter = decode_letter(text + i, length - i);
   taken = letter.length;
   LatexLetter latex = latex_letter(letter.code);
-  if (latex.kind == LatexKind::text && !latex.approximate && field.form.utf8) {
+  if (latex.kind == LatexKind::text && !latex.approximate &&
+      !latex.command_only && field.form.utf8) {
     if (letter.length > 1) return put_bytes(out, text + i, letter.length);
     return out + put_utf8(letter.code, out);
   }
+  if (latex.kind == LatexKind::none) field.letters_lost = true;
   if (latex.kind != LatexKind::math) return put_form(out, latex.form);
   out = put_literal(out, "{$");
   out = put_form(out, latex.form);

@@ -86,6 +86,7 @@ struct LatexField {
   bool any_special;  // A line whose text is not plain to its end.
   TextForm form;
   bool braces_mended;
+  bool letters_lost;  // put_latex_line() wrote a letter as "?".
   // Marks are set at every "$" and brace the scan meets, and read only
   // there.
   unsigned char marks[LATEX_FIELD_BYTES];
@@ -154,6 +155,10 @@ char* put_latex_line(LatexField& field, std::size_t line, char* out);
 // Whether the field held a brace without a partner, which put_latex_line()
 // writes as a command.
 bool latex_braces_mended(const LatexField& field);
+
+// Whether put_latex_line() wrote a letter of the field that has no LaTeX
+// form as "?", since the field was scanned.
+bool latex_letters_lost(const LatexField& field);
 
 }  // namespace refmill
 

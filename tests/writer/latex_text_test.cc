@@ -133,6 +133,12 @@ TEST(LatexText, OneLine) {
       // combining accent of {\\'\\i}, which LaTeX refuses.
       {"\xA1\x8D \xD5", "{\\'i}{\\`i} {\\i}", "\xC3\xAD\xC3\xAC \xC4\xB1"},
       {"\xD0\xE7", "{d}{th}", nullptr},
+      // Beyond Latin Extended-A: the accent command, in UTF-8 only where
+      // LaTeX's utf8 input with T1 defines the letter; "?" for a letter
+      // without a form.
+      {"\xC8\xA7 \xC7\x8E \xE1\xB8\xA5", "{\\.a} {\\v a} {\\d h}",
+       "{\\.a} \xC7\x8E \xE1\xB8\xA5"},
+      {"\xF0\x9F\x98\x80", "?", nullptr},
       {"5\xE6m \xF1 2 20\xF8"
        "C \xFD",
        "5{$\\mu$}m {$\\pm$} 2 20{$^\\circ$}C {$^{2}$}", nullptr},
