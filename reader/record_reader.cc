@@ -51,52 +51,6 @@ static bool has_record_tag() {
   return is_record_tag(tag, static_cast<std::size_t>(end - tag));
 }
 
-// The lines passed over since the last blank line, while looking for an
-// "Author" line.
-struct PassedBlock {
-  std::uint64_t first_line = 0;  // 0 while the block holds no line.
-  bool record_tag = false;
-  bool malformed = false;
-  Loss fault = Loss::no_author_line;  // The first malformed line's rule.
-};
-
-DroppedRecordReport report_dropped_record = nullptr;
-
-// Ends a block passed over: a record lost when it held a record's tag.
-static void end_block(const PassedBlock& block) {
-  if (block.record_tag && report_dropped_record != nullptr) {
-    report_dropped_record(block.first_line, block.fault);
-  }
-}
-
-// Reads up to the next well-formed "Author" line. Returns false, with
-// bad_line set, when the input ends first; a last line without a line feed
-// arrives together with the end and is not looked at. Each block of lines
-// passed over that held a record's tag is reported as a record dropped.
-static bool find_author_line() {
-  PassedBlock block;
-  for (;;) {
-    bad_line = false;
-    read_next_line();
-    if (input_stream.at_end || line_state.blank_line) {
-      end_block(block);
-      if (input_stream.at_end) {
-        bad_line = true;
-        return false;
-      }
-      block = PassedBlock{};
-      continue;
-    }
-    if (block.first_line == 0) block.first_line = line_state.line_number;
-    if (!bad_line && has_tag("Author")) return true;
-    if (bad_line && !block.malformed) {
-      block.malformed = true;
-      block.fault = line_state.bad_line_loss;
-    }
-    block.record_tag = block.record_tag || has_record_tag();
-  }
-}
-
 // Stores the current line's value and those of the continuation lines after
 // it in slots, one line a slot, and leaves the reader on the line that ended
 // the field (a tagged line, or one without a value: a blank line, the end of
@@ -137,48 +91,42 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
 }
 
 // The take_ functions take the current line, and what belongs to it, into
-// the record and leave the reader on the line after it. They return true:
-// the line is taken.
+// the record and leave the reader on the line after it.
 
-// Takes a multi-line field when wanted, returning wanted; lines beyond its
-// capacity are noted as cut, a loss of record.
-template <std::size_t N>
-static bool take_lines(ArticleRecord& record, char (&slots)[N][SLOT_WIDTH],
-                       bool wanted, Loss cut) {
-  if (wanted && !read_field_lines(slots, N)) record.losses |= loss_bit(cut);
-  return wanted;
+// Takes a multi-line field into its first slot_count slots; lines beyond
+// them are noted as cut, a loss of record.
+static void take_lines(ArticleRecord& record, char (*slots)[SLOT_WIDTH],
+                       std::size_t slot_count, Loss cut) {
+  if (!read_field_lines(slots, slot_count)) record.losses |= loss_bit(cut);
 }
 
 // Takes a one-line field into value, noting cut when it does not fit.
 template <std::size_t N>
-static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
+static void take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
   if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
   read_next_line();
-  return true;
 }
 
 // A DOI line's value always fits its field.
-static bool take_doi(ArticleRecord& record) {
+static void take_doi(ArticleRecord& record) {
   static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
   copy_text(record.doi, line_state.line_value, line_state.line_value_length);
   read_next_line();
-  return true;
 }
 
-static bool take_pages(ArticleRecord& record) {
+static void take_pages(ArticleRecord& record) {
   take_value(record, record.pages, Loss::pages_length);
-  if (!settings.first_page_only) return true;
+  if (!settings.first_page_only) return;
   char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
-  return true;
 }
 
 // The continuation lines of a source are pieces of one text, split wherever
 // the export's line width ran out: they are joined with nothing between.
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
-static bool take_source(ArticleRecord& record) {
+static void take_source(ArticleRecord& record) {
   // The first piece always fits whole.
   std::size_t length = line_state.line_value_length;
   copy_text(record.source, line_state.line_value, length);
@@ -197,94 +145,235 @@ static bool take_source(ArticleRecord& record) {
   if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
   if (settings.modern_fields)
     copy_text(record.month, source_month(record.source));
-  return true;
 }
 
 // A second "Author" line: the blank line that should have ended the record
 // before it held spaces. It is passed over like any other line; only noted.
-static bool note_second_author(ArticleRecord& record) {
+static void note_second_author(ArticleRecord& record) {
   if ((record.losses & loss_bit(Loss::second_author)) == 0) {
     record.losses |= loss_bit(Loss::second_author);
     record.second_author_line = line_state.line_number;
   }
-  return false;
 }
 
-static bool take_document(ArticleRecord& record) {
+static void take_document(ArticleRecord& record) {
   copy_text(record.document, line_state.line_value, line_state.line_value_length);
   uppercase_in_place(record.document);
   read_next_line();
-  return true;
 }
 
-// Takes the current line by its tag. Returns false, having read nothing,
-// when the tag is none of a field to capture. The tags differ in their first
-// letter but for "Abstract", "Address" and "Author", and for "Document" and
-// "DOI".
-static bool take_tagged_field(ArticleRecord& record) {
+// The field tag of the current line; FieldTag::count for any other line,
+// "Author" included. The tags differ in their first letter but for
+// "Abstract" and "Address", and for "Document" and "DOI".
+static FieldTag field_tag() {
   switch (line_state.line_buffer[0]) {
     case 'A':
-      if (has_tag("Abstract")) {
-        return take_lines(record, record.abstract, settings.write_abstract,
-                          Loss::abstract_lines);
-      }
-      if (has_tag("Author")) return note_second_author(record);
-      return has_tag("Address") &&
-             take_lines(record, record.address, settings.write_address,
-                        Loss::address_lines);
+      if (has_tag("Abstract")) return FieldTag::abstract;
+      return has_tag("Address") ? FieldTag::address : FieldTag::count;
     case 'D':
-      if (has_tag("DOI")) return settings.modern_fields && take_doi(record);
-      return has_tag("Document") && take_document(record);
+      if (has_tag("DOI")) return FieldTag::doi;
+      return has_tag("Document") ? FieldTag::document : FieldTag::count;
     case 'I':
-      return has_tag("ISSN") && settings.modern_fields &&
-             take_value(record, record.issn, Loss::issn_length);
+      return has_tag("ISSN") ? FieldTag::issn : FieldTag::count;
     case 'K':
-      return has_tag("KeyWords+") &&
-             take_lines(record, record.keywords, settings.write_keywords,
-                        Loss::keyword_lines);
+      return has_tag("KeyWords+") ? FieldTag::keywords : FieldTag::count;
     case 'P':
-      return has_tag("Page(s)") && take_pages(record);
+      return has_tag("Page(s)") ? FieldTag::pages : FieldTag::count;
     case 'S':
-      return has_tag("Source") && take_source(record);
+      return has_tag("Source") ? FieldTag::source : FieldTag::count;
     case 'T':
-      return has_tag("Title") &&
-             take_lines(record, record.title, true, Loss::title_lines);
+      return has_tag("Title") ? FieldTag::title : FieldTag::count;
     default:
-      return false;
+      return FieldTag::count;
   }
 }
 
-// The line starts of the tags that take_tagged_field() may take or note
-// under the settings: every other line is passed over, unless it is
+static bool is_author_line() {
+  return line_state.line_buffer[0] == 'A' && has_tag("Author");
+}
+
+// What the settings ask of a record: the fields taken, the slots of the
+// long fields, and the line starts of the tags that take_field() may take
+// or note, beside which every other line is passed over, unless it is
 // malformed or odd in a way that wants the look of read_line().
 struct FieldStops {
+  TagSet wanted = 0;
+  std::size_t long_slots = FIELD_SLOTS;
+  std::size_t abstract_slots = ABSTRACT_LINES + 1;
   LineStart starts[10];
   std::size_t count = 0;
 
   void add(std::string_view tag) { starts[count++] = line_start_of(tag); }
+  void want(FieldTag tag, std::string_view name) {
+    wanted |= tag_bit(tag);
+    add(name);
+  }
 };
 
 static FieldStops field_stops() {
   FieldStops stops;
-  for (std::string_view tag :
-       {"Author", "Title", "Source", "Page(s)", "Document"}) {
-    stops.add(tag);
-  }
-  if (settings.write_keywords) stops.add("KeyWords+");
-  if (settings.write_abstract) stops.add("Abstract");
-  if (settings.write_address) stops.add("Address");
+  stops.add("Author");
+  stops.want(FieldTag::title, "Title");
+  stops.want(FieldTag::source, "Source");
+  stops.want(FieldTag::pages, "Page(s)");
+  stops.want(FieldTag::document, "Document");
+  if (settings.write_keywords) stops.want(FieldTag::keywords, "KeyWords+");
+  if (settings.write_abstract) stops.want(FieldTag::abstract, "Abstract");
+  if (settings.write_address) stops.want(FieldTag::address, "Address");
   if (settings.modern_fields) {
-    stops.add("DOI");
-    stops.add("ISSN");
+    stops.want(FieldTag::doi, "DOI");
+    stops.want(FieldTag::issn, "ISSN");
+    stops.long_slots = LONG_FIELD_SLOTS;
+    stops.abstract_slots = LONG_FIELD_SLOTS;
   }
   return stops;
+}
+
+// The tag of the current line when it starts a field that the settings
+// take; FieldTag::count otherwise.
+static FieldTag wanted_tag(const FieldStops& stops) {
+  FieldTag tag = field_tag();
+  if (tag != FieldTag::count && (stops.wanted & tag_bit(tag)) == 0) {
+    return FieldTag::count;
+  }
+  return tag;
+}
+
+// A field met again in the record: the later replaces the earlier, which is
+// noted, with the line of the first repeat.
+static void note_taken(ArticleRecord& record, FieldTag tag) {
+  TagSet bit = tag_bit(tag);
+  if ((record.taken_tags & bit) != 0 && (record.repeated_tags & bit) == 0) {
+    record.repeated_tags |= bit;
+    record.repeat_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+    record.losses |= loss_bit(Loss::given_twice);
+  }
+  record.taken_tags |= bit;
+}
+
+// Takes the field that the current line starts, tag, and what belongs to it,
+// and leaves the reader on the line after it.
+static void take_tagged_field(ArticleRecord& record, const FieldStops& stops,
+                              FieldTag tag) {
+  note_taken(record, tag);
+  switch (tag) {
+    case FieldTag::title:
+      return take_lines(record, record.title, FIELD_SLOTS, Loss::title_lines);
+    case FieldTag::source:
+      return take_source(record);
+    case FieldTag::pages:
+      return take_pages(record);
+    case FieldTag::document:
+      return take_document(record);
+    case FieldTag::keywords:
+      return take_lines(record, record.keywords, stops.long_slots,
+                        Loss::keyword_lines);
+    case FieldTag::abstract:
+      return take_lines(record, record.abstract, stops.abstract_slots,
+                        Loss::abstract_lines);
+    case FieldTag::address:
+      return take_lines(record, record.address, stops.long_slots,
+                        Loss::address_lines);
+    case FieldTag::doi:
+      return take_doi(record);
+    case FieldTag::issn:
+      return take_value(record, record.issn, Loss::issn_length);
+    case FieldTag::count:
+      return;
+  }
 }
 
 // A field the settings do not ask for is passed over with its continuation
 // lines, and so are the fields after it that are not asked for either.
 static void take_field(ArticleRecord& record, const FieldStops& stops) {
-  if (take_tagged_field(record)) return;
+  FieldTag tag = wanted_tag(stops);
+  if (tag != FieldTag::count) return take_tagged_field(record, stops, tag);
+  if (is_author_line()) note_second_author(record);
   pass_over_lines(stops.starts, stops.count);
+}
+
+// The lines passed over since the last blank line, while looking for an
+// "Author" line.
+struct PassedBlock {
+  std::uint64_t first_line = 0;  // 0 while the block holds no line.
+  bool record_tag = false;
+  bool malformed = false;
+  Loss fault = Loss::no_author_line;  // The first malformed line's rule.
+};
+
+DroppedRecordReport report_dropped_record = nullptr;
+
+// Ends a block passed over: a record lost when it held a record's tag.
+static void end_block(const PassedBlock& block) {
+  if (block.record_tag && report_dropped_record != nullptr) {
+    report_dropped_record(block.first_line, block.fault);
+  }
+}
+
+// Under -M the fields before the "Author" line are the record's: they are
+// taken as they come, and bad_line stays set for the block, so that its
+// first malformed line drops the record as one after the "Author" line
+// does. Otherwise each wanted tag among them is noted, with its first line,
+// as dropped, and every line is looked at on its own.
+static void take_early_field(ArticleRecord& record, const FieldStops& stops) {
+  FieldTag tag = bad_line ? FieldTag::count : wanted_tag(stops);
+  if (settings.modern_fields && tag != FieldTag::count) {
+    if (record.early_line == 0) record.early_line = line_state.line_number;
+    return take_tagged_field(record, stops, tag);
+  }
+  if (tag != FieldTag::count && (record.early_tags & tag_bit(tag)) == 0) {
+    record.early_tags |= tag_bit(tag);
+    record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+  }
+  if (!settings.modern_fields) bad_line = false;
+  read_next_line();
+}
+
+// Reads up to the next well-formed "Author" line, taking or noting the
+// fields of its block before it. Returns false, with bad_line set, when the
+// input ends first. A last line without a line feed arrives together with
+// the end: an "Author" line is kept under -M, and noted as cut otherwise.
+// Each block of lines passed over that held a record's tag is reported as
+// a record dropped.
+static bool find_author_line(ArticleRecord& record, const FieldStops& stops) {
+  PassedBlock block;
+  bad_line = false;
+  read_next_line();
+  for (;;) {
+    if (bad_line && !block.malformed) {
+      block.malformed = true;
+      block.fault = line_state.bad_line_loss;
+    }
+    bool at_end = input_stream.at_end;
+    if (at_end && !line_state.blank_line && !bad_line && is_author_line()) {
+      if (settings.modern_fields) break;
+      record.losses |= loss_bit(Loss::last_line_cut);
+      record.cut_line = line_state.line_number;
+    }
+    if (at_end || line_state.blank_line) {
+      end_block(block);
+      if (at_end) {
+        bad_line = true;
+        return false;
+      }
+      if (block.first_line != 0) clear_record(record);
+      block = PassedBlock{};
+      bad_line = false;
+      read_next_line();
+      continue;
+    }
+    if (block.first_line == 0) block.first_line = line_state.line_number;
+    if ((!bad_line || settings.modern_fields) && is_author_line()) break;
+    block.record_tag = block.record_tag || has_record_tag();
+    take_early_field(record, stops);
+  }
+  if (record.early_tags != 0) {
+    record.losses |= loss_bit(Loss::dropped_before_author);
+  }
+  if (record.early_line != 0) {
+    record.losses |= loss_bit(Loss::fields_before_author);
+  }
+  return true;
 }
 
 // Keeps the start of the author lines as the export writes them, before
@@ -302,28 +391,35 @@ static void keep_first_author(ArticleRecord& record) {
   record.first_author[FIRST_AUTHOR_SPAN] = '\0';
 }
 
-// Reads the record's lines after its author lines.
-static void take_fields(ArticleRecord& record) {
+// Reads the record's lines after its author lines. The end of the input is
+// tested only after a field has been taken: a last line without a line feed
+// is kept when it continues that field. When it would start a new one, it
+// is taken under -M, and noted as cut otherwise.
+static void take_fields(ArticleRecord& record, const FieldStops& stops) {
   if (line_state.blank_line) return;
-  const FieldStops stops = field_stops();
-  // The end of the input is tested only after a field has been taken: a last
-  // line without a line feed is kept when it continues that field, and not
-  // looked at when it would start a new one.
   for (;;) {
     take_field(record, stops);
-    if (input_stream.at_end || line_state.blank_line) return;
+    if (line_state.blank_line) return;
+    if (input_stream.at_end && !settings.modern_fields) {
+      if (wanted_tag(stops) != FieldTag::count || is_author_line()) {
+        record.losses |= loss_bit(Loss::last_line_cut);
+        record.cut_line = line_state.line_number;
+      }
+      return;
+    }
   }
 }
 
 void read_record(ArticleRecord& record) {
-  if (!find_author_line()) return;
+  const FieldStops stops = field_stops();
+  if (!find_author_line(record, stops)) return;
   record.first_line = line_state.line_number;
-  take_lines(record, record.authors, true, Loss::author_lines);
+  take_lines(record, record.authors, FIELD_SLOTS, Loss::author_lines);
   if (settings.write_keys) keep_first_author(record);
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
   if (!settings.modern_fields) rewrite_authors(record.authors);
-  take_fields(record);
+  take_fields(record, stops);
   if (bad_line) record.losses |= loss_bit(line_state.bad_line_loss);
 }
 

@@ -503,8 +503,8 @@ static bool is_math_symbol(char c) {
 // The field.
 
 // A place in the field: its offset from the field's first byte.
-using Place = std::uint16_t;
-static_assert(LATEX_FIELD_BYTES <= 0xFFFF, "a place fits 16 bits");
+using Place = std::uint32_t;
+static_assert(LATEX_FIELD_BYTES <= 0xFFFFFFFF, "a place fits 32 bits");
 
 // What the scan found at a "$" or a brace, for the writing pass.
 enum Mark : unsigned char {
@@ -517,12 +517,12 @@ enum Mark : unsigned char {
 
 struct Field {
   const char (*slots)[SLOT_WIDTH] = nullptr;  // A multi-line field's.
-  const char* lines[ABSTRACT_SLOTS] = {};
-  Place start[ABSTRACT_SLOTS + 1] = {};  // Line i is start[i] to start[i + 1].
+  const char* lines[LONG_FIELD_SLOTS] = {};
+  Place start[LONG_FIELD_SLOTS + 1] = {};  // Line i is start[i] to start[i + 1].
   // The first byte of a line that is not copied as it stands.
-  std::uint16_t first_special[ABSTRACT_SLOTS] = {};
-  bool has_pairing[ABSTRACT_SLOTS] = {};  // A "$" or a brace in the line.
-  bool starts_in_math[ABSTRACT_SLOTS] = {};
+  std::uint16_t first_special[LONG_FIELD_SLOTS] = {};
+  bool has_pairing[LONG_FIELD_SLOTS] = {};  // A "$" or a brace in the line.
+  bool starts_in_math[LONG_FIELD_SLOTS] = {};
   std::size_t line_count = 0;
   bool any_special = false;  // A line whose text is not plain to its end.
   TextForm form;
@@ -1015,7 +1015,7 @@ void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
                       TextForm form) {
   begin_field(form);
   field.slots = slots;
-  if (slot_count > ABSTRACT_SLOTS) slot_count = ABSTRACT_SLOTS;
+  if (slot_count > LONG_FIELD_SLOTS) slot_count = LONG_FIELD_SLOTS;
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i > 0 && slots[i][0] == '\0') break;
     add_line(slots[i], SLOT_WIDTH);

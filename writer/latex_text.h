@@ -66,10 +66,10 @@ constexpr std::size_t latex_text_room(std::size_t length) {
 
 // Bytes a scanned field holds at most, all its lines together; a longer
 // field is cut there.
-constexpr std::size_t LATEX_FIELD_BYTES = ABSTRACT_SLOTS * SLOT_WIDTH;
+constexpr std::size_t LATEX_FIELD_BYTES = LONG_FIELD_SLOTS * SLOT_WIDTH;
 
 // Scans a multi-line field: its first slot and the further slots up to the
-// first empty one after it, at most slot_count and at most ABSTRACT_SLOTS
+// first empty one after it, at most slot_count and at most LONG_FIELD_SLOTS
 // of them. The slots are read again by put_latex_line(), so they must stay
 // as they are until the field has been written. Never fails.
 void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
