@@ -22,7 +22,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
@@ -36,6 +35,9 @@ using namespace refmill;
 
 // 60 KB: static, not on the stack.
 ArticleRecord record;
+// The key set of refmill -K.
+std::uint32_t key_slots[KEY_SET_SLOTS];
+KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 
 // The suffix of number index, in the order in which keys take them.
 std::string suffix_of(std::size_t index) {
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "refmill_key_check: cannot open %s\n", argv[1]);
     return 1;
   }
-  settings.write_keys = true;
+  ReaderOptions options;
+  options.write_keys = true;
+  const RecordReader reader = make_record_reader(options);
   std::unordered_set<std::string> keys;
   std::unordered_set<std::string> bases;
   std::uint64_t records = 0, suffixed = 0, unneeded = 0, line_keys = 0;
@@ -108,13 +112,13 @@ int main(int argc, char** argv) {
     } else {
       bad_line = false;
       clear_record(record);
-      read_record(record);
+      read_record(reader, record);
       if (bad_line) continue;
     }
     char base_key[CITATION_KEY_WIDTH] = {};
     make_base_key(record, base_key);
     std::string base = base_key;
-    assign_citation_key(record);
+    assign_citation_key(key_set, record);
     std::string key = record.key;
     ++records;
     bases.insert(base);

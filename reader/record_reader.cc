@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "reader/line_reader.h"
 #include "reader/source_month.h"
@@ -30,10 +29,11 @@ static bool has_tag(const char (&tag)[N]) {
 }
 
 bool is_record_tag(const char* tag, std::size_t length) {
-  static constexpr std::string_view RECORD_TAGS[] = {
+  // Arrays, not pointers: read-only data that needs no relocation.
+  static constexpr char RECORD_TAGS[][10] = {
       "Author",   "Title",     "Source",   "Page(s)",
       "Document", "KeyWords+", "Abstract", "Address"};
-  for (std::string_view known : RECORD_TAGS) {
+  for (const char* known : RECORD_TAGS) {
     if (std::string_view(tag, length) == known) return true;
   }
   return false;
@@ -116,9 +116,9 @@ static void take_doi(ArticleRecord& record) {
   read_next_line();
 }
 
-static void take_pages(ArticleRecord& record) {
+static void take_pages(ArticleRecord& record, bool first_page_only) {
   take_value(record, record.pages, Loss::pages_length);
-  if (!settings.first_page_only) return;
+  if (!first_page_only) return;
   char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
 }
@@ -126,7 +126,7 @@ static void take_pages(ArticleRecord& record) {
 // The continuation lines of a source are pieces of one text, split wherever
 // the export's line width ran out: they are joined with nothing between.
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
-static void take_source(ArticleRecord& record) {
+static void take_source(ArticleRecord& record, bool modern_fields) {
   // The first piece always fits whole.
   std::size_t length = line_state.line_value_length;
   copy_text(record.source, line_state.line_value, length);
@@ -143,8 +143,7 @@ static void take_source(ArticleRecord& record) {
   }
   record.source[length] = '\0';
   if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
-  if (settings.modern_fields)
-    copy_text(record.month, source_month(record.source));
+  if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
 // A second "Author" line: the blank line that should have ended the record
@@ -192,48 +191,37 @@ static bool is_author_line() {
   return line_state.line_buffer[0] == 'A' && has_tag("Author");
 }
 
-// What the settings ask of a record: the fields taken, the slots of the
-// long fields, and the line starts of the tags that take_field() may take
-// or note, beside which every other line is passed over, unless it is
-// malformed or odd in a way that wants the look of read_line().
-struct FieldStops {
-  TagSet wanted = 0;
-  std::size_t long_slots = FIELD_SLOTS;
-  std::size_t abstract_slots = ABSTRACT_LINES + 1;
-  LineStart starts[10];
-  std::size_t count = 0;
-
-  void add(std::string_view tag) { starts[count++] = line_start_of(tag); }
-  void want(FieldTag tag, std::string_view name) {
-    wanted |= tag_bit(tag);
+RecordReader make_record_reader(const ReaderOptions& options) {
+  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1, {}, 0};
+  auto add = [&reader](std::string_view tag) {
+    reader.stops[reader.stop_count++] = line_start_of(tag);
+  };
+  auto want = [&](FieldTag tag, std::string_view name) {
+    reader.wanted |= tag_bit(tag);
     add(name);
+  };
+  add("Author");
+  want(FieldTag::title, "Title");
+  want(FieldTag::source, "Source");
+  want(FieldTag::pages, "Page(s)");
+  want(FieldTag::document, "Document");
+  if (options.write_keywords) want(FieldTag::keywords, "KeyWords+");
+  if (options.write_abstract) want(FieldTag::abstract, "Abstract");
+  if (options.write_address) want(FieldTag::address, "Address");
+  if (options.modern_fields) {
+    want(FieldTag::doi, "DOI");
+    want(FieldTag::issn, "ISSN");
+    reader.long_slots = LONG_FIELD_SLOTS;
+    reader.abstract_slots = LONG_FIELD_SLOTS;
   }
-};
-
-static FieldStops field_stops() {
-  FieldStops stops;
-  stops.add("Author");
-  stops.want(FieldTag::title, "Title");
-  stops.want(FieldTag::source, "Source");
-  stops.want(FieldTag::pages, "Page(s)");
-  stops.want(FieldTag::document, "Document");
-  if (settings.write_keywords) stops.want(FieldTag::keywords, "KeyWords+");
-  if (settings.write_abstract) stops.want(FieldTag::abstract, "Abstract");
-  if (settings.write_address) stops.want(FieldTag::address, "Address");
-  if (settings.modern_fields) {
-    stops.want(FieldTag::doi, "DOI");
-    stops.want(FieldTag::issn, "ISSN");
-    stops.long_slots = LONG_FIELD_SLOTS;
-    stops.abstract_slots = LONG_FIELD_SLOTS;
-  }
-  return stops;
+  return reader;
 }
 
-// The tag of the current line when it starts a field that the settings
+// The tag of the current line when it starts a field that the options
 // take; FieldTag::count otherwise.
-static FieldTag wanted_tag(const FieldStops& stops) {
+static FieldTag wanted_tag(const RecordReader& reader) {
   FieldTag tag = field_tag();
-  if (tag != FieldTag::count && (stops.wanted & tag_bit(tag)) == 0) {
+  if (tag != FieldTag::count && (reader.wanted & tag_bit(tag)) == 0) {
     return FieldTag::count;
   }
   return tag;
@@ -253,26 +241,26 @@ static void note_taken(ArticleRecord& record, FieldTag tag) {
 
 // Takes the field that the current line starts, tag, and what belongs to it,
 // and leaves the reader on the line after it.
-static void take_tagged_field(ArticleRecord& record, const FieldStops& stops,
+static void take_tagged_field(ArticleRecord& record, const RecordReader& reader,
                               FieldTag tag) {
   note_taken(record, tag);
   switch (tag) {
     case FieldTag::title:
       return take_lines(record, record.title, FIELD_SLOTS, Loss::title_lines);
     case FieldTag::source:
-      return take_source(record);
+      return take_source(record, reader.options.modern_fields);
     case FieldTag::pages:
-      return take_pages(record);
+      return take_pages(record, reader.options.first_page_only);
     case FieldTag::document:
       return take_document(record);
     case FieldTag::keywords:
-      return take_lines(record, record.keywords, stops.long_slots,
+      return take_lines(record, record.keywords, reader.long_slots,
                         Loss::keyword_lines);
     case FieldTag::abstract:
-      return take_lines(record, record.abstract, stops.abstract_slots,
+      return take_lines(record, record.abstract, reader.abstract_slots,
                         Loss::abstract_lines);
     case FieldTag::address:
-      return take_lines(record, record.address, stops.long_slots,
+      return take_lines(record, record.address, reader.long_slots,
                         Loss::address_lines);
     case FieldTag::doi:
       return take_doi(record);
@@ -283,13 +271,13 @@ static void take_tagged_field(ArticleRecord& record, const FieldStops& stops,
   }
 }
 
-// A field the settings do not ask for is passed over with its continuation
+// A field the options do not ask for is passed over with its continuation
 // lines, and so are the fields after it that are not asked for either.
-static void take_field(ArticleRecord& record, const FieldStops& stops) {
-  FieldTag tag = wanted_tag(stops);
-  if (tag != FieldTag::count) return take_tagged_field(record, stops, tag);
+static void take_field(ArticleRecord& record, const RecordReader& reader) {
+  FieldTag tag = wanted_tag(reader);
+  if (tag != FieldTag::count) return take_tagged_field(record, reader, tag);
   if (is_author_line()) note_second_author(record);
-  pass_over_lines(stops.starts, stops.count);
+  pass_over_lines(reader.stops, reader.stop_count);
 }
 
 // The lines passed over since the last blank line, while looking for an
@@ -301,12 +289,10 @@ struct PassedBlock {
   Loss fault = Loss::no_author_line;  // The first malformed line's rule.
 };
 
-DroppedRecordReport report_dropped_record = nullptr;
-
 // Ends a block passed over: a record lost when it held a record's tag.
-static void end_block(const PassedBlock& block) {
-  if (block.record_tag && report_dropped_record != nullptr) {
-    report_dropped_record(block.first_line, block.fault);
+static void end_block(const PassedBlock& block, DroppedRecordReport report) {
+  if (block.record_tag && report != nullptr) {
+    report(block.first_line, block.fault);
   }
 }
 
@@ -315,17 +301,17 @@ static void end_block(const PassedBlock& block) {
 // first malformed line drops the record as one after the "Author" line
 // does. Otherwise each wanted tag among them is noted, with its first line,
 // as dropped, and every line is looked at on its own.
-static void take_early_field(ArticleRecord& record, const FieldStops& stops) {
-  FieldTag tag = bad_line ? FieldTag::count : wanted_tag(stops);
-  if (settings.modern_fields && tag != FieldTag::count) {
+static void take_early_field(ArticleRecord& record, const RecordReader& reader) {
+  FieldTag tag = bad_line ? FieldTag::count : wanted_tag(reader);
+  if (reader.options.modern_fields && tag != FieldTag::count) {
     if (record.early_line == 0) record.early_line = line_state.line_number;
-    return take_tagged_field(record, stops, tag);
+    return take_tagged_field(record, reader, tag);
   }
   if (tag != FieldTag::count && (record.early_tags & tag_bit(tag)) == 0) {
     record.early_tags |= tag_bit(tag);
     record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
   }
-  if (!settings.modern_fields) bad_line = false;
+  if (!reader.options.modern_fields) bad_line = false;
   read_next_line();
 }
 
@@ -335,7 +321,7 @@ static void take_early_field(ArticleRecord& record, const FieldStops& stops) {
 // the end: an "Author" line is kept under -M, and noted as cut otherwise.
 // Each block of lines passed over that held a record's tag is reported as
 // a record dropped.
-static bool find_author_line(ArticleRecord& record, const FieldStops& stops) {
+static bool find_author_line(ArticleRecord& record, const RecordReader& reader) {
   PassedBlock block;
   bad_line = false;
   read_next_line();
@@ -346,12 +332,12 @@ static bool find_author_line(ArticleRecord& record, const FieldStops& stops) {
     }
     bool at_end = input_stream.at_end;
     if (at_end && !line_state.blank_line && !bad_line && is_author_line()) {
-      if (settings.modern_fields) break;
+      if (reader.options.modern_fields) break;
       record.losses |= loss_bit(Loss::last_line_cut);
       record.cut_line = line_state.line_number;
     }
     if (at_end || line_state.blank_line) {
-      end_block(block);
+      end_block(block, reader.options.report_dropped_record);
       if (at_end) {
         bad_line = true;
         return false;
@@ -363,9 +349,9 @@ static bool find_author_line(ArticleRecord& record, const FieldStops& stops) {
       continue;
     }
     if (block.first_line == 0) block.first_line = line_state.line_number;
-    if ((!bad_line || settings.modern_fields) && is_author_line()) break;
+    if ((!bad_line || reader.options.modern_fields) && is_author_line()) break;
     block.record_tag = block.record_tag || has_record_tag();
-    take_early_field(record, stops);
+    take_early_field(record, reader);
   }
   if (record.early_tags != 0) {
     record.losses |= loss_bit(Loss::dropped_before_author);
@@ -395,13 +381,13 @@ static void keep_first_author(ArticleRecord& record) {
 // tested only after a field has been taken: a last line without a line feed
 // is kept when it continues that field. When it would start a new one, it
 // is taken under -M, and noted as cut otherwise.
-static void take_fields(ArticleRecord& record, const FieldStops& stops) {
+static void take_fields(ArticleRecord& record, const RecordReader& reader) {
   if (line_state.blank_line) return;
   for (;;) {
-    take_field(record, stops);
+    take_field(record, reader);
     if (line_state.blank_line) return;
-    if (input_stream.at_end && !settings.modern_fields) {
-      if (wanted_tag(stops) != FieldTag::count || is_author_line()) {
+    if (input_stream.at_end && !reader.options.modern_fields) {
+      if (wanted_tag(reader) != FieldTag::count || is_author_line()) {
         record.losses |= loss_bit(Loss::last_line_cut);
         record.cut_line = line_state.line_number;
       }
@@ -410,16 +396,18 @@ static void take_fields(ArticleRecord& record, const FieldStops& stops) {
   }
 }
 
-void read_record(ArticleRecord& record) {
-  const FieldStops stops = field_stops();
-  if (!find_author_line(record, stops)) return;
+void read_record(const RecordReader& reader, ArticleRecord& record) {
+  const ReaderOptions& options = reader.options;
+  if (!find_author_line(record, reader)) return;
   record.first_line = line_state.line_number;
   take_lines(record, record.authors, FIELD_SLOTS, Loss::author_lines);
-  if (settings.write_keys) keep_first_author(record);
+  if (options.write_keys) keep_first_author(record);
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
-  if (!settings.modern_fields) rewrite_authors(record.authors);
-  take_fields(record, stops);
+  if (!options.modern_fields) {
+    rewrite_authors(record.authors, options.author_form);
+  }
+  take_fields(record, reader);
   if (bad_line) record.losses |= loss_bit(line_state.bad_line_loss);
 }
 

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"
@@ -18,7 +17,6 @@ namespace refmill {
 static std::string input_text;
 
 static void open_input(const std::string& text) {
-  reset_settings();
   reset_line_reader();
   input_text = text;
   open_text_input_memory(input_stream, input_text.data(), input_text.size());
