@@ -364,7 +364,10 @@ int main(int argc, char** argv) {
   if (argc == 1) print_usage();
   answer_long_option(argc, argv);
   apply_options(argc, argv);
+  // -M writes for today's systems: lines end with LF, the messages' too.
+  if (settings.modern_fields) use_line_feed_ends(standard_output);
   open_streams(argc, argv);
+  if (settings.modern_fields) use_line_feed_ends(output_stream);
   std::uint64_t item_count = convert_records();
   end_terminal_line(argv);
   check_streams(argv);

@@ -45,6 +45,7 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.at_end = writing;
   stream.failed = false;
   stream.flush_each = false;
+  stream.line_feed_ends = false;
   stream.at_start = !writing && fd >= 0;
   stream.bytes_after_end = false;
   stream.flushed_any = false;
@@ -292,8 +293,32 @@ static void write_all(TextStream& stream, const char* bytes,
   if (!write_fully(stream.fd, bytes, count)) stream.failed = true;
 }
 
+// Drops every CR of the buffered text, which then ends its lines with LF
+// alone. A pass at the flush, not a second form of every writer's text: the
+// text is put in DOS form everywhere, and a stream whose line ends are
+// chosen once the options are read still holds the banner put before.
+static void drop_carriage_returns(TextStream& stream) {
+  char* const end = stream.buffer + stream.size;
+  auto* out = static_cast<char*>(std::memchr(stream.buffer, '\r', stream.size));
+  if (out == nullptr) return;
+  const char* in = out + 1;
+  while (in != end) {
+    auto left = static_cast<std::size_t>(end - in);
+    const auto* cr = static_cast<const char*>(std::memchr(in, '\r', left));
+    auto part = cr == nullptr ? left : static_cast<std::size_t>(cr - in);
+    std::memmove(out, in, part);
+    out += part;
+    in += part;
+    if (cr != nullptr) ++in;
+  }
+  stream.size = static_cast<std::size_t>(out - stream.buffer);
+}
+
+void use_line_feed_ends(TextStream& stream) { stream.line_feed_ends = true; }
+
 bool flush_text(TextStream& stream) {
   if (!stream.is_open || !stream.writing) return !stream.failed;
+  if (stream.line_feed_ends) drop_carriage_returns(stream);
   if (stream.size > 0) {
     stream.flushed_any = true;
     stream.last_flushed = stream.buffer[stream.size - 1];

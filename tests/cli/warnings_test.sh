@@ -237,6 +237,14 @@ head -c "$(wc -c <after.bib)" out.bib >first.bib
 compare "the first entry, as with its fields after the Author line" \
   after.bib first.bib
 grep -q 'pages=12' out.bib || fault "the cut last line is not kept"
+# -M ends every line with LF, the messages' too; the original options keep
+# CR LF in both.
+! grep -q $'\r' out.bib "$out" || fault "a CR under -M"
+"$refmill" -w -a in.ccod crlf.bib >crlf.out 2>&1
+[ "$(grep -c $'\r$' crlf.out)" = "$(grep -c '' crlf.out)" ] ||
+  fault "a message line without CR LF"
+[ "$(grep -c $'\r$' crlf.bib)" = "$(grep -c '' crlf.bib)" ] ||
+  fault "an entry line without CR LF"
 end
 
 report_cases
