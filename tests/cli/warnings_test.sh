@@ -241,10 +241,10 @@ grep -q 'pages=12' out.bib || fault "the cut last line is not kept"
 # CR LF in both.
 ! grep -q $'\r' out.bib "$out" || fault "a CR under -M"
 "$refmill" -w -a in.ccod crlf.bib >crlf.out 2>&1
-[ "$(grep -c $'\r$' crlf.out)" = "$(grep -c '' crlf.out)" ] ||
-  fault "a message line without CR LF"
-[ "$(grep -c $'\r$' crlf.bib)" = "$(grep -c '' crlf.bib)" ] ||
-  fault "an entry line without CR LF"
+for file in crlf.out crlf.bib; do
+  [ "$(grep -c $'\r$' $file)" = "$(tr -cd '\n' <$file | wc -c)" ] ||
+    fault "a line of $file ends without CR LF"
+done
 end
 
 report_cases
