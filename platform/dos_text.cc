@@ -293,32 +293,43 @@ static void write_all(TextStream& stream, const char* bytes,
   if (!write_fully(stream.fd, bytes, count)) stream.failed = true;
 }
 
-// Drops every CR of the buffered text, which then ends its lines with LF
-// alone. A pass at the flush, not a second form of every writer's text: the
-// text is put in DOS form everywhere, and a stream whose line ends are
-// chosen once the options are read still holds the banner put before.
-static void drop_carriage_returns(TextStream& stream) {
-  char* const end = stream.buffer + stream.size;
-  auto* out = static_cast<char*>(std::memchr(stream.buffer, '\r', stream.size));
-  if (out == nullptr) return;
-  const char* in = out + 1;
-  while (in != end) {
-    auto left = static_cast<std::size_t>(end - in);
-    const auto* cr = static_cast<const char*>(std::memchr(in, '\r', left));
-    auto part = cr == nullptr ? left : static_cast<std::size_t>(cr - in);
-    std::memmove(out, in, part);
-    out += part;
-    in += part;
-    if (cr != nullptr) ++in;
+// Copies the length bytes at text to out less every CR, and returns the end
+// of the copy. out must have length + SCAN_BLOCK bytes of room; those past
+// the end of the copy may be overwritten.
+static char* copy_without_crs(char* out, const char* text,
+                              std::size_t length) {
+  const char* const end = text + length;
+  while (static_cast<std::size_t>(end - text) >= SCAN_BLOCK) {
+    std::memcpy(out, text, SCAN_BLOCK);
+    unsigned marks = marks_of(flag_bytes_equal(text, '\r'));
+    if (marks == 0) {
+      out += SCAN_BLOCK;
+      text += SCAN_BLOCK;
+      continue;
+    }
+    auto kept = static_cast<std::size_t>(std::countr_zero(marks));
+    out += kept;
+    text += kept + 1;
   }
-  stream.size = static_cast<std::size_t>(out - stream.buffer);
+  for (; text != end; ++text) {
+    if (*text != '\r') *out++ = *text;
+  }
+  return out;
 }
 
-void use_line_feed_ends(TextStream& stream) { stream.line_feed_ends = true; }
+// The text already buffered loses its CRs too: the banner, put before the
+// options chose the line ends.
+void use_line_feed_ends(TextStream& stream) {
+  stream.line_feed_ends = true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < stream.size; ++i) {
+    if (stream.buffer[i] != '\r') stream.buffer[kept++] = stream.buffer[i];
+  }
+  stream.size = kept;
+}
 
 bool flush_text(TextStream& stream) {
   if (!stream.is_open || !stream.writing) return !stream.failed;
-  if (stream.line_feed_ends) drop_carriage_returns(stream);
   if (stream.size > 0) {
     stream.flushed_any = true;
     stream.last_flushed = stream.buffer[stream.size - 1];
@@ -344,8 +355,28 @@ static void finish_put(TextStream& stream) {
   if (stream.flush_each) flush_text(stream);
 }
 
+// Writes text less its CRs, for a stream with LF line ends: the CR LF of
+// the text put in DOS form, and of no other, become LF alone.
+static void put_without_crs(TextStream& stream, const char* text,
+                            std::size_t length) {
+  constexpr std::size_t PIECE = TEXT_BUFFER_SIZE / 2;
+  while (length > 0) {
+    std::size_t part = length < PIECE ? length : PIECE;
+    if (sizeof stream.buffer - stream.size < part + SCAN_BLOCK) {
+      flush_text(stream);
+    }
+    char* out = stream.buffer + stream.size;
+    stream.size +=
+        static_cast<std::size_t>(copy_without_crs(out, text, part) - out);
+    text += part;
+    length -= part;
+  }
+  finish_put(stream);
+}
+
 void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
   if (!takes_output(stream)) return;
+  if (stream.line_feed_ends) return put_without_crs(stream, text, length);
   while (length > 0) {
     if (stream.size == sizeof stream.buffer) flush_text(stream);
     std::size_t room = sizeof stream.buffer - stream.size;
@@ -360,6 +391,7 @@ void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
 
 void put_text(TextStream& stream, const char* text, std::size_t length) {
   if (!takes_output(stream)) return;
+  if (stream.line_feed_ends) return put_without_crs(stream, text, length);
   // Pieces that fit an empty buffer even when they are all line feeds.
   constexpr std::size_t PIECE = (TEXT_BUFFER_SIZE - dos_text_room(0)) / 2;
   while (length > 0) {

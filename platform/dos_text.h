@@ -40,7 +40,7 @@ struct TextStream {
                             // or the stream is closed or for writing.
   bool failed = false;      // A read or write failed; never cleared.
   bool flush_each = false;  // Writes go out at once (a terminal).
-  // Writing: lines end with LF alone, the CRs dropped at each flush.
+  // Writing: lines end with LF alone, every CR dropped.
   bool line_feed_ends = false;
   // Reading: nothing read yet, so a byte-order mark may come.
   bool at_start = false;
@@ -161,10 +161,10 @@ void put_char(TextStream& stream, char c);
 void put_number(TextStream& stream, std::uint64_t value);
 
 // Makes the output stream end its lines as the system does, with LF alone:
-// from the next flush on, which takes the text already buffered too, every
-// CR is dropped. The text put must then hold no CR but those of its line
-// ends, as text read by a stream does. Set once, after opening; the stream
-// keeps it until it is opened again.
+// every CR of the text put from now on, and of the text still buffered, is
+// dropped, and '\n' is written as it is. The text put must then hold no CR
+// but those of its line ends in DOS form, as text read by a stream does.
+// Set once, after opening; the stream keeps it until it is opened again.
 void use_line_feed_ends(TextStream& stream);
 
 // Hands the buffered output to the file or memory target. Returns false
