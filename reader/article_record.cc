@@ -38,11 +38,7 @@ void clear_record(ArticleRecord& record) {
   record.month[0] = '\0';
   record.losses = 0;
   record.second_author_line = 0;
-  record.early_line = 0;
-  record.cut_line = 0;
   record.taken_tags = 0;
-  record.early_tags = 0;
-  record.repeated_tags = 0;
 }
 
 }  // namespace refmill

@@ -152,9 +152,10 @@ struct ArticleRecord {
   // "Author" line in it.
   LossSet losses;
   std::uint64_t second_author_line;
-  // The lines that the warnings of the losses above name. The tags' lines
-  // are set only for the tags of their set, and read only for them: the
-  // sets alone are cleared for each record.
+  // What the warnings of the losses above name: each line and tag set is
+  // set when its loss is noted, and a tag's line with its tag in the set,
+  // and read only then, so that a record clears none of them but the
+  // fields taken.
   std::uint64_t early_line;
   std::uint64_t cut_line;
   TagSet taken_tags;  // The fields taken so far.
@@ -165,7 +166,7 @@ struct ArticleRecord {
 };
 
 // Empties every field of record, journal, pages, volume, year, first_author,
-// key, doi, issn and month included, and its losses and tag sets, so that no field shows
+// key, doi, issn and month included, its losses and taken_tags, so that no field shows
 // what an earlier article left there. Resets only
 // the first character of each buffer: text ends at its first zero. In a
 // multi-line field that is the first slot and every slot up to the empty

@@ -164,7 +164,7 @@ static void take_document(ArticleRecord& record) {
 // The field tag of the current line; FieldTag::count for any other line,
 // "Author" included. The tags differ in their first letter but for
 // "Abstract" and "Address", and for "Document" and "DOI".
-static FieldTag field_tag() {
+static inline FieldTag field_tag() {
   switch (line_state.line_buffer[0]) {
     case 'A':
       if (has_tag("Abstract")) return FieldTag::abstract;
@@ -219,7 +219,7 @@ RecordReader make_record_reader(const ReaderOptions& options) {
 
 // The tag of the current line when it starts a field that the options
 // take; FieldTag::count otherwise.
-static FieldTag wanted_tag(const RecordReader& reader) {
+static inline FieldTag wanted_tag(const RecordReader& reader) {
   FieldTag tag = field_tag();
   if (tag != FieldTag::count && (reader.wanted & tag_bit(tag)) == 0) {
     return FieldTag::count;
@@ -227,14 +227,24 @@ static FieldTag wanted_tag(const RecordReader& reader) {
   return tag;
 }
 
+// Notes loss in record. Returns true when it is new there: the line or the
+// tag set that goes with it is then to be set.
+static bool note_loss(ArticleRecord& record, Loss loss) {
+  if ((record.losses & loss_bit(loss)) != 0) return false;
+  record.losses |= loss_bit(loss);
+  return true;
+}
+
 // A field met again in the record: the later replaces the earlier, which is
 // noted, with the line of the first repeat.
 static void note_taken(ArticleRecord& record, FieldTag tag) {
   TagSet bit = tag_bit(tag);
-  if ((record.taken_tags & bit) != 0 && (record.repeated_tags & bit) == 0) {
-    record.repeated_tags |= bit;
-    record.repeat_lines[static_cast<unsigned>(tag)] = line_state.line_number;
-    record.losses |= loss_bit(Loss::given_twice);
+  if ((record.taken_tags & bit) != 0) {
+    if (note_loss(record, Loss::given_twice)) record.repeated_tags = 0;
+    if ((record.repeated_tags & bit) == 0) {
+      record.repeated_tags |= bit;
+      record.repeat_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+    }
   }
   record.taken_tags |= bit;
 }
@@ -303,15 +313,21 @@ static void end_block(const PassedBlock& block, DroppedRecordReport report) {
 // as dropped, and every line is looked at on its own.
 static void take_early_field(ArticleRecord& record, const RecordReader& reader) {
   FieldTag tag = bad_line ? FieldTag::count : wanted_tag(reader);
-  if (reader.options.modern_fields && tag != FieldTag::count) {
-    if (record.early_line == 0) record.early_line = line_state.line_number;
+  bool modern = reader.options.modern_fields;
+  if (tag != FieldTag::count && modern) {
+    if (note_loss(record, Loss::fields_before_author)) {
+      record.early_line = line_state.line_number;
+    }
     return take_tagged_field(record, reader, tag);
   }
-  if (tag != FieldTag::count && (record.early_tags & tag_bit(tag)) == 0) {
-    record.early_tags |= tag_bit(tag);
-    record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+  if (tag != FieldTag::count) {
+    if (note_loss(record, Loss::dropped_before_author)) record.early_tags = 0;
+    if ((record.early_tags & tag_bit(tag)) == 0) {
+      record.early_tags |= tag_bit(tag);
+      record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+    }
   }
-  if (!reader.options.modern_fields) bad_line = false;
+  if (!modern) bad_line = false;
   read_next_line();
 }
 
@@ -333,12 +349,14 @@ static bool find_author_line(ArticleRecord& record, const RecordReader& reader) 
     bool at_end = input_stream.at_end;
     if (at_end && !line_state.blank_line && !bad_line && is_author_line()) {
       if (reader.options.modern_fields) break;
-      record.losses |= loss_bit(Loss::last_line_cut);
+      note_loss(record, Loss::last_line_cut);
       record.cut_line = line_state.line_number;
     }
     if (at_end || line_state.blank_line) {
       end_block(block, reader.options.report_dropped_record);
       if (at_end) {
+        // No record: what its fields before lost is no loss.
+        record.losses &= loss_bit(Loss::last_line_cut);
         bad_line = true;
         return false;
       }
@@ -352,12 +370,6 @@ static bool find_author_line(ArticleRecord& record, const RecordReader& reader) 
     if ((!bad_line || reader.options.modern_fields) && is_author_line()) break;
     block.record_tag = block.record_tag || has_record_tag();
     take_early_field(record, reader);
-  }
-  if (record.early_tags != 0) {
-    record.losses |= loss_bit(Loss::dropped_before_author);
-  }
-  if (record.early_line != 0) {
-    record.losses |= loss_bit(Loss::fields_before_author);
   }
   return true;
 }
