@@ -1,15 +1,16 @@
 // refmill_key_check: makes the citation keys of an export as refmill -K
 // does and holds them against an exact set of the keys written before: no
 // key may come twice, and a suffix that the key set added where an exact
-// set would not have is counted as unneeded (a false alarm of the fixed
-// memory).
+// set would not have is counted as unneeded (two base keys that the set's
+// tags mistook for one).
 //
 // Usage: refmill_key_check EXPORT
 //        refmill_key_check --distinct N
 //
 // The second form makes N records of its own whose base keys all differ, as
 // nearly every base key of a real export does: then every suffix is
-// unneeded, and their number measures the key set's false alarms.
+// unneeded, and past the set's room for base keys the keys end in a line
+// number.
 //
 // Prints the unneeded suffixes so far after every 100,000 records, then
 // the number of records, of distinct base keys, of keys with a suffix, of

@@ -60,6 +60,10 @@ static const std::string& export_text() {
   return text;
 }
 
+// The entry the writers gather in, its options set with the option set.
+static WriterOptions options;
+static Entry entry{};
+
 static void apply_option_set(std::int64_t option_set) {
   reset_settings();
   if (option_set == 1) {
@@ -75,6 +79,8 @@ static void apply_option_set(std::int64_t option_set) {
   } else if (option_set == 3) {
     settings.write_keys = true;
   }
+  options = writer_options();
+  entry.options = &options;
 }
 
 // The reader of the settings that apply_option_set() left.
@@ -258,7 +264,8 @@ static void BM_WriteBibtex(benchmark::State& state) {
       read_records(state.range(0), false, count);
   for (auto _ : state) {
     open_sink();
-    for (std::size_t i = 0; i < count; ++i) write_bibtex_entry(records[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      write_bibtex_entry(entry, records[i]);
     flush_text(output_stream);
     benchmark::DoNotOptimize(output_stream.memory_size);
   }
@@ -273,7 +280,8 @@ static void BM_WritePhysRev(benchmark::State& state) {
   std::unique_ptr<ArticleRecord[]> records = read_records(2, false, count);
   for (auto _ : state) {
     open_sink();
-    for (std::size_t i = 0; i < count; ++i) write_physrev_item(records[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      write_physrev_item(entry, records[i]);
     flush_text(output_stream);
     benchmark::DoNotOptimize(output_stream.memory_size);
   }

@@ -167,14 +167,26 @@ static constinit ArticleRecord record{};
 static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
 static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 
+// The entry the writers gather, and what they need of the options.
+static constinit Entry entry{};
+
+WriterOptions writer_options() {
+  return {{settings.latex_safe_text, settings.utf8_text},
+          {settings.commas_to_and, settings.dot_initials},
+          settings.modern_fields,
+          settings.write_keys,
+          settings.use_abstract_label,
+          settings.physrev_title};
+}
+
 static void write_record(const ArticleRecord& record) {
-  writer_losses = 0;
+  entry.losses = 0;
   if (settings.output_format == 'B') {
-    write_bibtex_entry(record);
+    write_bibtex_entry(entry, record);
   } else {
-    write_physrev_item(record);
+    write_physrev_item(entry, record);
   }
-  LossSet losses = record.losses | writer_losses;
+  LossSet losses = record.losses | entry.losses;
   if (settings.warn && losses != 0) warn_of_losses(record, losses);
 }
 
@@ -200,6 +212,9 @@ ReaderOptions reader_options() {
 }
 
 std::uint64_t convert_records() {
+  static WriterOptions options;
+  options = writer_options();
+  entry.options = &options;
   const RecordReader reader = make_record_reader(reader_options());
   std::uint64_t item_count = 0;
   while (!input_stream.at_end) {

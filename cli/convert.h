@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "reader/record_reader.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
 
@@ -25,6 +26,9 @@ bool reserve_citation_key(const char* key, std::size_t length);
 // Empties the key set of the run (tests and fuzzers run many conversions in
 // one process). Costs nothing while it is empty.
 void reset_citation_keys();
+
+// What the writers need of the settings.
+WriterOptions writer_options();
 
 }  // namespace refmill
 

@@ -201,12 +201,8 @@ void pass_over_lines(const LineStart* stops, std::size_t stop_count) {
 }
 
 void reset_line_reader() {
-  line_state.line_buffer[0] = '\0';
+  line_state = LineState{};
   line_state.line_value = line_state.line_buffer;
-  line_state.line_value_length = 0;
-  line_state.tag_char = 0;
-  line_state.blank_line = false;
-  line_state.line_number = 0;
   line_state.next_line_number = 1;
   bad_line = false;
 }

@@ -155,14 +155,10 @@ static std::size_t put_corporate_name(Words words, char* key) {
   return 0;
 }
 
-// The surname of the first author, whose name ends at its comma or zero
-// within FIRST_AUTHOR_WIDTH bytes.
+// The surname of the first author, whose name ends at its comma or zero.
 static std::size_t put_surname(const char* name, char* key) {
-  const char* limit = name + FIRST_AUTHOR_WIDTH;
-  const char* end = name;
-  while (end != limit && *end != '\0' && *end != ',') ++end;
   Words words{name, ','};
-  return is_corporate_name(name, static_cast<std::size_t>(end - name))
+  return is_corporate_name(name, std::strcspn(name, ","))
              ? put_corporate_name(words, key)
              : put_person_surname(words, key);
 }

@@ -30,7 +30,10 @@ check() {
   if [ $status -ne 0 ]; then
     echo "FAIL $name: exit status $status"; failed=$((failed + 1)); return
   fi
-  if ! grep -q -a "^Items proceeded: $count"$'\r'"\$" "$stdout"; then
+  # -M ends its lines with LF, the original options with CR LF.
+  local end=$'\r'
+  [[ " $* " == *" -M "* ]] && end=
+  if ! grep -q -a "^Items proceeded: $count$end\$" "$stdout"; then
     echo "FAIL $name: expected \"Items proceeded: $count\", got:"; od -c "$stdout" | tail -5
     failed=$((failed + 1)); return
   fi
@@ -64,6 +67,12 @@ done
 input="$examples/sample.ccod"
 check "sample -e -, -k -a -d" "$data/golden/sample.e.bib" 50 "$input" -e -, -k -a -d
 check "sample -P -e -u -a" "$data/golden/sample.eu.pa.tex" 50 "$input" -P -e -u -a
+
+# Show that -M writes the modern entry, in ASCII LaTeX and in UTF-8, and
+# the Phys. Rev. items with the modern fields.
+check "sample -M" "$data/golden/sample.m.bib" 50 "$input" -M
+check "sample -M -u" "$data/golden/sample.mu.bib" 50 "$input" -M -u
+check "sample -P -M -a" "$data/golden/sample.m.pa.tex" 50 "$input" -P -M -a
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
