@@ -377,28 +377,36 @@ static void finish_put(TextStream& stream) {
   if (stream.flush_each) flush_text(stream);
 }
 
-// Writes text less its CRs, for a stream with LF line ends: the CR LF of
-// the text put in DOS form, and of no other, become LF alone.
-static void put_without_crs(TextStream& stream, const char* text,
-                            std::size_t length) {
-  constexpr std::size_t PIECE = TEXT_BUFFER_SIZE / 2;
+// The room copy_without_crs() needs for a copy of length bytes.
+static constexpr std::size_t crless_text_room(std::size_t length) {
+  return length + SCAN_BLOCK;
+}
+
+// Writes the length bytes at text through COPY, in pieces that fit an empty
+// buffer even when each one needs all the ROOM it may.
+template <char* (*COPY)(char*, const char*, std::size_t),
+          std::size_t (*ROOM)(std::size_t)>
+static void put_copies(TextStream& stream, const char* text,
+                       std::size_t length) {
+  constexpr std::size_t PIECE = (TEXT_BUFFER_SIZE - ROOM(0)) / 2;
   while (length > 0) {
     std::size_t part = length < PIECE ? length : PIECE;
-    if (sizeof stream.buffer - stream.size < part + SCAN_BLOCK) {
-      flush_text(stream);
-    }
+    if (sizeof stream.buffer - stream.size < ROOM(part)) flush_text(stream);
     char* out = stream.buffer + stream.size;
-    stream.size +=
-        static_cast<std::size_t>(copy_without_crs(out, text, part) - out);
+    stream.size += static_cast<std::size_t>(COPY(out, text, part) - out);
     text += part;
     length -= part;
   }
   finish_put(stream);
 }
 
+// A stream with LF line ends writes all text less its CRs: the CR LF of the
+// text put in DOS form, and of no other, become LF alone.
 void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
   if (!takes_output(stream)) return;
-  if (stream.line_feed_ends) return put_without_crs(stream, text, length);
+  if (stream.line_feed_ends) {
+    return put_copies<copy_without_crs, crless_text_room>(stream, text, length);
+  }
   while (length > 0) {
     if (stream.size == sizeof stream.buffer) flush_text(stream);
     std::size_t room = sizeof stream.buffer - stream.size;
@@ -413,21 +421,10 @@ void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
 
 void put_text(TextStream& stream, const char* text, std::size_t length) {
   if (!takes_output(stream)) return;
-  if (stream.line_feed_ends) return put_without_crs(stream, text, length);
-  // Pieces that fit an empty buffer even when they are all line feeds.
-  constexpr std::size_t PIECE = (TEXT_BUFFER_SIZE - dos_text_room(0)) / 2;
-  while (length > 0) {
-    std::size_t part = length < PIECE ? length : PIECE;
-    if (sizeof stream.buffer - stream.size < dos_text_room(part)) {
-      flush_text(stream);
-    }
-    char* out = stream.buffer + stream.size;
-    stream.size +=
-        static_cast<std::size_t>(copy_as_dos_text(out, text, part) - out);
-    text += part;
-    length -= part;
+  if (stream.line_feed_ends) {
+    return put_copies<copy_without_crs, crless_text_room>(stream, text, length);
   }
-  finish_put(stream);
+  put_copies<copy_as_dos_text, dos_text_room>(stream, text, length);
 }
 
 void put_text(TextStream& stream, const char* text) {
