@@ -251,7 +251,7 @@ static void note_taken(ArticleRecord& record, FieldTag tag) {
 
 // Takes the field that the current line starts, tag, and what belongs to it,
 // and leaves the reader on the line after it.
-static void take_tagged_field(ArticleRecord& record, const RecordReader& reader,
+static inline void take_tagged_field(ArticleRecord& record, const RecordReader& reader,
                               FieldTag tag) {
   note_taken(record, tag);
   switch (tag) {
@@ -333,7 +333,7 @@ static void take_early_field(ArticleRecord& record, const RecordReader& reader) 
 
 // Reads up to the next well-formed "Author" line, taking or noting the
 // fields of its block before it. Returns false, with bad_line set, when the
-// input ends first. A last line without a line feed arrives together with
+// input ends first, or when a block whose fields -M took ends without one. A last line without a line feed arrives together with
 // the end: an "Author" line is kept under -M, and noted as cut otherwise.
 // Each block of lines passed over that held a record's tag is reported as
 // a record dropped.
@@ -360,7 +360,16 @@ static bool find_author_line(ArticleRecord& record, const RecordReader& reader) 
         bad_line = true;
         return false;
       }
-      if (block.first_line != 0) clear_record(record);
+      // Under -M the fields of a block without an "Author" line were taken:
+      // they are dropped with it, as a record that the next read begins
+      // afresh.
+      bool took_fields =
+          (record.losses & loss_bit(Loss::fields_before_author)) != 0;
+      record.losses = 0;
+      if (took_fields) {
+        bad_line = true;
+        return false;
+      }
       block = PassedBlock{};
       bad_line = false;
       read_next_line();

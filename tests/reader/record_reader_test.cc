@@ -519,9 +519,7 @@ TEST(ReadRecord, FieldsBeforeTheAuthorLineGivenTwiceAndCutAtTheEnd) {
        " Title     Early\n Language  English\n Abstract  Not taken\n"
        " Title     Again\n Author    KL Moran\n Page(s)   3\n\n",
        "authors [K.L. Moran]\npages 3\ndropped Title@1\n"},
-      {"a block without an Author line is no part of the next record", true,
-       " Title     Lost\n Page(s)   9\n\n Author    KL Moran\n\n",
-       "authors [KL Moran]\n"},
+
       {"a malformed line among the fields before drops the record", true,
        " Title     Early\n\tSource    J EX 5:1 (1999)\n Author    KL Moran\n"
        "\n",
@@ -564,6 +562,15 @@ TEST(ReadRecord, FieldsBeforeTheAuthorLineGivenTwiceAndCutAtTheEnd) {
     read_next_record();
     EXPECT_EQ(c.expected, describe_tags()) << c.name;
   }
+  // A block of fields without an Author line is dropped, and no part of the
+  // record after it.
+  options.modern_fields = true;
+  open_input(" Title     Lost\n Page(s)   9\n\n Author    KL Moran\n\n");
+  read_next_record();
+  EXPECT_TRUE(bad_line);
+  EXPECT_EQ(0u, record.losses);
+  read_next_record();
+  EXPECT_EQ("authors [KL Moran]\n", describe_tags());
 }
 
 // With -p the pages end at their first dash, wherever the copy of the
