@@ -307,9 +307,9 @@ static void end_block(const PassedBlock& block, DroppedRecordReport report) {
 }
 
 // Under -M the fields before the "Author" line are the record's: they are
-// taken as they come, and bad_line stays set for the block, so that its
-// first malformed line drops the record as one after the "Author" line
-// does. Otherwise each wanted tag among them is noted, with its first line,
+// taken as they come, and from the first of them on bad_line stays set, so
+// that a malformed line among them drops the record as one after the
+// "Author" line does. Otherwise each wanted tag among them is noted, with its first line,
 // as dropped, and every line is looked at on its own.
 static void take_early_field(ArticleRecord& record, const RecordReader& reader) {
   FieldTag tag = bad_line ? FieldTag::count : wanted_tag(reader);
@@ -327,7 +327,11 @@ static void take_early_field(ArticleRecord& record, const RecordReader& reader) 
       record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
     }
   }
-  if (!modern) bad_line = false;
+  // A malformed line before the block's first field, such as the header
+  // of an export that has no blank line after it, drops nothing.
+  if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
+    bad_line = false;
+  }
   read_next_line();
 }
 

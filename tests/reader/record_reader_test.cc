@@ -525,6 +525,10 @@ TEST(ReadRecord, FieldsBeforeTheAuthorLineGivenTwiceAndCutAtTheEnd) {
        "\n",
        "authors [KL Moran]\ntitle [Early]\nbad\nearly @1\ndropped for " +
            tab_rule + "\n"},
+      {"a malformed line before the first of them drops nothing", true,
+       "CCoD search export (ASCII, Full)\n Records   1\n Title     Early\n"
+       " Author    KL Moran\n\n",
+       "authors [KL Moran]\ntitle [Early]\nearly @3\n"},
       {"without -M a malformed line before it drops nothing", false,
        " Title     Early\n\tSource    J EX 5:1 (1999)\n Author    KL Moran\n"
        "\n",
