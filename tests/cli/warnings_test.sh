@@ -247,4 +247,23 @@ for file in crlf.out crlf.bib; do
 done
 end
 
+begin_case "Show that -M keeps 400 lines of keywords, address and abstract, and warns of the 401st"
+{
+  printf '%s\r\n' ' Author    KL Moran'
+  for tag in 'KeyWords+' 'Address  ' 'Abstract '; do
+    printf ' %s first\r\n' "$tag"
+    for ((i = 2; i <= 401; i++)); do printf '           line %d\r\n' $i; done
+  done
+  printf '\r\n'
+} >in.ccod
+"$refmill" -M -k -a -d in.ccod out.bib >"$out" 2>"$err"
+want="in.ccod:1: keywords cut at 400 lines
+in.ccod:1: address cut at 400 lines
+in.ccod:1: abstract cut at 400 lines"
+got=$(warnings "$out")
+[ "$got" = "$want" ] || fault "warnings: $got"
+[ "$(grep -c 'line 400}' out.bib)" = 3 ] || fault "a 400th line lost"
+! grep -q 'line 401' out.bib || fault "a 401st line kept"
+end
+
 report_cases
