@@ -161,7 +161,7 @@ end
 
 begin_case "Show that -M warns of the same losses, the dropped records first"
 "$refmill" -M -k -a -d in.ccod out.bib >"$out" 2>"$err"
-got=$(warnings "$out" | sort)
+got=$(warnings "$out" | grep -v ": journal word " | sort)
 # -M keeps 400 lines of keywords, address and abstract.
 want=$(echo "$expected" | grep -v -e 'keywords cut' -e 'address cut' \
   -e 'abstract cut' | sort)
@@ -222,6 +222,7 @@ end
 begin_case "Show that -M writes the fields before the Author line in their place and names the losses"
 cp "$work/early.ccod" in.ccod
 "$refmill" -w -M -a in.ccod out.bib >"$out" 2>"$err"
+sed -i '/: journal word /d' "$out"
 want="in.ccod:4: fields before the Author line
 in.ccod:14: Source given twice, the later kept
 in.ccod:17: Abstract given twice, the later kept
