@@ -31,6 +31,15 @@ struct Gathered {
   bool cut = false;
 };
 
+// The count bytes of text from start on, start within text. Not
+// std::string_view::substr(), whose range check would link the C++ library
+// (about 1.4 MB more memory for every run).
+static std::string_view slice(std::string_view text, std::size_t start,
+                              std::size_t count) {
+  std::size_t rest = text.size() - start;
+  return {text.data() + start, count < rest ? count : rest};
+}
+
 static void put(Gathered& out, std::string_view text) {
   if (out.length + text.size() > out.capacity) {
     out.cut = true;
@@ -185,7 +194,7 @@ static Written put_word(Gathered& out, std::string_view word,
 static std::string_view word_at(std::string_view index, std::size_t start) {
   std::size_t end = start;
   while (end < index.size() && is_word_byte(index[end])) ++end;
-  return index.substr(start, end - start);
+  return slice(index, start, end - start);
 }
 
 // Whether the hyphen at index[at] starts a subtitle, written as a space: after
@@ -211,7 +220,7 @@ static void put_iso4(Gathered& out, std::string_view index) {
       bool subtitle = index[i] == '-' && !previous.empty() &&
                       is_subtitle_hyphen(index, i, before,
                                          previous.data() == index.data());
-      put(out, subtitle ? std::string_view(" ") : index.substr(i, 1));
+      put(out, subtitle ? std::string_view(" ") : slice(index, i, 1));
       // A title in parentheses starts anew: (THE STATISTICIAN).
       if (index[i] == '(') previous = {};
       before = Written::whole;
@@ -413,7 +422,7 @@ static void put_table_index(Gathered& out, std::string_view form) {
     std::size_t end = i;
     while (end < form.size() && !is_white(form[end]) && form[end] != '.') ++end;
     if (end < form.size() && form[end] == '.') ++end;
-    std::string_view piece = form.substr(i, end - i);
+    std::string_view piece = slice(form, i, end - i);
     if (out.length != 0) put(out, " ");
     const TitleWord* found = nullptr;
     for (const TitleWord& word : SHORTENED_WORDS) {
@@ -474,7 +483,7 @@ static std::string_view next_field(std::string_view line, std::size_t& start,
   for (; end < line.size() && (quoted || line[end] != separator); ++end) {
     if (line[end] == '"') quoted = !quoted;
   }
-  std::string_view field = trimmed(line.substr(start, end - start));
+  std::string_view field = trimmed(slice(line, start, end - start));
   start = end + 1;
   if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
     return field;
@@ -583,7 +592,7 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
     return journal;
   }
   // The index marks a translated journal with a "+" (JETP LETT+).
-  if (key.back() == '+') key = trimmed(key.substr(0, key.size() - 1));
+  if (key.back() == '+') key = trimmed(slice(key, 0, key.size() - 1));
   if (const WholeJournal* whole = find_entry(WHOLE_JOURNALS, key)) {
     return written(whole->form);
   }

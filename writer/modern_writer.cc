@@ -168,7 +168,7 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
 
 // The keywords as biblatex splits them (at commas), made anew for each
 // record.
-static constinit char modern_keywords[FIELD_SLOTS][SLOT_WIDTH]{};
+static constinit char modern_keywords[LONG_FIELD_SLOTS][SLOT_WIDTH]{};
 
 // The keyword lines as they are built. Lines break at a space, which the
 // one-line field gives back.
@@ -198,7 +198,7 @@ static void put_keyword_word(KeywordLines& out, std::string_view glue,
   std::size_t size = word.size() + (open != 0) + (close != 0);
   if (out.cut) return;
   if (out.length + glue.size() + size > ROOM) {
-    if (out.line + 2 >= FIELD_SLOTS || size > ROOM) {
+    if (out.line + 2 >= LONG_FIELD_SLOTS || size > ROOM) {
       out.cut = true;
       return;
     }
@@ -248,8 +248,9 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
 // MENTAL RECALL"): white space runs become one space, empty keywords are
 // dropped, one that holds a comma is braced. Returns false when keywords
 // found no room and were cut.
-static bool make_modern_keywords(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH]) {
-  static char keyword[FIELD_SLOTS * SLOT_WIDTH];
+static bool make_modern_keywords(
+    const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
+  static char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH];
   std::size_t length = 0;
   KeywordLines out{modern_keywords};
   bool first = true;
@@ -259,7 +260,7 @@ static bool make_modern_keywords(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH]) {
     first = first && length == 0;
     length = 0;
   };
-  for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
+  for (std::size_t slot = 0; slot < LONG_FIELD_SLOTS; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
     for (const char* c = raw[slot];; ++c) {
       if (*c == ';') {

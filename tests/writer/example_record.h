@@ -30,8 +30,9 @@ inline void reset_entry() {
   entry.length = 0;
 }
 
-// Where captured_output() lets the writers write; room for any entry.
-inline char output_bytes[64 * 1024];
+// Where captured_output() lets the writers write; room for any entry, one
+// of 400 lines of keywords included.
+inline char output_bytes[1024 * 1024];
 
 // Runs write with output_stream writing into output_bytes, and returns the
 // bytes that reached the stream.

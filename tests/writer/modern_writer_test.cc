@@ -160,19 +160,19 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
   }
 }
 
-// Keywords of nine full lines, each a word and a comma: the braces make
+// Keywords of 400 full lines, each a word and a comma: the braces make
 // them grow past the field, and what finds no room is cut and noted.
 TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
   entry.losses = 0;
   std::string written = entry_of([] {
-    for (std::size_t i = 0; i + 1 < FIELD_SLOTS; ++i) {
+    for (std::size_t i = 0; i + 1 < LONG_FIELD_SLOTS; ++i) {
       std::string line;
       while (line.size() + 8 < SLOT_WIDTH - 1) line += "AB, C; ";
       copy_text(record.keywords[i], line.c_str());
     }
   });
   EXPECT_EQ(0u, written.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
-  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}")) << written.substr(4500);
+  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}")) << written.substr(written.size() - 100);
   // Every keyword written is whole.
   std::size_t words = 0;
   std::size_t keywords = 0;
