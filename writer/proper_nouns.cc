@@ -1,7 +1,10 @@
 #include "writer/proper_nouns.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform/code_page.h"
@@ -13,6 +16,51 @@ namespace refmill {
 
 static constexpr std::size_t LONGEST_PROPER_NOUN =
     std::ranges::max(PROPER_NOUNS, {}, &std::string_view::size).size();
+static_assert(LONGEST_PROPER_NOUN < 32, "a length is a bit of a mask");
+
+// The shapes a listed word may have in a title, by its first letter (an
+// ASCII capital in every one) and its length in bytes, in UTF-8 and in code
+// page 850 (where a letter of two bytes is one): a bit for each second
+// letter, an ASCII small letter or one beyond ASCII (bit 26). One look
+// refuses nearly every capitalised word of a title.
+constexpr std::size_t SHAPE_LENGTHS = 24;
+static_assert(LONGEST_PROPER_NOUN < SHAPE_LENGTHS, "every length has a mask");
+
+static constexpr unsigned second_letter_bit(char c) {
+  unsigned small = static_cast<unsigned char>(c) - unsigned{'a'};
+  return small < 26 ? small : 26;
+}
+
+static constexpr auto PROPER_NOUN_SHAPES = [] {
+  std::array<std::array<std::uint32_t, SHAPE_LENGTHS>, 26> shapes{};
+  for (std::string_view noun : PROPER_NOUNS) {
+    std::size_t letters_beyond_ascii = 0;
+    for (char c : noun) {
+      letters_beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+    }
+    auto& by_length = shapes[static_cast<std::size_t>(noun[0] - 'A')];
+    std::uint32_t bit = std::uint32_t{1} << second_letter_bit(noun[1]);
+    by_length[noun.size()] |= bit;
+    by_length[noun.size() - letters_beyond_ascii] |= bit;
+  }
+  return shapes;
+}();
+static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
+  return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
+}));
+
+// Where the words of each first letter start in PROPER_NOUNS, and end.
+static constexpr auto PROPER_NOUN_STARTS = [] {
+  std::array<std::size_t, 27> starts{};
+  for (std::size_t letter = 0; letter <= 26; ++letter) {
+    auto first = std::ranges::partition_point(
+        PROPER_NOUNS, [letter](std::string_view noun) {
+          return static_cast<std::size_t>(noun[0] - 'A') < letter;
+        });
+    starts[letter] = static_cast<std::size_t>(first - PROPER_NOUNS.begin());
+  }
+  return starts;
+}();
 
 // The letter at text when it is one, of ASCII, code page 850 or UTF-8; a
 // length of 0 for any other byte. text ends with a zero.
@@ -43,6 +91,22 @@ static std::size_t word_length(const char* text) {
 }
 
 bool is_proper_noun(const char* word, std::size_t length) {
+  unsigned first = static_cast<unsigned char>(word[0]) - unsigned{'A'};
+  if (first >= 26 || length < 2 || length >= SHAPE_LENGTHS ||
+      (PROPER_NOUN_SHAPES[first][length] >> second_letter_bit(word[1]) & 1) ==
+          0) {
+    return false;
+  }
+  auto nouns =
+      std::span(PROPER_NOUNS)
+          .subspan(PROPER_NOUN_STARTS[first],
+                   PROPER_NOUN_STARTS[first + 1] - PROPER_NOUN_STARTS[first]);
+  std::string_view ascii(word, length);
+  if (std::ranges::none_of(ascii, [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+      })) {
+    return std::ranges::binary_search(nouns, ascii);
+  }
   // The word in UTF-8, as the table holds it.
   char utf8[LONGEST_PROPER_NOUN + 4];
   std::size_t size = 0;
@@ -52,7 +116,7 @@ bool is_proper_noun(const char* word, std::size_t length) {
     size += put_utf8(letter.code, utf8 + size);
     i += letter.length;
   }
-  return std::ranges::binary_search(PROPER_NOUNS, std::string_view(utf8, size));
+  return std::ranges::binary_search(nouns, std::string_view(utf8, size));
 }
 
 // The scan of the title, carried from line to line.
@@ -111,9 +175,7 @@ static void protect_line(char (&line)[SLOT_WIDTH], NounScan& scan) {
       i += byte < 0x80 ? 1 : decode_letter(line + i, 4).length;
       continue;
     }
-    Letter first = letter_at(line + i);
-    if (scan.depth == 0 && !scan.math && first.length != 0 &&
-        is_capital_letter(first.code) && word <= 2 * LONGEST_PROPER_NOUN &&
+    if (scan.depth == 0 && !scan.math && is_ascii_capital(line[i]) &&
         is_proper_noun(line + i, word)) {
       brace_word(line, i, word);
       if (line[i] == '{') i += 2;
