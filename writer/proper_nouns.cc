@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
@@ -151,36 +153,68 @@ static void brace_word(char (&line)[SLOT_WIDTH], std::size_t at,
   line[at + length + 1] = '}';
 }
 
+// Handles the byte at line[i], one that the block scan marked, and returns
+// the index after what it took: a command, a brace, a dollar sign, or a word
+// that starts with a capital (braced when listed).
+static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
+                               NounScan& scan, bool& braced) {
+  switch (line[i]) {
+    case '\\':
+      return skip_command(line, i, scan);
+    case '{':
+      ++scan.depth;
+      return i + 1;
+    case '}':
+      if (scan.depth != 0) --scan.depth;
+      return i + 1;
+    case '$':
+      if (scan.dollars++ < scan.paired_dollars) scan.math = !scan.math;
+      return i + 1;
+    default:
+      break;
+  }
+  // Words of ASCII letters, nearly all of them, are measured without a call.
+  std::size_t word = 0;
+  while (is_ascii_alnum(line[i + word])) ++word;
+  if (static_cast<unsigned char>(line[i + word]) >= 0x80) {
+    word += word_length(line + i + word);
+  }
+  if (word == 0) {
+    return i + decode_letter(line + i, 4).length;
+  }
+  // A capital inside a word (after a letter or a digit) starts none.
+  bool starts_word = i == 0 || (!is_ascii_alnum(line[i - 1]) &&
+                                static_cast<unsigned char>(line[i - 1]) < 0x80);
+  if (starts_word && scan.depth == 0 && !scan.math &&
+      is_ascii_capital(line[i]) && is_proper_noun(line + i, word)) {
+    brace_word(line, i, word);
+    braced = line[i] == '{';
+    if (braced) i += 2;
+  }
+  return i + word;
+}
+
+// Most bytes of a title are small letters, digits, spaces and punctuation,
+// which neither start a listed word nor change the scan: a block at a time,
+// only capitals, bytes beyond ASCII, the TeX that counts and the zero that
+// ends the line are looked at.
 static void protect_line(char (&line)[SLOT_WIDTH], NounScan& scan) {
-  for (std::size_t i = 0; line[i] != '\0';) {
-    switch (line[i]) {
-      case '\\':
-        i = skip_command(line, i, scan);
-        continue;
-      case '{':
-        ++scan.depth;
-        break;
-      case '}':
-        if (scan.depth != 0) --scan.depth;
-        break;
-      case '$':
-        if (scan.dollars++ < scan.paired_dollars) scan.math = !scan.math;
-        break;
-      default:
-        break;
+  std::size_t next = 0;  // What is taken ends here.
+  for (std::size_t block = 0; block + SCAN_BLOCK <= SLOT_WIDTH;) {
+    const char* bytes = line + block;
+    unsigned marks =
+        marks_of(flag_bytes_between(bytes, 'A', 'Z') | flag_high_bytes(bytes) |
+                 flag_bytes_equal(bytes, '{', '}', '$', '\\', '\0'));
+    bool changed = false;
+    for (; marks != 0 && !changed; marks &= marks - 1) {
+      std::size_t i = block + static_cast<std::size_t>(std::countr_zero(marks));
+      if (i < next) continue;
+      if (line[i] == '\0') return;
+      // Braces put in move what follows: the block is looked at anew.
+      next = take_marked(line, i, scan, changed);
     }
-    std::size_t word = word_length(line + i);
-    if (word == 0) {
-      auto byte = static_cast<unsigned char>(line[i]);
-      i += byte < 0x80 ? 1 : decode_letter(line + i, 4).length;
-      continue;
-    }
-    if (scan.depth == 0 && !scan.math && is_ascii_capital(line[i]) &&
-        is_proper_noun(line + i, word)) {
-      brace_word(line, i, word);
-      if (line[i] == '{') i += 2;
-    }
-    i += word;
+    if (!changed) block += SCAN_BLOCK;
+    if (next > block + SCAN_BLOCK) block = next - next % SCAN_BLOCK;
   }
 }
 
