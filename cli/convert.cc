@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include "cli/known_articles.h"
 #include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
@@ -150,6 +151,10 @@ static std::uint64_t convert_each_record() {
     clear_record(*record);
     read_record(*record);
     if (is_dropped(*record)) continue;
+    if (settings.find_duplicates &&
+        is_known_article(*record, write_waiting_record)) {
+      continue;
+    }
     ++item_count;
     if constexpr (WITH_KEYS) {
       KeyLookup lookup = begin_citation_key(*record);

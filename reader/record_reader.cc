@@ -233,7 +233,10 @@ static bool take_tagged_field(ArticleRecord& record) {
              take_lines(record, record.address, settings.write_address,
                         Loss::address_lines);
     case 'D':
-      if (has_tag("DOI")) return settings.modern_fields && take_doi(record);
+      if (has_tag("DOI")) {
+        return (settings.modern_fields || settings.find_duplicates) &&
+               take_doi(record);
+      }
       return has_tag("Document") && take_document(record);
     case 'I':
       return has_tag("ISSN") && settings.modern_fields &&
@@ -273,10 +276,8 @@ static FieldStops field_stops() {
   if (settings.write_keywords) stops.add("KeyWords+");
   if (settings.write_abstract) stops.add("Abstract");
   if (settings.write_address) stops.add("Address");
-  if (settings.modern_fields) {
-    stops.add("DOI");
-    stops.add("ISSN");
-  }
+  if (settings.modern_fields || settings.find_duplicates) stops.add("DOI");
+  if (settings.modern_fields) stops.add("ISSN");
   return stops;
 }
 
@@ -319,7 +320,9 @@ void read_record(ArticleRecord& record) {
   if (!find_author_line()) return;
   record.first_line = line_number;
   take_lines(record, record.authors, true, Loss::author_lines);
-  if (settings.write_keys) keep_first_author(record);
+  if (settings.write_keys || settings.find_duplicates) {
+    keep_first_author(record);
+  }
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
   if (!settings.modern_fields) rewrite_authors(record.authors);

@@ -554,6 +554,16 @@ void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup) {
   make_hashed_key_unique(key_set, record.key, lookup, record.first_line);
 }
 
+bool reserve_citation_key(const char* key, std::size_t length) {
+  if (length >= CITATION_KEY_WIDTH) return false;
+  char padded[CITATION_KEY_WIDTH + PLAIN_SPAN] = {};
+  std::memcpy(padded, key, length);
+  std::uint64_t hash = hash_key(padded, length);
+  key_set.used = true;
+  add_key_bits(block_of(key_set, hash), hash);
+  return true;
+}
+
 void assign_citation_key(ArticleRecord& record) {
   finish_citation_key(record, begin_citation_key(record));
 }

@@ -117,6 +117,10 @@ struct KeyLookup {
 KeyLookup begin_citation_key(ArticleRecord& record);
 void finish_citation_key(ArticleRecord& record, const KeyLookup& lookup);
 
+// Puts key, length bytes (fewer than CITATION_KEY_WIDTH), into the
+// program's key set, as a key written: no key made later equals it.
+bool reserve_citation_key(const char* key, std::size_t length);
+
 // Both steps at once.
 void assign_citation_key(ArticleRecord& record);
 

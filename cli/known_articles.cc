@@ -1,0 +1,124 @@
+#include "cli/known_articles.h"
+
+#include "cli/settings.h"
+#include "platform/console.h"
+#include "platform/dos_text.h"
+#include "platform/system.h"
+#include "reader/bib_reader.h"
+#include "reader/text.h"
+#include "writer/article_set.h"
+#include "writer/citation_key.h"
+
+namespace refmill {
+
+std::uint64_t duplicate_count = 0;
+
+static constinit std::uint32_t loading_file = 0;
+static constinit bool out_of_memory = false;
+
+static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
+  if (entry.key_length > 0 && entry.key_length < CITATION_KEY_WIDTH) {
+    char key[CITATION_KEY_WIDTH];
+    for (std::size_t i = 0; i < entry.key_length; ++i) {
+      key[i] = ascii_lower(entry.key[i]);
+    }
+    reserve_citation_key(key, entry.key_length);
+  }
+  if (!entry.counted) return;
+  static ArticleIdentity identity;
+  identify_article(article, identity);
+  if (!add_article(identity, {loading_file, entry.line})) out_of_memory = true;
+}
+
+static void report_out_of_memory() {
+  put_text(standard_output, "Out of memory for the articles seen\n");
+}
+
+bool load_bibliographies() {
+  for (int i = 0; i < settings.bibliography_count; ++i) {
+    const char* name = settings.bibliography_names[i];
+    loading_file = static_cast<std::uint32_t>(i + 1);
+    BibResult result = read_bibliography(name, take_entry);
+    if (result.status == BibStatus::cannot_open) {
+      put_text(standard_output, "Cannot open bibliography ");
+      put_text(standard_output, name);
+      put_char(standard_output, '\n');
+      return false;
+    }
+    if (result.status == BibStatus::unbalanced) {
+      put_text(standard_output, name);
+      put_char(standard_output, ':');
+      put_number(standard_output, result.line);
+      put_text(standard_output, ": unbalanced braces in entry ");
+      put_text(standard_output, result.key);
+      put_char(standard_output, '\n');
+      return false;
+    }
+    if (out_of_memory) {
+      report_out_of_memory();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_bibliography(const char* path) {
+  FileIdentity file = identify_file(path);
+  for (int i = 0; i < settings.bibliography_count; ++i) {
+    if (is_same_file(file, identify_file(settings.bibliography_names[i]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+static void warn_of_duplicate(const ArticleRecord& record,
+                              const ArticleIdentity& identity,
+                              const ArticleOrigin& origin, bool by_doi) {
+  put_text(standard_output, settings.input_name);
+  put_char(standard_output, ':');
+  put_number(standard_output, record.first_line);
+  put_text(standard_output, ": duplicate of ");
+  put_text(standard_output, origin.file == 0
+                                ? settings.input_name
+                                : settings.bibliography_names[origin.file - 1]);
+  put_char(standard_output, ':');
+  put_number(standard_output, origin.line);
+  if (by_doi) {
+    put_text(standard_output, " (doi ");
+    put_text(standard_output, identity.doi);
+    put_text(standard_output, ")\n");
+  } else {
+    put_text(standard_output,
+             " (first author, year, volume, page and title word)\n");
+  }
+}
+
+bool is_known_article(const ArticleRecord& record, void (*before_warning)()) {
+  static ArticleIdentity identity;
+  identify_article(record, identity);
+  ArticleOrigin origin;
+  bool by_doi = false;
+  if (!find_article(identity, origin, by_doi)) {
+    if (!add_article(identity, {0, record.first_line})) {
+      // Written twice is better than stopped: the record stays.
+      if (!out_of_memory) report_out_of_memory();
+      out_of_memory = true;
+    }
+    return false;
+  }
+  ++duplicate_count;
+  if (settings.warn) {
+    before_warning();
+    warn_of_duplicate(record, identity, origin, by_doi);
+  }
+  return true;
+}
+
+void reset_known_articles() {
+  reset_article_set();
+  duplicate_count = 0;
+  out_of_memory = false;
+}
+
+}  // namespace refmill
