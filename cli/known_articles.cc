@@ -27,7 +27,11 @@ static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   if (!entry.counted) return;
   static ArticleIdentity identity;
   identify_article(article, identity);
-  if (!add_article(identity, {loading_file, entry.line})) out_of_memory = true;
+  ArticleMatch ignored;
+  if (find_or_add_article(identity, {loading_file, entry.line}, ignored) ==
+      ArticleLookup::out_of_memory) {
+    out_of_memory = true;
+  }
 }
 
 static void report_out_of_memory() {
@@ -97,20 +101,19 @@ static void warn_of_duplicate(const ArticleRecord& record,
 bool is_known_article(const ArticleRecord& record, void (*before_warning)()) {
   static ArticleIdentity identity;
   identify_article(record, identity);
-  ArticleOrigin origin;
-  bool by_doi = false;
-  if (!find_article(identity, origin, by_doi)) {
-    if (!add_article(identity, {0, record.first_line})) {
-      // Written twice is better than stopped: the record stays.
-      if (!out_of_memory) report_out_of_memory();
-      out_of_memory = true;
-    }
-    return false;
+  ArticleMatch match;
+  ArticleLookup lookup =
+      find_or_add_article(identity, {0, record.first_line}, match);
+  if (lookup == ArticleLookup::out_of_memory && !out_of_memory) {
+    // Written twice is better than stopped: the record stays.
+    report_out_of_memory();
+    out_of_memory = true;
   }
+  if (lookup != ArticleLookup::found) return false;
   ++duplicate_count;
   if (settings.warn) {
     before_warning();
-    warn_of_duplicate(record, identity, origin, by_doi);
+    warn_of_duplicate(record, identity, match.origin, match.by_doi);
   }
   return true;
 }

@@ -11,69 +11,6 @@ namespace refmill {
 
 bool article_hashes_collide = false;
 
-// Copies length bytes at text to out, white space trimmed at both ends and
-// capitals made small.
-template <std::size_t N>
-static void copy_lowered(char (&out)[N], const char* text, std::size_t length) {
-  while (length > 0 && is_white(*text)) ++text, --length;
-  while (length > 0 && is_white(text[length - 1])) --length;
-  copy_text(out, text, length);
-  for (char* c = out; *c != '\0'; ++c) *c = ascii_lower(*c);
-}
-
-static void identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
-  copy_lowered(out, doi, std::strlen(doi));
-  std::string_view text(out);
-  for (std::string_view prefix :
-       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-        "http://dx.doi.org/", "doi:"}) {
-    if (text.starts_with(prefix)) {
-      text.remove_prefix(prefix.size());
-      break;
-    }
-  }
-  while (!text.empty() && is_white(text[0])) text.remove_prefix(1);
-  // A false match costs a record: what is no DOI matches nothing.
-  if (!text.starts_with("10.") || text.find('/') == text.npos) text = {};
-  std::memmove(out, text.data(), text.size());
-  out[text.size()] = '\0';
-}
-
-// The key's surname and title word: the surname is letters only, so its
-// end is the first digit, that of the year.
-static void identify_name(const ArticleRecord& record,
-                          char (&name)[CITATION_KEY_WIDTH + 1]) {
-  name[0] = '\0';
-  if (std::strlen(record.year) != 4 || !is_all_digits(record.year)) return;
-  char key[CITATION_KEY_WIDTH];
-  std::size_t length = make_base_key(record, key);
-  std::size_t surname = 0;
-  while (surname < length && !is_digit(key[surname])) ++surname;
-  if (surname == 0 || surname + 4 >= length) return;
-  std::memcpy(name, key, surname);
-  name[surname] = '/';
-  std::memcpy(name + surname + 1, key + surname + 4, length - surname - 4);
-  name[length - 3] = '\0';
-}
-
-void identify_article(const ArticleRecord& record, ArticleIdentity& identity) {
-  identify_doi(record.doi, identity.doi);
-  copy_lowered(identity.year, record.year, std::strlen(record.year));
-  copy_lowered(identity.volume, record.volume, std::strlen(record.volume));
-  copy_lowered(identity.first_page, record.pages,
-               std::strcspn(record.pages, "-"));
-  identify_name(record, identity.name);
-}
-
-// An article packed: its DOI without "10.", year, volume, first page and
-// name, then where it was seen. Each value is a number for the plain
-// decimal ones (2 * value + 1, in 7-bit groups), else its length (2 *
-// length) and its bytes; one form for each value, so that equal values are
-// equal bytes.
-constexpr std::size_t PACKED_SIZE = 1024;
-static_assert(SLOT_WIDTH + 4 * NUMBER_WIDTH + CITATION_KEY_WIDTH + 40 <=
-              PACKED_SIZE);
-
 static unsigned char* put_varint(std::uint64_t value, unsigned char* out) {
   for (; value >= 0x80; value >>= 7) {
     *out++ = static_cast<unsigned char>(value | 0x80);
@@ -91,16 +28,65 @@ static const unsigned char* get_varint(const unsigned char* in,
   }
 }
 
-static unsigned char* put_value(const char* text, unsigned char* out,
-                                bool as_number) {
-  std::size_t length = std::strlen(text);
-  if (as_number && length > 0 && length <= 18 && text[0] != '0' &&
-      is_all_digits(text)) {
-    return put_varint(2 * std::strtoull(text, nullptr, 10) + 1, out);
+// Packs the length bytes at text, white space trimmed at both ends and
+// capitals made small: a plain decimal number (as_number) as 2 * number + 1
+// in 7-bit groups, anything else as 2 * length and its bytes. One form for
+// each value, so that equal values are equal bytes.
+static unsigned char* put_value(const char* text, std::size_t length,
+                                unsigned char* out, bool as_number) {
+  while (length > 0 && is_white(*text)) ++text, --length;
+  while (length > 0 && is_white(text[length - 1])) --length;
+  bool plain = as_number && length > 0 && length <= 18 && text[0] != '0';
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; plain && i < length; ++i) {
+    plain = is_digit(text[i]);
+    number = 10 * number + static_cast<unsigned char>(text[i] - '0');
   }
+  if (plain) return put_varint(2 * number + 1, out);
   out = put_varint(2 * length, out);
-  std::memcpy(out, text, length);
-  return out + length;
+  for (std::size_t i = 0; i < length; ++i) *out++ = ascii_lower(text[i]);
+  return out;
+}
+
+// The DOI in lower case, its prefix dropped; its length.
+static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
+  unsigned char packed[SLOT_WIDTH + 2];
+  const unsigned char* at = put_value(doi, std::strlen(doi), packed, false);
+  std::string_view text(reinterpret_cast<const char*>(packed),
+                        static_cast<std::size_t>(at - packed));
+  text.remove_prefix(packed[0] < 0x80 ? 1 : 2);
+  for (std::string_view prefix :
+       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
+        "http://dx.doi.org/", "doi:"}) {
+    if (text.starts_with(prefix)) {
+      text.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  while (!text.empty() && is_white(text[0])) text.remove_prefix(1);
+  // A false match costs a record: what is no DOI matches nothing.
+  if (!text.starts_with("10.") || text.find('/') == text.npos) text = {};
+  copy_text(out, text.data(), text.size());
+  return text.size();
+}
+
+// The key's surname and title word, joined by "/": the surname is letters
+// only, so its end is the first digit, that of the year. Returns the
+// length, 0 when a part is missing.
+static std::size_t identify_name(const ArticleRecord& record,
+                                 char (&name)[CITATION_KEY_WIDTH]) {
+  const char* year = record.year;
+  if (!is_digit(year[0]) || !is_digit(year[1]) || !is_digit(year[2]) ||
+      !is_digit(year[3]) || year[4] != '\0') {
+    return 0;
+  }
+  std::size_t length = make_base_key(record, name);
+  std::size_t surname = 0;
+  while (surname < length && !is_digit(name[surname])) ++surname;
+  if (surname == 0 || surname + 4 >= length) return 0;
+  name[surname] = '/';
+  std::memmove(name + surname + 1, name + surname + 4, length - surname - 4);
+  return length - 3;
 }
 
 enum { DOI, YEAR, VOLUME, PAGE, NAME, VALUES };
@@ -125,16 +111,6 @@ static PackedArticle unpack(const unsigned char* at) {
   return article;
 }
 
-static std::size_t pack(const ArticleIdentity& identity, unsigned char* out) {
-  unsigned char* at = put_value(identity.doi + (identity.doi[0] ? 3 : 0),
-                                out, false);
-  at = put_value(identity.year, at, true);
-  at = put_value(identity.volume, at, true);
-  at = put_value(identity.first_page, at, true);
-  at = put_value(identity.name, at, false);
-  return static_cast<std::size_t>(at - out);
-}
-
 static bool is_empty(std::string_view value) {
   return value.size() == 1 && value[0] == '\0';
 }
@@ -156,139 +132,199 @@ static bool is_same_packed(const PackedArticle& a, const PackedArticle& b) {
   return true;
 }
 
-// Whether the article can be matched by its name: all four values known.
-static bool has_whole_name(const PackedArticle& article) {
-  for (int i = YEAR; i <= NAME; ++i) {
-    if (is_empty(article.values[i])) return false;
-  }
-  return true;
-}
-
 bool is_same_article(const ArticleIdentity& a, const ArticleIdentity& b) {
-  unsigned char packed_a[PACKED_SIZE];
-  unsigned char packed_b[PACKED_SIZE];
-  pack(a, packed_a);
-  pack(b, packed_b);
-  return is_same_packed(unpack(packed_a), unpack(packed_b));
+  return is_same_packed(unpack(a.packed), unpack(b.packed));
 }
 
-// The two ways an article is looked up: by its DOI, and by its name with
-// year, volume and page, which stand together in the packed form.
 static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   if (article_hashes_collide) return 0;
   std::uint64_t state = seed ^ (bytes.size() * 0x9E3779B97F4A7C15u);
-  for (unsigned char byte : bytes) {
-    state = (state ^ byte) * 0x100000001B3u;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    state = (state ^ word) * 0xC2B2AE3D27D4EB4Fu;
+    state ^= state >> 29;
   }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  state = (state ^ tail) * 0xC2B2AE3D27D4EB4Fu;
   state ^= state >> 33;
   state *= 0xFF51AFD7ED558CCDu;
   return state ^ state >> 33;
 }
 
-static int lookup_hashes(const PackedArticle& article,
-                         std::uint64_t (&hashes)[2]) {
-  int count = 0;
-  if (!is_empty(article.values[DOI])) {
-    hashes[count++] = hash_bytes(article.values[DOI], 1);
-  }
-  if (has_whole_name(article)) {
-    const char* start = article.values[YEAR].data();
-    const char* end = article.values[NAME].data() + article.values[NAME].size();
-    hashes[count++] =
-        hash_bytes({start, static_cast<std::size_t>(end - start)}, 2);
-  }
-  return count;
+// The ways an article is looked up, each a hash of its values. An article
+// with a DOI has a group slot, one for all articles of that DOI; a member of
+// a group of several (the same DOI given to articles that differ in year,
+// volume or page) also has a slot for its DOI and the values of the three
+// that it has, so that a record with all three finds its article without
+// reading the others. Any article with its whole name has a name slot.
+enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
+
+static std::uint64_t hash_of(const PackedArticle& article, Way way) {
+  int first = way == NAMED ? YEAR : DOI;
+  int last = way == NAMED ? NAME : DOI;
+  const char* start = article.values[first].data();
+  const char* end = article.values[last].data() + article.values[last].size();
+  return hash_bytes({start, static_cast<std::size_t>(end - start)}, way);
 }
 
-// The articles packed one after the other on the heap, and a table of
-// slots, open addressing with quadratic probes, each holding 1 + the offset
-// of an article, one slot for each way it is looked up.
+// Which of year, volume and page an article has, a bit each.
+static unsigned known_values(const PackedArticle& article) {
+  unsigned known = 0;
+  for (int i = YEAR; i <= PAGE; ++i) {
+    if (!is_empty(article.values[i])) known |= 1u << (i - YEAR);
+  }
+  return known;
+}
+constexpr unsigned ALL_KNOWN = 7;
+
+// The hash of the DOI and of the values that known names.
+static std::uint64_t member_hash(const PackedArticle& article, unsigned known) {
+  char bytes[PACKED_ARTICLE_SIZE];
+  std::size_t size = 0;
+  for (int i = DOI; i <= PAGE; ++i) {
+    if (i != DOI && (known >> (i - YEAR) & 1) == 0) continue;
+    std::memcpy(bytes + size, article.values[i].data(), article.values[i].size());
+    size += article.values[i].size();
+  }
+  return hash_bytes({bytes, size}, MEMBER + known);
+}
+
+// The sets of known values that members of groups have, a bit each: a
+// record looks up its article under each.
+static constinit unsigned member_patterns = 0;
+
+static bool is_whole(const PackedArticle& article) {
+  return !is_empty(article.values[YEAR]) &&
+         !is_empty(article.values[VOLUME]) && !is_empty(article.values[PAGE]);
+}
+
+// The articles packed one after the other on the heap, each followed by
+// where it was seen and by how far back the article of its group before it
+// stands (0: none); and a table of slots, open addressing with quadratic
+// probes. A slot holds the high half of its hash, which places it (a larger
+// table places a slot by what it holds) and spares reading the articles
+// that only share its path, MANY on a group slot of several, and 1 + the
+// offset of the article, the newest of a group.
 static constinit unsigned char* packed_bytes = nullptr;
 static constinit std::size_t packed_size = 0;
 static constinit std::size_t packed_capacity = 0;
-static constinit std::uint32_t* slots = nullptr;
+static constinit std::uint64_t* slots = nullptr;
 static constinit std::size_t slot_count = 0;
 static constinit std::size_t slots_used = 0;
+static constinit std::size_t articles_added = 0;
 
 constexpr std::size_t FIRST_SLOT_COUNT = 1024;
+constexpr std::uint64_t HIGH_HALF = 0xFFFFFFFF00000000u;
+constexpr std::uint64_t MANY = std::uint64_t{1} << 31;
+constexpr std::uint64_t OFFSET_BITS = MANY - 1;
 
-// Calls visit(slot) for the slots on the path of hash, up to the first
-// empty one, which it returns.
+static std::size_t offset_in(std::uint64_t slot) {
+  return static_cast<std::size_t>(slot & OFFSET_BITS) - 1;
+}
+
+// Calls visit(slot) for the slots on the path of hash that hold its high
+// half, up to the first empty slot, which it returns; or null when visit()
+// returned true.
 template <typename Visit>
-static std::uint32_t* probe(std::uint64_t hash, Visit visit) {
+static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   std::size_t mask = slot_count - 1;
-  for (std::size_t index = hash & mask, step = 1;; index = (index + step++) & mask) {
-    if (slots[index] == 0) return &slots[index];
-    if (visit(slots[index])) return nullptr;
+  std::size_t index = static_cast<std::size_t>(hash >> 32) & mask;
+  for (std::size_t step = 1;; index = (index + step++) & mask) {
+    std::uint64_t& slot = slots[index];
+    if (slot == 0) return &slot;
+    if (((slot ^ hash) & HIGH_HALF) == 0 && visit(slot)) return nullptr;
   }
 }
 
-static void insert_slots(std::uint32_t offset) {
-  std::uint64_t hashes[2];
-  int count = lookup_hashes(unpack(packed_bytes + offset), hashes);
-  for (int i = 0; i < count; ++i) {
-    *probe(hashes[i], [](std::uint32_t) { return false; }) = offset + 1;
-    ++slots_used;
-  }
+static void insert_slot(std::uint64_t hash, std::size_t offset) {
+  *probe(hash, [](std::uint64_t&) { return false; }) =
+      (hash & HIGH_HALF) | (offset + 1);
+  ++slots_used;
 }
 
 // At most 70 % of the slots are taken, so a look-up probes a few slots.
 static bool make_slot_room() {
-  if ((slots_used + 2) * 10 <= slot_count * 7) return true;
+  if ((slots_used + 4) * 10 <= slot_count * 7) return true;
   std::size_t count = slot_count == 0 ? FIRST_SLOT_COUNT : 2 * slot_count;
   auto* grown =
-      static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+      static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
   if (grown == nullptr) return false;
-  std::free(slots);
+  std::uint64_t* old = slots;
+  std::size_t old_count = slot_count;
   slots = grown;
   slot_count = count;
-  slots_used = 0;
-  for (std::size_t at = 0; at < packed_size;) {
-    insert_slots(static_cast<std::uint32_t>(at));
-    const unsigned char* end = unpack(packed_bytes + at).end;
-    std::uint64_t ignored;
-    end = get_varint(get_varint(end, ignored), ignored);
-    at = static_cast<std::size_t>(end - packed_bytes);
+  for (std::size_t i = 0; i < old_count; ++i) {
+    if (old[i] != 0) *probe(old[i], [](std::uint64_t&) { return false; }) = old[i];
   }
+  std::free(old);
   return true;
 }
 
-bool find_article(const ArticleIdentity& identity, ArticleOrigin& origin,
-                  bool& by_doi) {
-  if (slot_count == 0) return false;
-  unsigned char bytes[PACKED_SIZE];
-  pack(identity, bytes);
-  PackedArticle article = unpack(bytes);
-  std::uint64_t hashes[2];
-  int count = lookup_hashes(article, hashes);
-  for (int i = 0; i < count; ++i) {
-    const unsigned char* found = nullptr;
-    probe(hashes[i], [&](std::uint32_t slot) {
-      PackedArticle seen = unpack(packed_bytes + slot - 1);
-      if (!is_same_packed(seen, article)) return false;
-      found = seen.end;
-      by_doi = !is_empty(seen.values[DOI]) && !is_empty(article.values[DOI]);
-      return true;
-    });
-    if (found == nullptr) continue;
-    std::uint64_t file;
-    found = get_varint(found, file);
-    get_varint(found, origin.line);
-    origin.file = static_cast<std::uint32_t>(file);
-    return true;
+// Whether the article at offset is the one looked up; sets match if so.
+static bool matches(std::size_t offset, const PackedArticle& article,
+                    ArticleMatch& match) {
+  PackedArticle seen = unpack(packed_bytes + offset);
+  if (!is_same_packed(seen, article)) return false;
+  match.by_doi = !is_empty(seen.values[DOI]) && !is_empty(article.values[DOI]);
+  std::uint64_t file;
+  get_varint(get_varint(seen.end, file), match.origin.line);
+  match.origin.file = static_cast<std::uint32_t>(file);
+  return true;
+}
+
+// The article of the group before the one at offset, or SIZE_MAX.
+static std::size_t member_before(std::size_t offset) {
+  std::uint64_t number;
+  const unsigned char* at = unpack(packed_bytes + offset).end;
+  get_varint(get_varint(get_varint(at, number), number), number);
+  return number == 0 ? SIZE_MAX : offset - static_cast<std::size_t>(number);
+}
+
+static void index_member(std::size_t offset) {
+  PackedArticle member = unpack(packed_bytes + offset);
+  unsigned known = known_values(member);
+  member_patterns |= 1u << known;
+  insert_slot(member_hash(member, known), offset);
+}
+
+static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
+                         ArticleMatch& match) {
+  return probe(hash, [&](std::uint64_t& slot) {
+           return matches(offset_in(slot), article, match);
+         }) == nullptr;
+}
+
+// Finds the article among those of its group, whose slot is group: a
+// whole one by the member slots, any other among all members.
+static bool find_in_group(std::uint64_t group, const PackedArticle& article,
+                          ArticleMatch& match) {
+  std::size_t newest = offset_in(group);
+  if ((group & MANY) == 0) return matches(newest, article, match);
+  if (is_whole(article)) {
+    for (unsigned known = ALL_KNOWN + 1; known-- > 0;) {
+      if ((member_patterns >> known & 1) != 0 &&
+          find_in_path(member_hash(article, known), article, match)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (std::size_t at = newest; at != SIZE_MAX; at = member_before(at)) {
+    if (matches(at, article, match)) return true;
   }
   return false;
 }
 
-bool add_article(const ArticleIdentity& identity, ArticleOrigin origin) {
-  unsigned char bytes[PACKED_SIZE];
-  std::size_t size = pack(identity, bytes);
-  std::uint64_t hashes[2];
-  if (lookup_hashes(unpack(bytes), hashes) == 0) return true;
-  size = static_cast<std::size_t>(
-      put_varint(origin.line, put_varint(origin.file, bytes + size)) - bytes);
-  // Offsets are 32-bit: 4 GiB of articles, some 80 million.
-  if (packed_size + size >= UINT32_MAX) return false;
+// The bytes an article's place and link take at most.
+constexpr std::size_t PLACE_SIZE = 3 * 10;
+
+static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
+                       std::size_t link) {
+  std::size_t size = identity.size + PLACE_SIZE;
+  if (packed_size + size >= OFFSET_BITS) return false;
   if (packed_size + size > packed_capacity) {
     std::size_t capacity = packed_capacity == 0 ? 65536 : 2 * packed_capacity;
     void* grown = std::realloc(packed_bytes, capacity);
@@ -296,15 +332,90 @@ bool add_article(const ArticleIdentity& identity, ArticleOrigin origin) {
     packed_bytes = static_cast<unsigned char*>(grown);
     packed_capacity = capacity;
   }
-  if (!make_slot_room()) return false;
-  std::memcpy(packed_bytes + packed_size, bytes, size);
-  insert_slots(static_cast<std::uint32_t>(packed_size));
-  packed_size += size;
+  unsigned char* at = packed_bytes + packed_size;
+  std::memcpy(at, identity.packed, identity.size);
+  at = put_varint(origin.file, at + identity.size);
+  at = put_varint(link, put_varint(origin.line, at));
+  packed_size = static_cast<std::size_t>(at - packed_bytes);
+  ++articles_added;
   return true;
 }
 
+void identify_article(const ArticleRecord& record, ArticleIdentity& identity) {
+  std::size_t doi = identify_doi(record.doi, identity.doi);
+  unsigned char* at = identity.packed;
+  // Every DOI begins with "10.": it is not kept.
+  std::size_t kept = doi > 0 ? doi - 3 : 0;
+  at = put_varint(2 * kept, at);
+  std::memcpy(at, identity.doi + doi - kept, kept);
+  at += kept;
+  at = put_value(record.year, std::strlen(record.year), at, true);
+  at = put_value(record.volume, std::strlen(record.volume), at, true);
+  at = put_value(record.pages, std::strcspn(record.pages, "-"), at, true);
+  // The slots of the DOI are fetched while the name is made, which takes a
+  // while.
+  *at = 0;
+  PackedArticle article = unpack(identity.packed);
+  identity.group_hash = doi > 0 ? hash_of(article, GROUP) : 0;
+  identity.whole_hash =
+      doi > 0 && is_whole(article) ? member_hash(article, ALL_KNOWN) : 0;
+  if (slot_count != 0) {
+    std::size_t mask = slot_count - 1;
+    for (std::uint64_t hash : {identity.group_hash, identity.whole_hash}) {
+      if (hash != 0) __builtin_prefetch(&slots[(hash >> 32) & mask]);
+    }
+  }
+  char name[CITATION_KEY_WIDTH];
+  at = put_value(name, identify_name(record, name), at, false);
+  identity.size = static_cast<std::size_t>(at - identity.packed);
+}
+
+ArticleLookup find_or_add_article(const ArticleIdentity& identity,
+                                  ArticleOrigin origin, ArticleMatch& match) {
+  PackedArticle article = unpack(identity.packed);
+  bool has_doi = !is_empty(article.values[DOI]);
+  bool named = is_whole(article) && !is_empty(article.values[NAME]);
+  // One that can never match takes no room.
+  if (!has_doi && !named) return ArticleLookup::added;
+  // Room first: the group slot found is then where it stays.
+  if (!make_slot_room()) return ArticleLookup::out_of_memory;
+  std::uint64_t group_hash = identity.group_hash;
+  std::uint64_t name_hash = named ? hash_of(article, NAMED) : 0;
+  if (named) __builtin_prefetch(&slots[(name_hash >> 32) & (slot_count - 1)]);
+  std::uint64_t* group = nullptr;
+  if (has_doi) {
+    probe(group_hash, [&](std::uint64_t& slot) {
+      PackedArticle seen = unpack(packed_bytes + offset_in(slot));
+      if (seen.values[DOI] != article.values[DOI]) return false;
+      group = &slot;
+      return true;
+    });
+    if (group != nullptr && find_in_group(*group, article, match)) {
+      return ArticleLookup::found;
+    }
+  }
+  if (named && find_in_path(name_hash, article, match)) {
+    return ArticleLookup::found;
+  }
+  std::size_t offset = packed_size;
+  std::size_t link = group != nullptr ? offset - offset_in(*group) : 0;
+  if (!add_packed(identity, origin, link)) {
+    return ArticleLookup::out_of_memory;
+  }
+  if (group == nullptr && has_doi) insert_slot(group_hash, offset);
+  if (group != nullptr) {
+    if ((*group & MANY) == 0) index_member(offset_in(*group));
+    *group = (*group & HIGH_HALF) | MANY | (offset + 1);
+    index_member(offset);
+  }
+  if (named) insert_slot(name_hash, offset);
+  return ArticleLookup::added;
+}
+
+std::size_t article_count() { return articles_added; }
+
 std::size_t article_set_bytes() {
-  return packed_capacity + slot_count * sizeof *slots;
+  return packed_size + slot_count * sizeof *slots;
 }
 
 void reset_article_set() {
@@ -313,6 +424,8 @@ void reset_article_set() {
   packed_bytes = nullptr;
   slots = nullptr;
   packed_size = packed_capacity = slot_count = slots_used = 0;
+  articles_added = 0;
+  member_patterns = 0;
 }
 
 }  // namespace refmill

@@ -11,16 +11,20 @@ namespace refmill {
 // The articles written in a run, or found in a bibliography (-D, -A): an
 // exact set, so that a record is left out only when its article is there.
 
-// What tells one article from another, all in lower case. doi: the DOI
-// without its resolver or "doi:" prefix, "" unless it begins with "10." and
-// holds a "/". name: the surname and the title word of the citation key,
-// joined by "/", "" unless the key has both and a year of four digits.
+// What tells one article from another, all in lower case: the DOI without
+// its resolver or "doi:" prefix, "" unless it begins with "10." and holds a
+// "/"; year, volume and first page; and the name, the surname and the
+// title word of the citation key joined by "/", "" unless the key has both
+// and a year of four digits. Packed, one form for each value.
+constexpr std::size_t PACKED_ARTICLE_SIZE =
+    SLOT_WIDTH + 3 * NUMBER_WIDTH + CITATION_KEY_WIDTH + 16;
 struct ArticleIdentity {
-  char doi[SLOT_WIDTH];
-  char year[NUMBER_WIDTH];
-  char volume[NUMBER_WIDTH];
-  char first_page[NUMBER_WIDTH];
-  char name[CITATION_KEY_WIDTH + 1];
+  char doi[SLOT_WIDTH];  // The DOI as above, for messages.
+  unsigned char packed[PACKED_ARTICLE_SIZE];
+  std::size_t size;
+  // Where the set looks for it by its DOI.
+  std::uint64_t group_hash;
+  std::uint64_t whole_hash;
 };
 
 // Fills identity from record.doi, year, volume, pages (up to the first
@@ -38,16 +42,25 @@ struct ArticleOrigin {
   std::uint64_t line;
 };
 
-// Looks identity up; on a match sets origin to where the article was seen,
-// by_doi to whether the DOIs matched, and returns true. Never fails.
-bool find_article(const ArticleIdentity& identity, ArticleOrigin& origin,
-                  bool& by_doi);
+// What find_or_add_article() found: where the article was seen first, and
+// whether the DOIs matched.
+struct ArticleMatch {
+  ArticleOrigin origin;
+  bool by_doi;
+};
 
-// Adds the article; one that can never match (no DOI, no whole name) takes
-// no room. Returns false when memory ran out, the article then not added.
-bool add_article(const ArticleIdentity& identity, ArticleOrigin origin);
+enum class ArticleLookup { found, added, out_of_memory };
 
-// Bytes the set holds on the heap, for the benchmarks.
+// Looks identity up: found, with match set, when the set holds the same
+// article (is_same_article()); else adds it, seen at origin (an article
+// that can never match takes no room), or reports that memory ran out,
+// the set as it was.
+ArticleLookup find_or_add_article(const ArticleIdentity& identity,
+                                  ArticleOrigin origin, ArticleMatch& match);
+
+// The articles held, and the bytes they and the table take (the heap
+// reserved beyond them is not touched), for the benchmarks.
+std::size_t article_count();
 std::size_t article_set_bytes();
 
 // Empties the set and gives its memory back (tests run many conversions).

@@ -140,24 +140,25 @@ void expect_found_exactly(int count) {
   char pages[16];
   for (int i = 0; i < count; ++i) {
     identify(numbered(i, pages), first);
-    ArticleOrigin origin{};
-    bool by_doi = false;
-    ASSERT_TRUE(find_article(first, origin, by_doi)) << i;
-    EXPECT_EQ(std::uint64_t(10 * i), origin.line);
-    EXPECT_EQ(7u, origin.file);
-    EXPECT_EQ(i % 2 == 0, by_doi) << i;
+    ArticleMatch match{};
+    ASSERT_EQ(ArticleLookup::found, find_or_add_article(first, {1, 1}, match))
+        << i;
+    EXPECT_EQ(std::uint64_t(10 * i), match.origin.line);
+    EXPECT_EQ(7u, match.origin.file);
+    EXPECT_EQ(i % 2 == 0, match.by_doi) << i;
   }
   identify(numbered(count, pages), first);
-  ArticleOrigin origin{};
-  bool by_doi = false;
-  EXPECT_FALSE(find_article(first, origin, by_doi));
+  ArticleMatch match{};
+  EXPECT_EQ(ArticleLookup::added, find_or_add_article(first, {1, 1}, match));
 }
 
 void add_numbered(int count) {
   char pages[16];
   for (int i = 0; i < count; ++i) {
     identify(numbered(i, pages), first);
-    ASSERT_TRUE(add_article(first, {7, std::uint64_t(10 * i)}));
+    ArticleMatch match{};
+    ASSERT_EQ(ArticleLookup::added,
+              find_or_add_article(first, {7, std::uint64_t(10 * i)}, match));
   }
 }
 
@@ -180,7 +181,8 @@ TEST(ArticleSet, ValuesDecideWhenAllHashesCollide) {
 TEST(ArticleSet, AnArticleThatCanMatchNothingTakesNoRoom) {
   reset_article_set();
   identify({"", "KL Moran", "1995", "", "", "Diffuse"}, first);
-  ASSERT_TRUE(add_article(first, {0, 1}));
+  ArticleMatch match{};
+  ASSERT_EQ(ArticleLookup::added, find_or_add_article(first, {0, 1}, match));
   EXPECT_EQ(0u, article_set_bytes());
   reset_article_set();
 }
