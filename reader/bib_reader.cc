@@ -259,17 +259,19 @@ static Parse read_fields(int closer) {
   return Parse::ok;
 }
 
-// Reads the key, up to a comma, white space or the closer.
+// Reads the key, up to a comma, white space or the closer. Returns its
+// length, 0 for a key longer than key_text holds: no key -K makes is as long.
 static std::size_t read_key(int closer) {
   std::size_t length = 0;
   skip_white();
   for (int c = peek_byte(); c >= 0 && c != ',' && c != closer && !is_bib_white(c);
        c = peek_byte()) {
     take_byte();
-    if (length + 1 < sizeof key_text) key_text[length] = static_cast<char>(c);
+    if (length < sizeof key_text) key_text[length] = static_cast<char>(c);
     ++length;
   }
-  key_text[length < sizeof key_text ? length : sizeof key_text - 1] = '\0';
+  if (length >= sizeof key_text) length = 0;
+  key_text[length] = '\0';
   return length;
 }
 
@@ -430,7 +432,6 @@ static void put_first_author(const char* text) {
     std::string_view before = name.substr(0, comma);
     NameWords split = split_words(before);
     if (split.count > 0 && !is_initials(split.words[0])) {
-      name = {};
       out[0] = 'A';
       out[1] = ' ';
       put_tex_as_text(before.data(), before.size(), out + 2,

@@ -16,7 +16,8 @@ namespace refmill {
 // page 850 elsewhere, CR LF or LF.
 
 // One entry, as handed on. key views the entry's key, valid during the
-// call; key_length is 0 for an entry without one. counted is false for an
+// call; key_length is 0 for an entry without one, or with one longer than
+// any citation key (CITATION_KEY_WIDTH - 1 characters). counted is false for an
 // entry that some readers of the file do not see: inside "@comment{...}",
 // after "%" on its line, or one that ends in a syntax error.
 struct BibEntry {
