@@ -247,9 +247,10 @@ static void insert_slot(std::uint64_t hash, std::size_t offset) {
   ++slots_used;
 }
 
-// At most 70 % of the slots are taken, so a look-up probes a few slots.
+// At most 85 % of the slots are taken: the fingerprints in the slots keep
+// the longer paths cheap, and the table takes 10 to 19 bytes a slot.
 static bool make_slot_room() {
-  if ((slots_used + 4) * 10 <= slot_count * 7) return true;
+  if ((slots_used + 4) * 20 <= slot_count * 17) return true;
   std::size_t count = slot_count == 0 ? FIRST_SLOT_COUNT : 2 * slot_count;
   auto* grown =
       static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
@@ -321,7 +322,7 @@ static bool find_in_group(std::uint64_t group, const PackedArticle& article,
 }
 
 // The bytes an article's place and link take at most.
-constexpr std::size_t PLACE_SIZE = 3 * 10;
+constexpr std::size_t PLACE_SIZE = std::size_t{3} * 10;
 
 static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
                        std::size_t link) {
