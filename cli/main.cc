@@ -43,6 +43,60 @@ static constexpr char USAGE[] =
     "\tand the messages go to standard error\n"
     "refmill --help shows this text, refmill --version the version line\n";
 
+// refmill's own help, for --help alone; the usage text above is the first
+// version's, kept as its users know it.
+static constexpr char HELP[] =
+    "refmill converts a CCoD export into BibTeX entries or Phys. Rev. items.\n"
+    "\n"
+    "Usage: refmill [options] INPUT [OUTPUT]\n"
+    "\n"
+    "INPUT is the export (DOS text, code page 850); \"-\" is standard input.\n"
+    "OUTPUT is the file to write; \"-\" is standard output, the messages then\n"
+    "going to standard error. Without OUTPUT the text goes to the terminal,\n"
+    "with -M to standard output.\n"
+    "\n"
+    "Output form:\n"
+    "  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): "
+    "@article,\n"
+    "           keys, spaced initials, month, doi, issn, whole page ranges,\n"
+    "           LaTeX-safe text, protected titles, -w; with -P, for Phys. Rev.\n"
+    "  -B       BibTeX entries (the default)\n"
+    "  -P       Phys. Rev. items, one LaTeX \\item per article\n"
+    "  -K       a citation key for every entry (moran1995diffuse)\n"
+    "Fields:\n"
+    "  -k       keywords (BibTeX only)\n"
+    "  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. "
+    "paragraph\n"
+    "  -d       address (BibTeX only)\n"
+    "  -n       call the BibTeX abstract field abstract, not note\n"
+    "  -t       leave the title out of Phys. Rev. items\n"
+    "  -p       the whole page range, not only the first page\n"
+    "  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. "
+    "D\n"
+    "Names:\n"
+    "  -,       authors separated by \" and\", as BibTeX wants them\n"
+    "  -.       no dots after the initials\n"
+    "Text:\n"
+    "  -e       LaTeX-safe text in plain ASCII\n"
+    "  -u       text in UTF-8; with -e, letters in UTF-8, not as commands\n"
+    "Checks:\n"
+    "  -w       a warning for records that lose data (NAME:LINE: what)\n"
+    "  -D       leave out an article already written in this run\n"
+    "  -A FILE  leave out the articles of the .bib FILE, make keys new to it\n"
+    "           (implies -D)\n"
+    "Other:\n"
+    "  -?       the usage text of the first version\n"
+    "  -f NAME, -o NAME  accepted and ignored\n"
+    "  --help   this text;  --version  the version line\n"
+    "\n"
+    "Examples:\n"
+    "  refmill -M export.ccod refs.bib       BibTeX for bibtex or biber\n"
+    "  refmill -M -P export.ccod items.tex   \\bibitem lines for LaTeX\n"
+    "  refmill -M -u export.ccod > refs.bib  UTF-8 text, to standard output\n"
+    "\n"
+    "Exit status: 0 when the run is complete, 1 after an error or -?.\n"
+    "The manual page: man refmill (man -l doc/refmill.1 in the sources).\n";
+
 static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
@@ -73,9 +127,15 @@ static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwA:D";
   end_run(1);
 }
 
-[[noreturn]] static void print_usage(int status = 1) {
+[[noreturn]] static void print_usage() {
   put_text(standard_output, USAGE);
-  end_run(status);
+  end_run(1);
+}
+
+// The refusal of an option that refmill does not know, named as typed.
+[[noreturn]] static void refuse_unknown_option(const char* option) {
+  fatal("refmill: unknown option ", option,
+        "; refmill --help lists the options");
 }
 
 static void print_banner() { put_text(standard_output, BANNER); }
@@ -86,28 +146,67 @@ static bool is_standard_stream(const char* name) {
   return std::strcmp(name, "-") == 0;
 }
 
-// Whether the converted text goes to standard output, found before a word
-// is written: the messages then take standard error, the banner and the
-// scanner's own lines included. The scan that finds the file names prints
-// nothing; the scanner then starts afresh for the scan that acts.
-static bool text_to_standard_output(int argc, char** argv) {
+// The message channel, found before a word is written: standard error when
+// the converted text takes standard output ("-" as the output, or -M with
+// none named), the banner and the scanner's own lines included; else
+// standard output. The scan that finds the file names prints nothing; the
+// scanner then starts afresh for the scan that acts. input_name becomes the
+// input operand, or null.
+static int find_message_channel(int argc, char** argv,
+                                const char*& input_name) {
   option_error_report = 0;
-  while (next_option(argc, argv, OPTION_STRING) != OPTION_END) {
+  bool modern = false;
+  for (char letter;
+       (letter = next_option(argc, argv, OPTION_STRING)) != OPTION_END;) {
+    if (letter == 'M') modern = true;
   }
-  int output_index = option_index + 1;
-  bool to_standard_output =
-      output_index < argc && is_standard_stream(argv[output_index]);
+  int input_index = option_index;
   reset_option_scanner();
-  return to_standard_output;
+  input_name = input_index < argc ? argv[input_index] : nullptr;
+  bool output_named = input_index + 1 < argc;
+  bool text_to_standard_output =
+      output_named ? is_standard_stream(argv[input_index + 1]) : modern;
+  return text_to_standard_output ? STANDARD_ERROR : STANDARD_OUTPUT;
+}
+
+// refmill in.ccod out.bib >> in.ccod would append the report of the run to
+// the export it reads: refused on the other channel, before the banner, and
+// in silence when that one is the input too.
+static void refuse_messages_into_input(const char* input_name, int channel) {
+  if (input_name == nullptr) return;
+  FileIdentity input = is_standard_stream(input_name)
+                           ? identify_descriptor(STANDARD_INPUT)
+                           : identify_file(input_name);
+  if (!input.regular || !is_same_file(input, identify_descriptor(channel))) {
+    return;
+  }
+  int other = channel == STANDARD_OUTPUT ? STANDARD_ERROR : STANDARD_OUTPUT;
+  if (is_same_file(input, identify_descriptor(other))) end_run(1);
+  attach_text_output(standard_output, other);
+  fatal("Messages would go into the input file ", input_name,
+        "; nothing done.");
 }
 
 // "--help" and "--version" as the only argument; anywhere else they end the
-// options like any element that begins with "--".
-static void answer_long_option(int argc, char** argv) {
-  if (argc != 2) return;
-  if (std::strcmp(argv[1], "--help") == 0) print_usage(0);
-  if (std::strcmp(argv[1], "--version") == 0) end_run(0);
+// options like "--". --help comes before the banner: its first line says
+// what refmill is.
+static void answer_help(int argc, char** argv) {
+  if (argc != 2 || std::strcmp(argv[1], "--help") != 0) return;
+  put_text(standard_output, HELP);
+  end_run(0);
 }
+
+static void answer_version(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) end_run(0);
+}
+
+// The element that ended the options by being consumed ("--" and the like),
+// or null.
+static constinit const char* options_end_element = nullptr;
+
+// The first letter that the scanner rejected, as typed: refused under -M.
+static constinit char rejected_option[] = "-?";
+static constinit bool option_rejected = false;
 
 // What -M turns on besides its own fields, once all options are read: the
 // whole page range, keys, LaTeX-safe text and warnings, and for BibTeX the
@@ -122,11 +221,25 @@ static void apply_modern_options() {
 
 static void apply_options(int argc, char** argv) {
   for (;;) {
+    int index_before = option_index;
     char letter = next_option(argc, argv, OPTION_STRING);
     switch (letter) {
       case OPTION_END:
-        if (settings.modern_fields) apply_modern_options();
+        if (option_index > index_before) {
+          options_end_element = argv[index_before];
+        }
+        if (!settings.modern_fields) return;
+        // A slip such as -m for -M must not pass for a run of what was
+        // asked: the scanner's line scrolls away above the count.
+        if (option_rejected) refuse_unknown_option(rejected_option);
+        apply_modern_options();
         return;
+      case 0:
+        if (!option_rejected) {
+          option_rejected = true;
+          rejected_option[1] = static_cast<char>(option_letter);
+        }
+        break;
       case ',':
         settings.commas_to_and = true;
         break;
@@ -186,26 +299,37 @@ static void apply_options(int argc, char** argv) {
         settings.warn = true;
         break;
       default:
-        // 'f' and 'o' only take their argument; 0 is a rejected option,
-        // already reported by the scanner.
+        // 'f' and 'o' only take their argument.
         break;
     }
   }
 }
 
-static const char* output_name(char** argv) {
-  return settings.output_arg_index < 0 ? CONSOLE_DEVICE
-                                       : argv[settings.output_arg_index];
+// The output as named: the output file argument, "-" for standard output
+// (-M's choice when none is named), or null for the console.
+static constinit const char* output_file = nullptr;
+
+static const char* output_name() {
+  return output_file == nullptr ? CONSOLE_DEVICE : output_file;
 }
 
 // An output file name that begins with "-" is an option typed too late:
 // written, it would leave a file named like an option.
-static void refuse_option_as_output(char** argv) {
-  if (settings.output_arg_index < 0) return;
-  const char* name = output_name(argv);
-  if (name[0] == '-' && !is_standard_stream(name)) {
-    fatal("Options go before the file names: ", name);
+static void refuse_option_as_output() {
+  if (output_file == nullptr) return;
+  if (output_file[0] == '-' && !is_standard_stream(output_file)) {
+    fatal("Options go before the file names: ", output_file);
   }
+}
+
+// An element such as --modern ends the options; taken for one, it would
+// run a conversion other than the one asked for. "--" keeps its meaning.
+static void refuse_unknown_long_option() {
+  const char* element = options_end_element;
+  if (element == nullptr || element[1] != '-' || element[2] == '\0') return;
+  if (std::strcmp(element, "--help") == 0) return;
+  if (std::strcmp(element, "--version") == 0) return;
+  refuse_unknown_option(element);
 }
 
 static void open_input(char** argv) {
@@ -216,14 +340,19 @@ static void open_input(char** argv) {
   if (!opened) fatal("Cannot open input file ", input_name);
 }
 
+// The bytes of an input's text looked at to tell an export.
+constexpr std::size_t INPUT_LOOK_SIZE = 65536;
+
+constexpr char EXPORT_HEADER[] = "CCoD search export";
+
 // Two names are refused when they reach one file of any kind. Standard
 // input and output are refused only when they are one regular file, which
 // the run would read while it empties or grows it: a terminal or /dev/null
 // on both sides is fine.
 static void refuse_same_file(char** argv) {
-  if (settings.output_arg_index < 0) return;
+  if (output_file == nullptr) return;
   const char* input_name = argv[settings.input_arg_index];
-  const char* output = output_name(argv);
+  const char* output = output_file;
   bool same;
   if (!is_standard_stream(input_name) && !is_standard_stream(output)) {
     same = is_same_file(input_stream, output);
@@ -262,15 +391,10 @@ static bool is_export_line(const char* line, std::size_t length) {
   return is_record_tag(tag, std::strlen(tag));
 }
 
-// Whether the first bytes of a file hold a line of an export. CRs are
+// Whether the count bytes at bytes hold a line of an export. CRs are
 // dropped, as the reader drops them; a line cut off by the end of the bytes
 // counts with what it has.
 static bool holds_export_line(const char* bytes, std::size_t count) {
-  if (count >= BYTE_ORDER_MARK_SIZE &&
-      std::memcmp(bytes, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0) {
-    bytes += BYTE_ORDER_MARK_SIZE;
-    count -= BYTE_ORDER_MARK_SIZE;
-  }
   char line[TAG_END + 1];  // Columns 1 to 11 are all that is looked at.
   std::size_t length = 0;
   for (std::size_t i = 0; i <= count; ++i) {
@@ -286,28 +410,94 @@ static bool holds_export_line(const char* bytes, std::size_t count) {
 
 // refmill a.ccod b.ccod, meant for two exports, would empty the second:
 // an output file that holds an export is left alone.
-static void refuse_export_as_output(char** argv) {
-  if (settings.output_arg_index < 0) return;
-  const char* name = output_name(argv);
-  if (is_standard_stream(name)) return;
+static void refuse_export_as_output() {
+  if (output_file == nullptr || is_standard_stream(output_file)) return;
   static char probe[EXPORT_PROBE_SIZE];
-  std::size_t count = read_file_start(name, probe, sizeof probe);
-  if (holds_export_line(probe, count)) {
-    fatal("Output file ", name, " holds an export; it is not overwritten.");
+  std::size_t count = read_file_start(output_file, probe, sizeof probe);
+  std::size_t mark =
+      count >= BYTE_ORDER_MARK_SIZE &&
+              std::memcmp(probe, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0
+          ? BYTE_ORDER_MARK_SIZE
+          : 0;
+  if (holds_export_line(probe + mark, count - mark)) {
+    fatal("Output file ", output_file,
+          " holds an export; it is not overwritten.");
   }
 }
 
-static void open_output(char** argv) {
+// What the look at the start of an input found: count bytes of text, up to
+// INPUT_LOOK_SIZE, a Ctrl-Z or the end; whether a line ended by a line feed
+// is an export's; and where the line not so ended starts.
+struct InputLook {
+  std::size_t count = 0;
+  std::size_t last_line = 0;
+  bool tagged = false;
+};
+
+// Reads the start of the input into its buffer. Stops at the first tagged
+// line, so that a pipe or a terminal is read no further than it must be.
+// After a failing read, which the conversion reports, the look is empty.
+static InputLook look_at_input() {
+  InputLook look;
+  while (look.count < INPUT_LOOK_SIZE) {
+    if (!read_ahead(input_stream)) {
+      if (input_stream.failed) return InputLook{};
+      break;
+    }
+    const char* text = input_stream.data + input_stream.position;
+    std::size_t size = input_stream.size - input_stream.position;
+    look.count = size < INPUT_LOOK_SIZE ? size : INPUT_LOOK_SIZE;
+    const void* end = std::memchr(text, DOS_END_OF_FILE, look.count);
+    if (end != nullptr) look.count = static_cast<const char*>(end) - text;
+    const char* line = text + look.last_line;
+    const void* last = memrchr(line, '\n', look.count - look.last_line);
+    if (last != nullptr) {
+      std::size_t next = static_cast<const char*>(last) - text + 1;
+      look.tagged = holds_export_line(line, next - look.last_line);
+      look.last_line = next;
+    }
+    if (look.tagged || end != nullptr) break;
+  }
+  return look;
+}
+
+// A .bib, a RIS file or a text file named as the input would give an empty
+// output, the output file emptied, and status 0; so would an export whose
+// lines end in CR alone. The export's header alone, white space alone and
+// an empty input convert as they are. The look's last line counts too,
+// when it is not cut by the end of the look.
+static void refuse_input_not_an_export(const char* input_name) {
+  InputLook look = look_at_input();
+  if (look.tagged) return;
+  const char* text = input_stream.data + input_stream.position;
+  std::size_t i = 0;
+  while (i < look.count && is_white(text[i])) ++i;
+  if (i == look.count) return;
+  if (std::memchr(text, '\r', look.count) != nullptr &&
+      std::memchr(text, '\n', look.count) == nullptr) {
+    fatal("Input file ", input_name,
+          " has CR line ends only: convert them to CR LF or LF.");
+  }
+  std::size_t header = sizeof EXPORT_HEADER - 1;
+  if (holds_export_line(text + look.last_line, look.count - look.last_line) ||
+      (look.count >= header && std::memcmp(text, EXPORT_HEADER, header) == 0)) {
+    return;
+  }
+  fatal("Input file ", input_name,
+        " is not a CCoD export: no tagged line in its first 64 KB.");
+}
+
+static void open_output() {
   bool opened;
-  if (settings.output_arg_index < 0) {
+  if (output_file == nullptr) {
     opened = open_console(output_stream);
-  } else if (is_standard_stream(output_name(argv))) {
+  } else if (is_standard_stream(output_file)) {
     attach_text_output(output_stream, STANDARD_OUTPUT);
     opened = true;
   } else {
-    opened = open_text_output(output_stream, output_name(argv));
+    opened = open_text_output(output_stream, output_file);
   }
-  if (!opened) fatal("Cannot open output file ", output_name(argv));
+  if (!opened) fatal("Cannot open output file ", output_name());
 }
 
 // The checks come in this order, and all of them before the output is
@@ -318,24 +508,31 @@ static void open_streams(int argc, char** argv) {
   settings.input_arg_index = option_index++;
   settings.input_name = argv[settings.input_arg_index];
   if (option_index < argc) settings.output_arg_index = option_index++;
+  if (settings.output_arg_index >= 0) {
+    output_file = argv[settings.output_arg_index];
+  } else if (settings.modern_fields) {
+    output_file = "-";
+  }
 
-  refuse_option_as_output(argv);
+  refuse_option_as_output();
+  refuse_unknown_long_option();
   open_input(argv);
+  refuse_input_not_an_export(settings.input_name);
   if (option_index != argc) fatal("Too much parameters.\n");
   refuse_same_file(argv);
-  refuse_export_as_output(argv);
+  refuse_export_as_output();
   if (!load_bibliographies()) end_run(1);
-  open_output(argv);
+  open_output();
 }
 
 // The console's text, and standard output's on a terminal, get a line end
 // when they stop inside a line (after a BibTeX entry's brace), so that the
 // summary that follows on the terminal begins on a line of its own. Files
 // and pipes get their text exactly as it is.
-static void end_terminal_line(char** argv) {
+static void end_terminal_line() {
   bool on_terminal =
-      settings.output_arg_index < 0 ||
-      (is_standard_stream(output_name(argv)) && is_terminal(STANDARD_OUTPUT));
+      output_file == nullptr ||
+      (is_standard_stream(output_file) && is_terminal(STANDARD_OUTPUT));
   if (on_terminal && ends_inside_line(output_stream)) {
     put_char(output_stream, '\n');
   }
@@ -350,7 +547,7 @@ static void check_streams(char** argv) {
   // Closed here, not only at exit: a file system may report a lost write
   // only when the file is closed.
   if (!close_text(output_stream)) {
-    fatal("Cannot write output file ", output_name(argv));
+    fatal("Cannot write output file ", output_name());
   }
 }
 
@@ -377,18 +574,18 @@ int main(int argc, char** argv) {
   using namespace refmill;
   reserve_message_descriptors();
   ignore_write_signals();
-  if (text_to_standard_output(argc, argv)) {
-    attach_text_output(standard_output, STANDARD_ERROR);
-  } else {
-    open_standard_output();
-  }
+  const char* input_name;
+  int channel = find_message_channel(argc, argv, input_name);
+  refuse_messages_into_input(input_name, channel);
+  attach_text_output(standard_output, channel);
+  answer_help(argc, argv);
   print_banner();
   if (argc == 1) print_usage();
-  answer_long_option(argc, argv);
+  answer_version(argc, argv);
   apply_options(argc, argv);
   open_streams(argc, argv);
   std::uint64_t item_count = convert_records();
-  end_terminal_line(argv);
+  end_terminal_line();
   check_streams(argv);
   print_summary(item_count);
   end_run(0);

@@ -46,6 +46,7 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.flush_each = false;
   stream.at_start = !writing && fd >= 0;
   stream.bytes_after_end = false;
+  stream.source_ended = false;
   stream.flushed_any = false;
   stream.last_flushed = 0;
   stream.data = stream.buffer;
@@ -135,7 +136,7 @@ bool is_same_file(const TextStream& stream, const char* path) {
 // Refills the read buffer. Returns false at the end of the input; a failing
 // read is an end too, and leaves failed set for the caller to report.
 static bool fill(TextStream& stream) {
-  if (!stream.is_open || stream.fd < 0) return false;
+  if (!stream.is_open || stream.fd < 0 || stream.source_ended) return false;
   std::size_t count = 0;
   if (!read_some(stream.fd, stream.buffer, sizeof stream.buffer, count)) {
     stream.failed = true;
@@ -165,6 +166,27 @@ static bool fill(TextStream& stream) {
   stream.position = 0;
   stream.size = count - skipped;
   return true;
+}
+
+bool read_ahead(TextStream& stream) {
+  if (!stream.is_open || stream.writing || stream.fd < 0) return false;
+  if (stream.position == stream.size) {
+    bool filled = fill(stream);
+    if (!filled && !stream.failed) stream.source_ended = true;
+    return filled;
+  }
+  std::size_t end =
+      static_cast<std::size_t>(stream.data - stream.buffer) + stream.size;
+  std::size_t count = 0;
+  if (end == sizeof stream.buffer) return false;
+  if (!read_some(stream.fd, stream.buffer + end, sizeof stream.buffer - end,
+                 count)) {
+    stream.failed = true;
+    return false;
+  }
+  if (count == 0) stream.source_ended = true;
+  stream.size += count;
+  return count != 0;
 }
 
 // Ends the input at the Ctrl-Z just read, and tells whether anything came

@@ -43,6 +43,9 @@ struct TextStream {
   bool at_start = false;
   // Reading: a Ctrl-Z ended the input, and bytes stood after it, lost.
   bool bytes_after_end = false;
+  // Reading: read_ahead() met the end of the file, which is not asked for
+  // again (a terminal would wait for a second Ctrl-D).
+  bool source_ended = false;
   // Writing: whether a flush has handed on text, and the last byte of it.
   bool flushed_any = false;
   char last_flushed = 0;
@@ -88,6 +91,14 @@ void open_text_output_memory(TextStream& stream, char* target,
 // only for flushing: closing the stream leaves fd open. Writes go out at once
 // when fd is a terminal and wait for a flush otherwise.
 void attach_text_output(TextStream& stream, int fd);
+
+// Reads more of the input into the buffer and takes none of it, for a look
+// at the start of the input before it is read: data[position, size) then
+// holds every byte not yet taken (a leading byte-order mark skipped), and
+// the reads that follow deliver them first. Returns false, reading nothing,
+// when the input has ended, the buffer is full or the stream is no file
+// read; a failing read sets failed.
+bool read_ahead(TextStream& stream);
 
 // Reads the next line of stream into line: the bytes up to the next line
 // feed, at most max_length of them, CRs dropped and not counted. A line feed

@@ -181,7 +181,11 @@ physrev_summary() { printf 'Items proceeded: %s\\r\\n' "$1"; }
 check empty 0 "$(bibtex_summary 0)"
 
 # NUL bytes are text like any other: lines of them are malformed, no record.
+# Here and below, garbage stands behind the export's header, without which
+# the file is refused before the conversion as no export.
+header() { printf 'CCoD search export\r\n'; }
 {
+  header
   repeat '\0' 65536
   for _ in $(seq 1000); do repeat '\0' 20; printf '\r\n'; done
 } >"$work/nul-bytes.ccod"
@@ -200,8 +204,10 @@ check nul-in-values 0 "$(bibtex_summary 1)"
 
 # Random binary data (a fixed seed) holds no record, and its Ctrl-Z bytes end
 # the input wherever the first one stands.
-perl -e 'srand(20260101); print pack("C*", map { int(rand(256)) } 1 .. 1048576)' \
-  >"$work/random.ccod"
+{
+  header
+  perl -e 'srand(20260101); print pack("C*", map { int(rand(256)) } 1 .. 1048576)'
+} >"$work/random.ccod"
 : >"$work/random.expected"
 check random 0 "$(bibtex_summary 0)"
 
@@ -215,6 +221,7 @@ check byte-order-mark 0 "$(bibtex_summary 1)"
 
 # Random binary data without Ctrl-Z does not disturb the record after it.
 {
+  header
   perl -e 'srand(20260102); print pack("C*", map { int(rand(256)) } 1 .. 1048576)' |
     tr -d '\032'
   printf '\r\n\r\n'
@@ -353,7 +360,7 @@ check blank-lines 0 "$(bibtex_summary 0)"
 check space-lines 0 "$(bibtex_summary 0)"
 
 # The program's own executable, picked by mistake, holds no record.
-cp "$refmill" "$work/executable.ccod"
+{ header; cat "$refmill"; } >"$work/executable.ccod"
 : >"$work/executable.expected"
 check executable 0 "$(bibtex_summary 0)"
 

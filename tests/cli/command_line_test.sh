@@ -166,7 +166,7 @@ cp "$data/records.bib" out.bib
 status=$?
 expect_status 1
 expect_stderr "$BANNER$SAME"
-"$refmill" - out.bib <out.bib >"$out" 2>"$err"
+"$refmill" - b.ccod <b.ccod >"$out" 2>"$err"
 status=$?
 expect_status 1
 expect_stdout "$BANNER$SAME"
@@ -287,17 +287,10 @@ end
 
 # --- --help and --version ---------------------------------------------------
 
-# Show that --help as the only argument writes what -? writes, with status
-# 0; that --version writes the banner alone, with status 0; and that
-# anywhere else each ends the options like any element that begins with --.
+# Show that --version writes the banner alone, with status 0, and that
+# anywhere else --help and --version end the options as "--" does (the help
+# text itself: help_test.sh).
 begin_exports "--help and --version"
-run -?
-expect_status 1
-cp "$out" usage.txt
-run --help
-expect_status 0
-compare "standard output of --help" usage.txt "$out"
-expect_stderr ""
 run --version
 expect_status 0
 expect_stdout "$BANNER"
@@ -343,7 +336,7 @@ run in.ccod refs.bib
 expect_status 0
 run refs.bib in.ccod
 expect_status 1
-expect_stdout "$BANNER"$'Output file in.ccod holds an export; it is not overwritten.\n'
+expect_stdout "$BANNER"$'Input file refs.bib is not a CCoD export: no tagged line in its first 64 KB.\n'
 ln -s b.ccod link.ccod
 run - link.ccod
 expect_status 1
@@ -442,15 +435,16 @@ fi
 end
 
 # Show that "-" on both sides may be one terminal: the export is typed in,
-# ended with Ctrl-D, and the entries come back on the terminal. The checks
-# before the conversion read nothing of it, so a refusal does not wait.
+# ended with Ctrl-D, and the entries come back on the terminal. The look at
+# the input reads it only to its first tagged line, so a refusal after it
+# waits for nothing more.
 begin_exports "- - on a terminal"
 if [ "$pty_tool" = python3 ]; then
   typed=in.ccod on_terminal "$work/tty" - - -
   expect_status 0
   { crlf "$BANNER"; cat "$data/records.bib"; crlf $'\n'"$DONE_B"; } >"$work/expected"
   compare "terminal" "$work/expected" "$work/tty"
-  on_terminal "$work/tty" - - b.ccod
+  typed=in.ccod on_terminal "$work/tty" - - b.ccod
   expect_status 1
   expect_text "$work/tty" "$BANNER"$'Output file b.ccod holds an export; it is not overwritten.\n'
   expect_exports

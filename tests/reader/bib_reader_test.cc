@@ -43,7 +43,10 @@ std::ostream& operator<<(std::ostream& out, const Seen& s) {
 }
 
 std::string write_file(const std::string& text) {
-  std::string path = testing::TempDir() + "bib_reader_test.bib";
+  // One file for each test: CTest runs them at once.
+  std::string path = testing::TempDir() +
+                     testing::UnitTest::GetInstance()->current_test_info()->name() +
+                     ".bib";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);

@@ -42,7 +42,7 @@ sed -n '/^OPTIONS$/,/^[A-Z]/p' page.txt | awk '
     n = split(line, parts, /\n/)
     for (i = 1; i <= n; i++) { split(parts[i], words, / /); print words[1] }
   }' >entries.txt
-for option in -B -P -p -k -a -d -n -t -, -. -K -e -u -M -w -? -f -o; do
+for option in -B -P -p -k -a -d -n -t -, -. -K -e -u -M -w -j -D -A -? -f -o; do
   grep -q -x -F -- "$option" entries.txt ||
     problem "OPTIONS has no entry for $option"
 done
