@@ -28,7 +28,8 @@ struct ArticleIdentity {
 };
 
 // Fills identity from record.doi, year, volume, pages (up to the first
-// "-"), first_author and title. Never fails.
+// "-"), first_author and title, and sets off the fetch of the set's slots
+// where it will be looked up. Never fails.
 void identify_article(const ArticleRecord& record, ArticleIdentity& identity);
 
 // Whether two identities are one article: equal DOIs, and year, volume and
