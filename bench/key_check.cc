@@ -1,15 +1,16 @@
 // refmill_key_check: makes the citation keys of an export as refmill -K
 // does and holds them against an exact set of the keys written before: no
 // key may come twice, and a suffix that the key set added where an exact
-// set would not have is counted as unneeded (a false alarm of the fixed
-// memory).
+// set would not have is counted as unneeded (two base keys that the set's
+// tags mistook for one).
 //
 // Usage: refmill_key_check EXPORT
 //        refmill_key_check --distinct N
 //
 // The second form makes N records of its own whose base keys all differ, as
 // nearly every base key of a real export does: then every suffix is
-// unneeded, and their number measures the key set's false alarms.
+// unneeded, and past the set's room for base keys the keys end in a line
+// number.
 //
 // Prints the unneeded suffixes so far after every 100,000 records, then
 // the number of records, of distinct base keys, of keys with a suffix, of
@@ -22,7 +23,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
@@ -36,6 +36,9 @@ using namespace refmill;
 
 // 60 KB: static, not on the stack.
 ArticleRecord record;
+// The key set of refmill -K.
+std::uint32_t key_slots[KEY_SET_SLOTS];
+KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 
 // The suffix of number index, in the order in which keys take them.
 std::string suffix_of(std::size_t index) {
@@ -96,7 +99,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "refmill_key_check: cannot open %s\n", argv[1]);
     return 1;
   }
-  settings.write_keys = true;
+  ReaderOptions options;
+  options.write_keys = true;
+  const RecordReader reader = make_record_reader(options);
   std::unordered_set<std::string> keys;
   std::unordered_set<std::string> bases;
   std::uint64_t records = 0, suffixed = 0, unneeded = 0, line_keys = 0;
@@ -108,13 +113,13 @@ int main(int argc, char** argv) {
     } else {
       bad_line = false;
       clear_record(record);
-      read_record(record);
+      read_record(reader, record);
       if (bad_line) continue;
     }
     char base_key[CITATION_KEY_WIDTH] = {};
     make_base_key(record, base_key);
     std::string base = base_key;
-    assign_citation_key(record);
+    assign_citation_key(key_set, record);
     std::string key = record.key;
     ++records;
     bases.insert(base);

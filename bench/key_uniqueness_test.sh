@@ -4,9 +4,10 @@
 # records, nine in ten of them a base key met before) through
 # refmill_key_check, which holds every key against an exact set, and through
 # refmill -K itself, whose output may hold no key twice; then a million
-# records of distinct base keys, where every suffix is a false alarm of the
-# key set. Prints the figures, among them the unneeded suffixes. Slow (half
-# a minute and 1.3 GB of disk): CTest runs it only as "ctest -C slow".
+# records of distinct base keys, more than the key set has room for: every
+# suffix would be unneeded, and the keys past its room end in line numbers.
+# Prints the figures, among them the unneeded suffixes. Slow (half a minute
+# and 1.3 GB of disk): CTest runs it only as "ctest -C slow".
 #
 # Usage: key_uniqueness_test.sh MAKE_EXPORT KEY_CHECK REFMILL EXAMPLES_DIR
 set -u

@@ -60,6 +60,10 @@ static const std::string& export_text() {
   return text;
 }
 
+// The entry the writers gather in, its options set with the option set.
+static WriterOptions options;
+static Entry entry{};
+
 static void apply_option_set(std::int64_t option_set) {
   reset_settings();
   if (option_set == 1) {
@@ -75,7 +79,18 @@ static void apply_option_set(std::int64_t option_set) {
   } else if (option_set == 3) {
     settings.write_keys = true;
   }
+  options = writer_options();
+  entry.options = &options;
 }
+
+// The reader of the settings that apply_option_set() left.
+static RecordReader settings_reader() {
+  return make_record_reader(reader_options());
+}
+
+// A key set of the program's size, emptied by the benchmarks that fill it.
+static std::uint32_t key_slots[KEY_SET_SLOTS];
+static KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 
 static void open_export() {
   const std::string& text = export_text();
@@ -108,12 +123,13 @@ static std::unique_ptr<ArticleRecord[]> read_records(std::int64_t option_set,
     settings.commas_to_and = false;
   }
   std::unique_ptr<ArticleRecord[]> records(new ArticleRecord[WRITER_RECORDS]());
+  const RecordReader reader = settings_reader();
   open_export();
   count = 0;
   while (count < WRITER_RECORDS && !input_stream.at_end) {
     bad_line = false;
     clear_record(records[count]);
-    read_record(records[count]);
+    read_record(reader, records[count]);
     if (!bad_line) ++count;
   }
   return records;
@@ -183,7 +199,7 @@ static void BM_ReadLine(benchmark::State& state) {
   for (auto _ : state) {
     open_export();
     while (!input_stream.at_end) read_line();
-    benchmark::DoNotOptimize(line_buffer);
+    benchmark::DoNotOptimize(line_state.line_buffer);
   }
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -196,11 +212,12 @@ static void BM_ReadRecords(benchmark::State& state) {
   static ArticleRecord record;
   for (auto _ : state) {
     apply_option_set(state.range(0));
+    const RecordReader reader = settings_reader();
     open_export();
     while (!input_stream.at_end) {
       bad_line = false;
       clear_record(record);
-      read_record(record);
+      read_record(reader, record);
     }
     benchmark::DoNotOptimize(&record);
   }
@@ -221,6 +238,7 @@ static void BM_RewriteAuthors(benchmark::State& state) {
     }
   }
   apply_option_set(state.range(0));
+  const AuthorForm form = reader_options().author_form;
   for (auto _ : state) {
     for (std::size_t i = 0; i < count; ++i) {
       // Only the slots in use, so that the copy costs little beside the
@@ -230,7 +248,7 @@ static void BM_RewriteAuthors(benchmark::State& state) {
         std::strcpy(authors[s], records[i].authors[s]);
       }
       authors[s][0] = '\0';
-      rewrite_authors(authors);
+      rewrite_authors(authors, form);
       benchmark::DoNotOptimize(authors);
     }
   }
@@ -246,7 +264,8 @@ static void BM_WriteBibtex(benchmark::State& state) {
       read_records(state.range(0), false, count);
   for (auto _ : state) {
     open_sink();
-    for (std::size_t i = 0; i < count; ++i) write_bibtex_entry(records[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      write_bibtex_entry(entry, records[i]);
     flush_text(output_stream);
     benchmark::DoNotOptimize(output_stream.memory_size);
   }
@@ -261,7 +280,8 @@ static void BM_WritePhysRev(benchmark::State& state) {
   std::unique_ptr<ArticleRecord[]> records = read_records(2, false, count);
   for (auto _ : state) {
     open_sink();
-    for (std::size_t i = 0; i < count; ++i) write_physrev_item(records[i]);
+    for (std::size_t i = 0; i < count; ++i)
+      write_physrev_item(entry, records[i]);
     flush_text(output_stream);
     benchmark::DoNotOptimize(output_stream.memory_size);
   }
@@ -271,19 +291,19 @@ static void BM_WritePhysRev(benchmark::State& state) {
 BENCHMARK(BM_WritePhysRev);
 
 // The base keys of records read for -K, and whole keys: base keys made
-// unique in the program's key set, emptied for every pass.
+// unique in a key set of the program's size, emptied for every pass.
 static void BM_CitationKeys(benchmark::State& state) {
   std::size_t count;
   std::unique_ptr<ArticleRecord[]> records = read_records(3, false, count);
   for (auto _ : state) {
     state.PauseTiming();
-    reset_citation_keys();
+    clear_key_set(key_set);
     state.ResumeTiming();
     for (std::size_t i = 0; i < count; ++i) {
       if (state.range(0) == 0) {
         make_base_key(records[i], records[i].key);
       } else {
-        assign_citation_key(records[i]);
+        assign_citation_key(key_set, records[i]);
       }
       benchmark::DoNotOptimize(records[i].key);
     }
@@ -349,12 +369,12 @@ static void BM_CitationKeysOfManyRecords(benchmark::State& state) {
   std::memcpy(record.year, "1995", 5);
   for (auto _ : state) {
     state.PauseTiming();
-    reset_citation_keys();
+    clear_key_set(key_set);
     state.ResumeTiming();
     for (std::uint32_t index : order) {
       std::memcpy(record.first_author, parts[index].author, 16);
       std::memcpy(record.title[0], parts[index].title, 16);
-      assign_citation_key(record);
+      assign_citation_key(key_set, record);
       benchmark::DoNotOptimize(record.key);
     }
   }

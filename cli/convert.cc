@@ -80,102 +80,96 @@ static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
   }
 }
 
-static void write_waiting_record();
-
-// The reader tells of a record it drops while it reads the next one: the
-// record before it, when it waits for its key, is written first.
-static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
-  write_waiting_record();
-  warn_of(first_line, reason);
-}
-
-// A record read: dropped, or to be written. Warns of a dropped one, after
-// writing the record before it.
+// A record read: dropped, or to be written. Warns of a dropped one.
 static bool is_dropped(const ArticleRecord& record) {
   if (!bad_line) return false;
   if (settings.warn && record.losses != 0) {
-    write_waiting_record();
     warn_of_losses(record, record.losses);
   }
   return true;
 }
 
-// The records of the run, reused for every article: 60 KB each, which would
-// crowd a stack and must not come from the heap. The second one serves -K
-// only.
-static constinit ArticleRecord records[2]{};
+static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
+  warn_of(first_line, reason);
+}
+
+// The record of the run, reused for every article: 60 KB, which would crowd
+// a stack and must not come from the heap.
+static constinit ArticleRecord record{};
+
+// The citation keys of the run (-K): 2 MiB, untouched without -K.
+static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
+static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
+
+// The entry the writers gather, and what they need of the options.
+static constinit Entry entry{};
+
+WriterOptions writer_options() {
+  return {{settings.latex_safe_text, settings.utf8_text},
+          {settings.commas_to_and, settings.dot_initials},
+          settings.modern_fields,
+          settings.write_keys,
+          settings.use_abstract_label,
+          settings.physrev_title};
+}
 
 static void write_record(const ArticleRecord& record) {
-  writer_losses = 0;
+  entry.losses = 0;
   if (settings.output_format == 'B') {
-    write_bibtex_entry(record);
+    write_bibtex_entry(entry, record);
   } else {
-    write_physrev_item(record);
+    write_physrev_item(entry, record);
   }
-  LossSet losses = record.losses | writer_losses;
+  LossSet losses = record.losses | entry.losses;
   if (settings.warn && losses != 0) warn_of_losses(record, losses);
 }
 
 // Bytes after the Ctrl-Z that ended the input are lost too.
 static void warn_of_input_end() {
   if (!settings.warn || !input_stream.bytes_after_end) return;
-  start_warning(line_number);
+  start_warning(line_state.line_number);
   put_text(standard_output, "bytes after Ctrl-Z left unread\n");
 }
 
-// With -K a record waits for its key while the next record is read: the
-// key is begun as soon as the record is read, which sets off the fetch of
-// its place in the key set (a miss of the cache, in a set of 1.5 MiB), and
-// finished, and the record written, once the next record is read or a
-// warning is due. So the output, warnings included, keeps the order of the
-// input, as when each record is written at once.
-static constinit ArticleRecord* waiting_record = nullptr;
-static constinit KeyLookup waiting_lookup{};
-
-static void write_waiting_record() {
-  ArticleRecord* record = waiting_record;
-  if (record == nullptr) return;
-  waiting_record = nullptr;
-  finish_citation_key(*record, waiting_lookup);
-  write_record(*record);
-}
-
-// One loop for both: the plain one, each record written at once, is the
-// same code less the key's steps.
-template <bool WITH_KEYS>
-static std::uint64_t convert_each_record() {
-  std::uint64_t item_count = 0;
-  ArticleRecord* record = &records[0];
-  while (!input_stream.at_end) {
-    bad_line = false;
-    clear_record(*record);
-    read_record(*record);
-    if (is_dropped(*record)) continue;
-    if (settings.find_duplicates &&
-        is_known_article(*record, write_waiting_record)) {
-      continue;
-    }
-    ++item_count;
-    if constexpr (WITH_KEYS) {
-      KeyLookup lookup = begin_citation_key(*record);
-      write_waiting_record();
-      waiting_record = record;
-      waiting_lookup = lookup;
-      record = record == &records[0] ? &records[1] : &records[0];
-    } else {
-      write_record(*record);
-    }
-  }
-  write_waiting_record();
-  return item_count;
+ReaderOptions reader_options() {
+  ReaderOptions options;
+  options.write_keywords = settings.write_keywords;
+  options.write_abstract = settings.write_abstract;
+  options.write_address = settings.write_address;
+  options.first_page_only = settings.first_page_only;
+  options.write_keys = settings.write_keys;
+  options.modern_fields = settings.modern_fields;
+  options.find_duplicates = settings.find_duplicates;
+  options.author_form = {settings.dot_initials, settings.commas_to_and};
+  options.report_dropped_record =
+      settings.warn ? warn_of_dropped_record : nullptr;
+  return options;
 }
 
 std::uint64_t convert_records() {
-  report_dropped_record = settings.warn ? warn_of_dropped_record : nullptr;
-  std::uint64_t item_count = settings.write_keys ? convert_each_record<true>()
-                                                 : convert_each_record<false>();
+  static WriterOptions options;
+  options = writer_options();
+  entry.options = &options;
+  const RecordReader reader = make_record_reader(reader_options());
+  std::uint64_t item_count = 0;
+  while (!input_stream.at_end) {
+    bad_line = false;
+    clear_record(record);
+    read_record(reader, record);
+    if (is_dropped(record)) continue;
+    if (settings.find_duplicates && is_known_article(record)) continue;
+    ++item_count;
+    if (settings.write_keys) assign_citation_key(key_set, record);
+    write_record(record);
+  }
   warn_of_input_end();
   return item_count;
 }
+
+bool reserve_citation_key(const char* key, std::size_t length) {
+  return reserve_key(key_set, key, length);
+}
+
+void reset_citation_keys() { clear_key_set(key_set); }
 
 }  // namespace refmill

@@ -1,13 +1,11 @@
 #include "cli/known_articles.h"
 
+#include "cli/convert.h"
 #include "cli/settings.h"
 #include "platform/console.h"
-#include "platform/dos_text.h"
 #include "platform/system.h"
 #include "reader/bib_reader.h"
-#include "reader/text.h"
 #include "writer/article_set.h"
-#include "writer/citation_key.h"
 
 namespace refmill {
 
@@ -15,14 +13,13 @@ std::uint64_t duplicate_count = 0;
 
 static constinit std::uint32_t loading_file = 0;
 static constinit bool out_of_memory = false;
+static constinit bool keys_full = false;
 
 static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
-  if (entry.key_length > 0 && entry.key_length < CITATION_KEY_WIDTH) {
-    char key[CITATION_KEY_WIDTH];
-    for (std::size_t i = 0; i < entry.key_length; ++i) {
-      key[i] = ascii_lower(entry.key[i]);
-    }
-    reserve_citation_key(key, entry.key_length);
+  // A key past the key set's room could be made again: refused, not risked.
+  if (settings.write_keys &&
+      !reserve_citation_key(entry.key, entry.key_length)) {
+    keys_full = true;
   }
   if (!entry.counted) return;
   static ArticleIdentity identity;
@@ -56,6 +53,10 @@ bool load_bibliographies() {
       put_text(standard_output, ": unbalanced braces in entry ");
       put_text(standard_output, result.key);
       put_char(standard_output, '\n');
+      return false;
+    }
+    if (keys_full) {
+      put_text(standard_output, "Too many citation keys in the bibliographies\n");
       return false;
     }
     if (out_of_memory) {
@@ -98,7 +99,7 @@ static void warn_of_duplicate(const ArticleRecord& record,
   }
 }
 
-bool is_known_article(const ArticleRecord& record, void (*before_warning)()) {
+bool is_known_article(const ArticleRecord& record) {
   static ArticleIdentity identity;
   identify_article(record, identity);
   ArticleMatch match;
@@ -112,7 +113,6 @@ bool is_known_article(const ArticleRecord& record, void (*before_warning)()) {
   if (lookup != ArticleLookup::found) return false;
   ++duplicate_count;
   if (settings.warn) {
-    before_warning();
     warn_of_duplicate(record, identity, match.origin, match.by_doi);
   }
   return true;
@@ -121,7 +121,7 @@ bool is_known_article(const ArticleRecord& record, void (*before_warning)()) {
 void reset_known_articles() {
   reset_article_set();
   duplicate_count = 0;
-  out_of_memory = false;
+  out_of_memory = keys_full = false;
 }
 
 }  // namespace refmill

@@ -20,8 +20,8 @@ bool load_bibliographies();
 bool is_bibliography(const char* path);
 
 // Whether record's article is known; a new one becomes known. A record left
-// out is counted and, under -w, named, after before_warning() is called.
-bool is_known_article(const ArticleRecord& record, void (*before_warning)());
+// out is counted and, under -w, named.
+bool is_known_article(const ArticleRecord& record);
 
 // The records left out in the run.
 extern std::uint64_t duplicate_count;

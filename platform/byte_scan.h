@@ -48,6 +48,9 @@ inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit);
 // byte of a UTF-8 sequence.
 inline ByteFlags flag_high_bytes(const char* bytes);
 
+// Flags the bytes below the space and those at or above 0x80, in one test.
+inline ByteFlags flag_control_or_high_bytes(const char* bytes);
+
 // Flags the bytes from low to high, both included (taken as unsigned;
 // low <= high).
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
@@ -95,6 +98,11 @@ inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
 
 inline ByteFlags flag_high_bytes(const char* bytes) {
   return {_mm_cmplt_epi8(load_scan_block(bytes), _mm_setzero_si128())};
+}
+
+inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
+  // Taken as signed, the bytes at or above 0x80 lie below zero.
+  return {_mm_cmplt_epi8(load_scan_block(bytes), repeat_byte(' '))};
 }
 
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
@@ -151,6 +159,11 @@ inline ByteFlags flag_high_bytes(const char* bytes) {
   return flag_bytes_by(bytes, [](unsigned char b) { return b >= 0x80; });
 }
 
+inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
+  return flag_bytes_by(bytes,
+                       [](unsigned char b) { return b < ' ' || b >= 0x80; });
+}
+
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
                                     unsigned char high) {
   return flag_bytes_by(bytes,
@@ -170,6 +183,72 @@ inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
   });
 }
 #endif
+
+// The classes of bytes the writers' scans stop at, one bit each: the one
+// definition of each, which every scan and every writer reads.
+enum ByteClass : std::uint8_t {
+  // Not written as it stands in LaTeX-safe text outside math: the control
+  // characters but the tab, 127 and all beyond ASCII, and
+  // "\\{}$&%#_^<>|".
+  TEX_SPECIAL = 1,
+  // What the pairing of math and braces reads: "$", a brace, a backslash.
+  TEX_PAIRING = 2,
+  // At or above 0x80: a letter of the code page, or a byte of a letter of
+  // more than one byte in UTF-8.
+  HIGH_BYTE = 4,
+};
+
+consteval std::uint8_t byte_classes_of(unsigned char byte) {
+  std::uint8_t classes = 0;
+  bool control = (byte < ' ' && byte != '\t') || byte == 0x7F;
+  bool tex = false;
+  for (const char* c = "\\{}$&%#_^<>|"; *c != '\0'; ++c) {
+    tex = tex || byte == static_cast<unsigned char>(*c);
+  }
+  if (control || tex || byte >= 0x80) classes |= TEX_SPECIAL;
+  if (byte == '$' || byte == '{' || byte == '}' || byte == '\\') {
+    classes |= TEX_PAIRING;
+  }
+  if (byte >= 0x80) classes |= HIGH_BYTE;
+  return classes;
+}
+
+struct ByteClassTable {
+  std::uint8_t classes[256];
+};
+
+consteval ByteClassTable make_byte_class_table() {
+  ByteClassTable table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    table.classes[byte] = byte_classes_of(static_cast<unsigned char>(byte));
+  }
+  return table;
+}
+
+inline constexpr ByteClassTable BYTE_CLASSES = make_byte_class_table();
+
+constexpr bool is_of_class(char c, ByteClass byte_class) {
+  return (BYTE_CLASSES.classes[static_cast<unsigned char>(c)] & byte_class) !=
+         0;
+}
+
+// The marks of the bytes of the block at bytes that may be of CLASS:
+// exactly those of TEX_PAIRING and HIGH_BYTE; for TEX_SPECIAL those and a
+// few more (the tab, "=", "?", "]" and "~"), which a caller sorts out with
+// is_of_class(): a test that takes a few more bytes is far cheaper than a
+// comparison with each special.
+template <ByteClass CLASS>
+inline unsigned mark_class_candidates(const char* bytes) {
+  if constexpr (CLASS == TEX_PAIRING) {
+    return marks_of(flag_bytes_equal(bytes, '\\', '{', '}', '$'));
+  }
+  if constexpr (CLASS == HIGH_BYTE) return marks_of(flag_high_bytes(bytes));
+  // The control characters and all beyond ASCII; "#$%&"; "<=>?", "\\]^_",
+  // "|}~" and 127; "{".
+  return marks_of(
+      flag_control_or_high_bytes(bytes) | flag_bytes_between(bytes, '#', '&') |
+      flag_bytes_masked(bytes, 0x9C, 0x1C) | flag_bytes_equal(bytes, '{'));
+}
 
 // Returns the marks of the bytes below limit (taken as unsigned; limit at
 // least 1) among the SCAN_BLOCK bytes at bytes. Copies the block to copy as

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,14 @@ static bool fill(TextStream& stream) {
   return true;
 }
 
+// Whether bytes wait on fd now: a read would not wait for them. A file has
+// them or its end at once; a pipe may be kept open by a writer that waits
+// for the output.
+static bool has_bytes_waiting(int fd) {
+  struct pollfd look = {fd, POLLIN, 0};
+  return ::poll(&look, 1, 0) == 1 && (look.revents & POLLIN) != 0;
+}
+
 bool read_ahead(TextStream& stream) {
   if (!stream.is_open || stream.writing || stream.fd < 0) return false;
   if (stream.position == stream.size) {
@@ -190,8 +199,8 @@ bool read_ahead(TextStream& stream) {
 }
 
 // Ends the input at the Ctrl-Z just read, and tells whether anything came
-// after it: one more refill at most, at the very end of a run, and none
-// from a terminal, where it would wait for the user to type on.
+// after it: one more refill at most, and only of bytes already there, never
+// from a terminal, where it would take what the user types on.
 static void end_at_ctrl_z(TextStream& stream) {
   stream.at_end = true;
   if (stream.position < stream.size) {
@@ -199,7 +208,8 @@ static void end_at_ctrl_z(TextStream& stream) {
     return;
   }
   stream.bytes_after_end = stream.fd >= 0 && ::isatty(stream.fd) == 0 &&
-                           fill(stream) && stream.size != 0;
+                           has_bytes_waiting(stream.fd) && fill(stream) &&
+                           stream.size != 0;
 }
 
 // read_text_line() for the lines that peek_line() does not offer: a byte at

@@ -96,17 +96,17 @@ struct ArticleRecord {
   char address[FIELD_SLOTS][SLOT_WIDTH];
   char abstract[ABSTRACT_SLOTS][SLOT_WIDTH];
   // For the citation key, which must not depend on the author rewrite's
-  // options: while settings.write_keys is on, the first FIRST_AUTHOR_SPAN
+  // options: while the reader's write_keys is on, the first FIRST_AUTHOR_SPAN
   // characters of the author field as the export writes it (of its first
   // line, or of its second when the tagged line has no value), up to the
   // first zero or comma of which the first author is read.
   char first_author[FIRST_AUTHOR_WIDTH];
   // The number of the record's "Author" line in the input (line_number).
   std::uint64_t first_line;
-  // The citation key of the record, while settings.write_keys is on: given
+  // The citation key of the record, while keys are written: given
   // by the record loop after the record is read, written by the writers.
   char key[CITATION_KEY_WIDTH];
-  // While settings.modern_fields is on: the "DOI" and "ISSN" lines' values,
+  // While the reader's modern_fields is on: the "DOI" and "ISSN" lines' values,
   // and the month that the source names (source_month()).
   char doi[SLOT_WIDTH];
   char issn[NUMBER_WIDTH];

@@ -17,36 +17,46 @@ constexpr std::size_t LINE_BUFFER_SIZE = 523;
 // Column (counted from 0) where the value of a line begins.
 constexpr std::size_t VALUE_COLUMN = 11;
 
-// The reader state: what read_line() left of the current line.
+// The reader state: what read_line() left of the current line. One object,
+// so that a run has one place to reset.
+struct LineState {
+  // The current line. A well-formed line: its compacted tag,
+  // zero-terminated, with the value still in place from column 12 on. A
+  // malformed line: the line as read. A blank line: empty.
+  char line_buffer[LINE_BUFFER_SIZE];
+  // The value: the text of line_buffer from column 12 on, unaltered
+  // (trailing spaces included); empty for a blank line and for a line
+  // shorter than 12 characters. A view into line_buffer, not a copy (after
+  // read_next_line(), a view into the input stream's buffer): valid only
+  // until the next read. At most LINE_READ_LENGTH - VALUE_COLUMN characters.
+  const char* line_value;
+  // The length of line_value: its characters before its first zero, or the
+  // whole value that read_next_line() left in the input stream's buffer.
+  std::size_t line_value_length;
+  // The first character of the compacted tag; 0 for a continuation line or
+  // a blank line. A malformed line leaves it unchanged.
+  char tag_char;
+  // Set when the current line is empty; set or cleared by every read.
+  bool blank_line;
+  // The rule that the malformed line which set bad_line broke: the first
+  // one since its users last cleared bad_line. Meaningless while bad_line is
+  // clear.
+  Loss bad_line_loss;
+  // The number of the input line that the current line was read from,
+  // counted from 1 by the line feeds read before it: the pieces of a line
+  // longer than LINE_READ_LENGTH share its number, and a CR is no line end.
+  // 0 before the first read.
+  std::uint64_t line_number;
+  // The number of the line the next read takes: line_number once more
+  // while the current line has not ended, one past it after its line feed.
+  std::uint64_t next_line_number;
+};
 
-// The current line. A well-formed line: its compacted tag, zero-terminated,
-// with the value still in place from column 12 on. A malformed line: the
-// line as read. A blank line: empty.
-extern char line_buffer[LINE_BUFFER_SIZE];
-// The value: the text of line_buffer from column 12 on, unaltered (trailing
-// spaces included); empty for a blank line and for a line shorter than 12
-// characters. A view into line_buffer, not a copy (after read_next_line(), a
-// view into the input stream's buffer): valid only until the next read. At
-// most LINE_READ_LENGTH - VALUE_COLUMN characters.
-extern const char* line_value;
-// The length of line_value: its characters before its first zero, or the
-// whole value that read_next_line() left in the input stream's buffer.
-extern std::size_t line_value_length;
-// The first character of the compacted tag; 0 for a continuation line or a
-// blank line. A malformed line leaves it unchanged.
-extern char tag_char;
-// Set when the current line is empty; set or cleared by every read.
-extern bool blank_line;
-// Set by every malformed line; read_line() never clears it, its users do.
-extern bool bad_line;
-// The rule that the malformed line which set bad_line broke: the first one
-// since its users last cleared bad_line. Meaningless while bad_line is clear.
-extern Loss bad_line_loss;
-// The number of the input line that the current line was read from, counted
-// from 1 by the line feeds read before it: the pieces of a line longer than
-// LINE_READ_LENGTH share its number, and a CR is no line end. 0 before the
-// first read.
-extern std::uint64_t line_number;
+extern constinit LineState line_state;
+
+// Set by every malformed line; read_line() never clears it, its users (the
+// record loop before each record) do.
+extern constinit bool bad_line;
 
 // Reads the next line of input_stream, at most LINE_READ_LENGTH characters
 // of it (a longer line arrives in pieces, each classified on its own), and

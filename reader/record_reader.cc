@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "reader/line_reader.h"
 #include "reader/source_month.h"
@@ -25,15 +24,16 @@ static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
 // the line as read, matches only when it is the bare tag: its zero too.
 template <std::size_t N>
 static bool has_tag(const char (&tag)[N]) {
-  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_buffer");
-  return std::memcmp(line_buffer, tag, N) == 0;
+  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_state.line_buffer");
+  return std::memcmp(line_state.line_buffer, tag, N) == 0;
 }
 
 bool is_record_tag(const char* tag, std::size_t length) {
-  static constexpr std::string_view RECORD_TAGS[] = {
+  // Arrays, not pointers: read-only data that needs no relocation.
+  static constexpr char RECORD_TAGS[][10] = {
       "Author",   "Title",     "Source",   "Page(s)",
       "Document", "KeyWords+", "Abstract", "Address"};
-  for (std::string_view known : RECORD_TAGS) {
+  for (const char* known : RECORD_TAGS) {
     if (std::string_view(tag, length) == known) return true;
   }
   return false;
@@ -43,7 +43,7 @@ bool is_record_tag(const char* tag, std::size_t length) {
 // compacted tag, a malformed one, which holds the line as read, in its first
 // word.
 static bool has_record_tag() {
-  const char* tag = line_buffer;
+  const char* tag = line_state.line_buffer;
   if (!bad_line) return is_record_tag(tag, std::strlen(tag));
   while (is_white(*tag)) ++tag;
   const char* end = tag;
@@ -60,12 +60,10 @@ struct PassedBlock {
   Loss fault = Loss::no_author_line;  // The first malformed line's rule.
 };
 
-DroppedRecordReport report_dropped_record = nullptr;
-
 // Ends a block passed over: a record lost when it held a record's tag.
-static void end_block(const PassedBlock& block) {
-  if (block.record_tag && report_dropped_record != nullptr) {
-    report_dropped_record(block.first_line, block.fault);
+static void end_block(const PassedBlock& block, DroppedRecordReport report) {
+  if (block.record_tag && report != nullptr) {
+    report(block.first_line, block.fault);
   }
 }
 
@@ -73,13 +71,13 @@ static void end_block(const PassedBlock& block) {
 // bad_line set, when the input ends first; a last line without a line feed
 // arrives together with the end and is not looked at. Each block of lines
 // passed over that held a record's tag is reported as a record dropped.
-static bool find_author_line() {
+static bool find_author_line(DroppedRecordReport report) {
   PassedBlock block;
   for (;;) {
     bad_line = false;
     read_next_line();
-    if (input_stream.at_end || blank_line) {
-      end_block(block);
+    if (input_stream.at_end || line_state.blank_line) {
+      end_block(block, report);
       if (input_stream.at_end) {
         bad_line = true;
         return false;
@@ -87,11 +85,11 @@ static bool find_author_line() {
       block = PassedBlock{};
       continue;
     }
-    if (block.first_line == 0) block.first_line = line_number;
+    if (block.first_line == 0) block.first_line = line_state.line_number;
     if (!bad_line && has_tag("Author")) return true;
     if (bad_line && !block.malformed) {
       block.malformed = true;
-      block.fault = bad_line_loss;
+      block.fault = line_state.bad_line_loss;
     }
     block.record_tag = block.record_tag || has_record_tag();
   }
@@ -114,7 +112,7 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
     // Lines past the field's capacity still belong to it, so the field ends
     // where it would with room to spare; they are only not kept.
     if (stored + 1 < slot_count) {
-      copy_text(slots[stored++], line_value, line_value_length);
+      copy_text(slots[stored++], line_state.line_value, line_state.line_value_length);
     } else {
       whole = false;
     }
@@ -129,7 +127,7 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
     }
     // A malformed line keeps the tag_char of the line before it: after the
     // tagged line it ends the field, after a continuation line it is taken.
-    if (tag_char != 0 || line_value_length == 0) break;
+    if (line_state.tag_char != 0 || line_state.line_value_length == 0) break;
   }
   // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
@@ -152,7 +150,7 @@ static bool take_lines(ArticleRecord& record, char (&slots)[N][SLOT_WIDTH],
 // Takes a one-line field into value, noting cut when it does not fit.
 template <std::size_t N>
 static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
-  if (!copy_text(value, line_value, line_value_length)) {
+  if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
   read_next_line();
@@ -162,14 +160,14 @@ static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
 // A DOI line's value always fits its field.
 static bool take_doi(ArticleRecord& record) {
   static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
-  copy_text(record.doi, line_value, line_value_length);
+  copy_text(record.doi, line_state.line_value, line_state.line_value_length);
   read_next_line();
   return true;
 }
 
-static bool take_pages(ArticleRecord& record) {
+static bool take_pages(ArticleRecord& record, bool first_page_only) {
   take_value(record, record.pages, Loss::pages_length);
-  if (!settings.first_page_only) return true;
+  if (!first_page_only) return true;
   char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
   return true;
@@ -178,25 +176,24 @@ static bool take_pages(ArticleRecord& record) {
 // The continuation lines of a source are pieces of one text, split wherever
 // the export's line width ran out: they are joined with nothing between.
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
-static bool take_source(ArticleRecord& record) {
+static bool take_source(ArticleRecord& record, bool modern_fields) {
   // The first piece always fits whole.
-  std::size_t length = line_value_length;
-  copy_text(record.source, line_value, length);
+  std::size_t length = line_state.line_value_length;
+  copy_text(record.source, line_state.line_value, length);
   for (;;) {
     read_next_line();
-    if (tag_char != 0 || blank_line) break;
+    if (line_state.tag_char != 0 || line_state.blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = line_value_length < room ? line_value_length : room;
-    if (taken != line_value_length) {
+    std::size_t taken = line_state.line_value_length < room ? line_state.line_value_length : room;
+    if (taken != line_state.line_value_length) {
       record.losses |= loss_bit(Loss::source_length);
     }
-    std::memcpy(record.source + length, line_value, taken);
+    std::memcpy(record.source + length, line_state.line_value, taken);
     length += taken;
   }
   record.source[length] = '\0';
   if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
-  if (settings.modern_fields)
-    copy_text(record.month, source_month(record.source));
+  if (modern_fields) copy_text(record.month, source_month(record.source));
   return true;
 }
 
@@ -205,13 +202,13 @@ static bool take_source(ArticleRecord& record) {
 static bool note_second_author(ArticleRecord& record) {
   if ((record.losses & loss_bit(Loss::second_author)) == 0) {
     record.losses |= loss_bit(Loss::second_author);
-    record.second_author_line = line_number;
+    record.second_author_line = line_state.line_number;
   }
   return false;
 }
 
 static bool take_document(ArticleRecord& record) {
-  copy_text(record.document, line_value, line_value_length);
+  copy_text(record.document, line_state.line_value, line_state.line_value_length);
   uppercase_in_place(record.document);
   read_next_line();
   return true;
@@ -221,34 +218,35 @@ static bool take_document(ArticleRecord& record) {
 // when the tag is none of a field to capture. The tags differ in their first
 // letter but for "Abstract", "Address" and "Author", and for "Document" and
 // "DOI".
-static bool take_tagged_field(ArticleRecord& record) {
-  switch (line_buffer[0]) {
+static bool take_tagged_field(const ReaderOptions& options,
+                              ArticleRecord& record) {
+  switch (line_state.line_buffer[0]) {
     case 'A':
       if (has_tag("Abstract")) {
-        return take_lines(record, record.abstract, settings.write_abstract,
+        return take_lines(record, record.abstract, options.write_abstract,
                           Loss::abstract_lines);
       }
       if (has_tag("Author")) return note_second_author(record);
       return has_tag("Address") &&
-             take_lines(record, record.address, settings.write_address,
+             take_lines(record, record.address, options.write_address,
                         Loss::address_lines);
     case 'D':
       if (has_tag("DOI")) {
-        return (settings.modern_fields || settings.find_duplicates) &&
+        return (options.modern_fields || options.find_duplicates) &&
                take_doi(record);
       }
       return has_tag("Document") && take_document(record);
     case 'I':
-      return has_tag("ISSN") && settings.modern_fields &&
+      return has_tag("ISSN") && options.modern_fields &&
              take_value(record, record.issn, Loss::issn_length);
     case 'K':
       return has_tag("KeyWords+") &&
-             take_lines(record, record.keywords, settings.write_keywords,
+             take_lines(record, record.keywords, options.write_keywords,
                         Loss::keyword_lines);
     case 'P':
-      return has_tag("Page(s)") && take_pages(record);
+      return has_tag("Page(s)") && take_pages(record, options.first_page_only);
     case 'S':
-      return has_tag("Source") && take_source(record);
+      return has_tag("Source") && take_source(record, options.modern_fields);
     case 'T':
       return has_tag("Title") &&
              take_lines(record, record.title, true, Loss::title_lines);
@@ -258,34 +256,30 @@ static bool take_tagged_field(ArticleRecord& record) {
 }
 
 // The line starts of the tags that take_tagged_field() may take or note
-// under the settings: every other line is passed over, unless it is
+// under the options: every other line is passed over, unless it is
 // malformed or odd in a way that wants the look of read_line().
-struct FieldStops {
-  LineStart starts[10];
-  std::size_t count = 0;
-
-  void add(std::string_view tag) { starts[count++] = line_start_of(tag); }
-};
-
-static FieldStops field_stops() {
-  FieldStops stops;
+RecordReader make_record_reader(const ReaderOptions& options) {
+  RecordReader reader{options, {}, 0};
+  auto add = [&reader](std::string_view tag) {
+    reader.stops[reader.stop_count++] = line_start_of(tag);
+  };
   for (std::string_view tag :
        {"Author", "Title", "Source", "Page(s)", "Document"}) {
-    stops.add(tag);
+    add(tag);
   }
-  if (settings.write_keywords) stops.add("KeyWords+");
-  if (settings.write_abstract) stops.add("Abstract");
-  if (settings.write_address) stops.add("Address");
-  if (settings.modern_fields || settings.find_duplicates) stops.add("DOI");
-  if (settings.modern_fields) stops.add("ISSN");
-  return stops;
+  if (options.write_keywords) add("KeyWords+");
+  if (options.write_abstract) add("Abstract");
+  if (options.write_address) add("Address");
+  if (options.modern_fields || options.find_duplicates) add("DOI");
+  if (options.modern_fields) add("ISSN");
+  return reader;
 }
 
-// A field the settings do not ask for is passed over with its continuation
+// A field the options do not ask for is passed over with its continuation
 // lines, and so are the fields after it that are not asked for either.
-static void take_field(ArticleRecord& record, const FieldStops& stops) {
-  if (take_tagged_field(record)) return;
-  pass_over_lines(stops.starts, stops.count);
+static void take_field(const RecordReader& reader, ArticleRecord& record) {
+  if (take_tagged_field(reader.options, record)) return;
+  pass_over_lines(reader.stops, reader.stop_count);
 }
 
 // Keeps the start of the author lines as the export writes them, before
@@ -304,30 +298,30 @@ static void keep_first_author(ArticleRecord& record) {
 }
 
 // Reads the record's lines after its author lines.
-static void take_fields(ArticleRecord& record) {
-  if (blank_line) return;
-  const FieldStops stops = field_stops();
+static void take_fields(const RecordReader& reader, ArticleRecord& record) {
+  if (line_state.blank_line) return;
   // The end of the input is tested only after a field has been taken: a last
   // line without a line feed is kept when it continues that field, and not
   // looked at when it would start a new one.
   for (;;) {
-    take_field(record, stops);
-    if (input_stream.at_end || blank_line) return;
+    take_field(reader, record);
+    if (input_stream.at_end || line_state.blank_line) return;
   }
 }
 
-void read_record(ArticleRecord& record) {
-  if (!find_author_line()) return;
-  record.first_line = line_number;
+void read_record(const RecordReader& reader, ArticleRecord& record) {
+  const ReaderOptions& options = reader.options;
+  if (!find_author_line(options.report_dropped_record)) return;
+  record.first_line = line_state.line_number;
   take_lines(record, record.authors, true, Loss::author_lines);
-  if (settings.write_keys || settings.find_duplicates) {
+  if (options.write_keys || options.find_duplicates) {
     keep_first_author(record);
   }
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
-  if (!settings.modern_fields) rewrite_authors(record.authors);
-  take_fields(record);
-  if (bad_line) record.losses |= loss_bit(bad_line_loss);
+  if (!options.modern_fields) rewrite_authors(record.authors, options.author_form);
+  take_fields(reader, record);
+  if (bad_line) record.losses |= loss_bit(line_state.bad_line_loss);
 }
 
 }  // namespace refmill

@@ -10,7 +10,8 @@
 namespace refmill {
 
 // Each name starts with its BibTeX macro.
-static constexpr std::string_view MONTH_NAMES[] = {
+// Arrays, not pointers: read-only data that needs no relocation.
+static constexpr char MONTH_NAMES[][10] = {
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
 
@@ -24,7 +25,7 @@ static const char* month_of_word(const char* word, std::size_t length) {
       "jul", "aug", "sep", "oct", "nov", "dec"};
   if (length < MACRO_LENGTH) return nullptr;
   for (std::size_t month = 0; month < 12; ++month) {
-    std::string_view name = MONTH_NAMES[month];
+    std::string_view name(MONTH_NAMES[month]);
     if (length > name.size()) continue;
     std::size_t i = 0;
     while (i < length && ascii_lower(word[i]) == name[i]) ++i;

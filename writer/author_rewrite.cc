@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "cli/settings.h"
 #include "platform/code_page.h"
 
 namespace refmill {
 
-// What a comma becomes while settings.commas_to_and is on.
+// What a comma becomes while commas_to_and is on.
 constexpr char AND_WORD[] = {' ', 'a', 'n', 'd'};
 
 // The most one character of a slot can become: a comma inside the initials,
@@ -57,9 +56,9 @@ static const char* put_initials(const char* c, const char* end, char*& out,
 // Both rewrites go in one pass; the cut after it keeps the same characters
 // as a cut after each, since neither shortens the text. Only the initials
 // are taken a character at a time: the rest of an author up to its comma
-// is copied in one go. The settings come as arguments: every write through
-// a char pointer could change them, so read from memory they would be
-// loaded again for each character.
+// is copied in one go. The form comes as two values: read through a
+// pointer it would be loaded again after every write through a char
+// pointer.
 static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
   char work[MAX_GROWTH * SLOT_WIDTH];
   char* out = work;
@@ -84,10 +83,11 @@ static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
   slot[length] = '\0';
 }
 
-void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count) {
-  if (!settings.dot_initials && !settings.commas_to_and) return;
+void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count,
+                     AuthorForm form) {
+  if (!form.dot_initials && !form.commas_to_and) return;
   for (std::size_t i = 0; i < slot_count && authors[i][0] != '\0'; ++i) {
-    rewrite_slot(authors[i], settings.dot_initials, settings.commas_to_and);
+    rewrite_slot(authors[i], form.dot_initials, form.commas_to_and);
   }
 }
 

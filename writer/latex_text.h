@@ -68,30 +68,52 @@ constexpr std::size_t latex_text_room(std::size_t length) {
 // field is cut there.
 constexpr std::size_t LATEX_FIELD_BYTES = ABSTRACT_SLOTS * SLOT_WIDTH;
 
-// Scans a multi-line field: its first slot and the further slots up to the
-// first empty one after it, at most slot_count and at most ABSTRACT_SLOTS
-// of them. The slots are read again by put_latex_line(), so they must stay
-// as they are until the field has been written. Never fails.
-void scan_latex_field(const char (*slots)[SLOT_WIDTH], std::size_t slot_count,
-                      TextForm form);
+// A place in the field: its offset from the field's first byte.
+using Place = std::uint16_t;
+static_assert(LATEX_FIELD_BYTES <= 0xFFFF, "a place fits 16 bits");
+
+// The field last scanned and what the scan found in it: the scratch space
+// of the writing, owned by the record loop (115 KB, too much for a stack).
+struct LatexField {
+  const char (*slots)[SLOT_WIDTH];  // A multi-line field's.
+  const char* lines[ABSTRACT_SLOTS];
+  Place start[ABSTRACT_SLOTS + 1];  // Line i is start[i] to start[i + 1].
+  // The first byte of a line that is not copied as it stands.
+  std::uint16_t first_special[ABSTRACT_SLOTS];
+  bool has_pairing[ABSTRACT_SLOTS];  // A "$" or a brace in the line.
+  bool starts_in_math[ABSTRACT_SLOTS];
+  std::size_t line_count;
+  bool any_special;  // A line whose text is not plain to its end.
+  TextForm form;
+  bool braces_mended;
+  // Marks are set at every "$" and brace the scan meets, and read only
+  // there.
+  unsigned char marks[LATEX_FIELD_BYTES];
+  // Open braces waiting for their partners: the group braces from the
+  // bottom, "\{" from the top (a brace takes a byte, so they never meet).
+  Place brace_stack[LATEX_FIELD_BYTES];
+};
+
+// Scans a multi-line field into field: its first slot and the further
+// slots up to the first empty one after it, at most slot_count and at most
+// ABSTRACT_SLOTS of them. The slots are read again by put_latex_line(), so
+// they must stay as they are until the field has been written. Never fails.
+void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
+                      std::size_t slot_count, TextForm form);
 
 // The same for a whole field of the record.
 template <std::size_t N>
-void scan_latex_field(const char (&slots)[N][SLOT_WIDTH], TextForm form) {
-  scan_latex_field(slots, N, form);
+void scan_latex_field(LatexField& field, const char (&slots)[N][SLOT_WIDTH],
+                      TextForm form) {
+  scan_latex_field(field, slots, N, form);
 }
 
 // Scans the zero-terminated text held in the size bytes at text, a single
 // buffer (journal, pages, volume, year), as a field of one line; a text
 // without a zero ends with the size bytes. No byte past them is read. The
 // same lifetime rule holds.
-void scan_latex_text(const char* text, std::size_t size, TextForm form);
-
-// The same for a buffer of the record.
-template <std::size_t N>
-void scan_latex_text(const char (&text)[N], TextForm form) {
-  scan_latex_text(text, N, form);
-}
+void scan_latex_text(LatexField& field, const char* text, std::size_t size,
+                     TextForm form);
 
 // What copy_plain_line() returns for a line that is not plain.
 constexpr std::size_t NOT_PLAIN = SIZE_MAX;
@@ -102,35 +124,36 @@ constexpr std::size_t NOT_PLAIN = SIZE_MAX;
 // writes as it stands, in form, when no line before it in its field holds
 // more than plain text. For any other line returns NOT_PLAIN, and what it
 // wrote to out is of no use. Looks at each byte once, copying as it looks,
-// and scans nothing: the field last scanned stays as it is. A field whose
-// first lines are plain can be written a line at a time this way until a
-// line that is not, from which on the field is scanned (the lines before
-// it take no part in the pairing of "$" and braces).
+// and scans nothing. A field whose first lines are plain can be written a
+// line at a time this way until a line that is not, from which on the
+// field is scanned (the lines before it take no part in the pairing of "$"
+// and braces).
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out);
 
-// The lines of the field last scanned.
-std::size_t latex_line_count();
+// The lines of the field.
+std::size_t latex_line_count(const LatexField& field);
 
-// The line that slot, one of the slots scan_latex_field() last scanned
-// (below latex_line_count()), stands for.
-std::size_t latex_slot_line(const char (&slot)[SLOT_WIDTH]);
+// The line that slot, one of the slots scan_latex_field() scanned (below
+// latex_line_count()), stands for.
+std::size_t latex_slot_line(const LatexField& field,
+                            const char (&slot)[SLOT_WIDTH]);
 
 // Whether put_latex_line() writes line exactly as it stands, as it does
 // nearly every line of an export: plain ASCII text outside math.
-bool latex_line_is_plain(std::size_t line);
+bool latex_line_is_plain(const LatexField& field, std::size_t line);
 
 // The room put_latex_line() needs for line: latex_text_room() of its length.
-std::size_t latex_line_room(std::size_t line);
+std::size_t latex_line_room(const LatexField& field, std::size_t line);
 
-// Writes line (counted from 0, below latex_line_count()) of the field last
-// scanned to out, which has latex_line_room(line) bytes, and returns the
-// end of what it wrote; no zero is added and no line end ever written.
-char* put_latex_line(std::size_t line, char* out);
+// Writes line (counted from 0, below latex_line_count()) of the field to
+// out, which has latex_line_room(line) bytes, and returns the end of what
+// it wrote; no zero is added and no line end ever written.
+char* put_latex_line(LatexField& field, std::size_t line, char* out);
 
-// Whether the field last scanned held a brace without a partner, which
-// put_latex_line() writes as a command.
-bool latex_braces_mended();
+// Whether the field held a brace without a partner, which put_latex_line()
+// writes as a command.
+bool latex_braces_mended(const LatexField& field);
 
 }  // namespace refmill
 

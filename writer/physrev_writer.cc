@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "cli/settings.h"
 #include "writer/field_writer.h"
 #include "writer/modern_writer.h"
 
@@ -10,49 +9,45 @@ namespace refmill {
 
 // The indentation matches the BibTeX entry's for the same field rather than
 // the text before it here.
-void write_physrev_item(const ArticleRecord& record) {
-  if (settings.modern_fields) {
-    write_modern_physrev_item(record);
+void write_physrev_item(Entry& entry, const ArticleRecord& record) {
+  if (entry.options->modern_fields) {
+    write_modern_physrev_item(entry, record);
     return;
   }
   // With keys the items can stand in a thebibliography and be cited.
-  if (settings.write_keys) {
-    gather_literal<"\\bibitem{">();
-    gather_key(record);
-    gather_literal<"} {">();
+  if (entry.options->write_keys) {
+    gather_literal<"\\bibitem{">(entry);
+    gather_key(entry, record);
+    gather_literal<"} {">(entry);
   } else {
-    gather_literal<"\\item {">();
+    gather_literal<"\\item {">(entry);
   }
-  write_text_lines(record.authors, 11);
-  note_mended_braces(Loss::author_braces);
-  if (settings.physrev_title) {
-    gather_literal<"},\n  {\\it ">();
-    write_text_lines(record.title, 10);
-    note_mended_braces(Loss::title_braces);
+  write_text_lines(entry, record.authors, 11, Loss::author_braces);
+  if (entry.options->physrev_title) {
+    gather_literal<"},\n  {\\it ">(entry);
+    write_text_lines(entry, record.title, 10, Loss::title_braces);
   }
-  gather_literal<"},\n  {\\sl ">();
-  gather_text_buffer(record.journal);
-  note_mended_braces(Loss::journal_braces);
-  gather_literal<"} {\\bf ">();
-  gather_number_text(record.volume);
-  gather_literal<"}, ">();
-  gather_number_text(record.pages);
-  gather_literal<" (">();
-  gather_number_text(record.year);
+  gather_literal<"},\n  {\\sl ">(entry);
+  write_text(entry, record.journal, loss_bit(Loss::journal_braces));
+  gather_literal<"} {\\bf ">(entry);
+  gather_number_text(entry, record.volume);
+  gather_literal<"}, ">(entry);
+  gather_number_text(entry, record.pages);
+  gather_literal<" (">(entry);
+  gather_number_text(entry, record.year);
   // The empty line that ends every item also sets the abstract apart as a
   // paragraph of its own.
-  gather_literal<").\n\n">();
-  end_physrev_item(record);
+  gather_literal<").\n\n">(entry);
+  end_physrev_item(entry, record);
 }
 
-void end_physrev_item(const ArticleRecord& record) {
+void end_physrev_item(Entry& entry, const ArticleRecord& record) {
   if (has_lines(record.abstract)) {
-    gather_literal<"{\\small Abstract: ">();
-    write_text_lines(record.abstract, 13);
-    note_mended_braces(Loss::abstract_braces);
-    gather_literal<"}\n\n">();
+    gather_literal<"{\\small Abstract: ">(entry);
+    write_text_lines(entry, record.abstract, 13, Loss::abstract_braces);
+    gather_literal<"}\n\n">(entry);
   }
-  put_gathered_text();
+  put_gathered_text(entry);
 }
 
 }  // namespace refmill

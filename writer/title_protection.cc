@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
+#include "writer/tex_commands.h"
 
 namespace refmill {
 
@@ -78,19 +79,19 @@ static Token read_word(const char* text) {
   return token;
 }
 
-// Reads the token that starts at text, which is not at its end.
-static Token read_token(const char* text) {
+// Reads the token that starts at text, which is not at its end, of which
+// length bytes are there.
+static Token read_token(const char* text, std::size_t length) {
   Token token;
   switch (text[0]) {
-    case '\\':
-      if (!is_ascii_letter(text[1])) {
-        token.kind = TokenKind::control_symbol;
-        token.length = text[1] == '\0' ? 1 : 2;
-        return token;
-      }
-      token.kind = TokenKind::control_word;
-      while (is_ascii_letter(text[token.length])) ++token.length;
+    case '\\': {
+      ControlSequence control = read_control(text, length, false);
+      token.kind = control.symbol == '\0' && control.length > 1
+                       ? TokenKind::control_word
+                       : TokenKind::control_symbol;
+      token.length = control.length;
       return token;
+    }
     case '{':
       token.kind = TokenKind::open_brace;
       return token;
@@ -145,9 +146,8 @@ static const char* look_for_small_letter(const char* line, TitleLook& look,
     if (*c == '\\') {
       if (letters >= 2) ++long_words;
       letters = 0;
-      if (c[1] == '\0') return c + 1;
-      ++c;
-      while (is_ascii_letter(c[1])) ++c;
+      auto rest = SLOT_WIDTH - static_cast<std::size_t>(c - line);
+      c += read_control(c, rest, false).length - 1;
       continue;
     }
     auto byte = static_cast<unsigned char>(*c);
@@ -188,20 +188,6 @@ static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
   return look;
 }
 
-// Commands with a capital in their name that take what follows them: a
-// pair of braces around the name would take their argument away.
-static constexpr std::string_view COMMANDS_WITH_ARGUMENTS[] = {
-    "Acute", "Bar",   "Breve", "Check", "Ddot",
-    "Dot",   "Grave", "Hat",   "Tilde", "Vec"};
-
-static bool takes_argument(std::string_view name) {
-  if (name.starts_with("Big") || name.starts_with("Make")) return true;
-  for (std::string_view command : COMMANDS_WITH_ARGUMENTS) {
-    if (name == command) return true;
-  }
-  return false;
-}
-
 // The scan of the title, carried from line to line.
 struct ProtectionState {
   TitleLook look;
@@ -209,6 +195,9 @@ struct ProtectionState {
   std::size_t depth = 0;    // Braces open.
   bool math = false;
   bool after_command = false;  // The last token was a command.
+  // It was a backslash alone, before a letter beyond ASCII: a brace after
+  // it would make the two a "\{".
+  bool after_backslash = false;
 };
 
 // Whether the token at text, outside math and braces, is protected whole.
@@ -218,9 +207,9 @@ static bool protects_whole(const Token& token, const char* text,
     // A name that starts in small letters ("\\textquotedblleftWisdom",
     // run together) is no capital command of its own.
     if (!is_ascii_capital(text[1]) || text[token.length] == '{') return false;
-    return !takes_argument({text + 1, token.length - 1});
+    return !capital_command_takes_argument({text + 1, token.length - 1});
   }
-  if (token.kind != TokenKind::word) return false;
+  if (token.kind != TokenKind::word || state.after_backslash) return false;
   if (token.later_capital || (token.capital && token.digit)) return true;
   // One capital alone: not "A", the article, and not a letter glued to TeX
   // around it ("\'E", "{\"u}X"), which is part of a word.
@@ -260,8 +249,8 @@ static void protect_line(char* slot, ProtectionState& state) {
   ProtectedLine line;
   std::size_t slot_length = std::strlen(slot);
   for (const char* c = slot; *c != '\0';) {
-    Token token = read_token(c);
     auto rest = static_cast<std::size_t>(slot + slot_length - c);
+    Token token = read_token(c, rest);
     switch (token.kind) {
       case TokenKind::open_brace:
         ++state.depth;
@@ -287,6 +276,8 @@ static void protect_line(char* slot, ProtectionState& state) {
     put_token(line, c, token.length, whole, rest);
     state.after_command = token.kind == TokenKind::control_word ||
                           token.kind == TokenKind::control_symbol;
+    state.after_backslash =
+        token.kind == TokenKind::control_symbol && token.length == 1;
     c += token.length;
   }
   if (line.length == slot_length) return;

@@ -354,4 +354,21 @@ expect_stdout "$BANNER"$'Cannot open output file /dev/tty\n'
 expect_files in.ccod
 end
 
+# Show that a Ctrl-Z ends the input at once: a writer that keeps the pipe
+# open until refmill is done must not wait for ever. The timeout only keeps a
+# hanging run from stopping the tests; it is no measure.
+begin "Ctrl-Z ends a pipe that stays open"
+mkfifo pipe
+timeout 60 "$refmill" - out.bib <pipe >"$out" 2>"$err" &
+pid=$!
+exec 3>pipe
+{ cat in.ccod; printf '\032'; } >&3
+wait "$pid"
+status=$?
+exec 3>&-
+expect_status 0
+expect_stdout "$BANNER$DONE_B"
+expect_file out.bib "$data/records.bib"
+end
+
 report_cases

@@ -65,5 +65,11 @@ input="$examples/sample.ccod"
 check "sample -e -, -k -a -d" "$data/golden/sample.e.bib" 50 "$input" -e -, -k -a -d
 check "sample -P -e -u -a" "$data/golden/sample.eu.pa.tex" 50 "$input" -P -e -u -a
 
+# Show that -M writes the modern entry, in ASCII LaTeX and in UTF-8, and
+# the Phys. Rev. items with the modern fields.
+check "sample -M" "$data/golden/sample.m.bib" 50 "$input" -M
+check "sample -M -u" "$data/golden/sample.mu.bib" 50 "$input" -M -u
+check "sample -P -M -a" "$data/golden/sample.m.pa.tex" 50 "$input" -P -M -a
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -147,3 +147,43 @@ TEST(ByteScan, FlagsTheBytesOfEachKind) {
 }
 
 }  // namespace refmill
+
+namespace refmill {
+
+// Every byte at every place of a block, among plain letters: the block test
+// of each class marks it when the table puts it in the class, and for
+// TEX_SPECIAL never leaves out one the table takes, nor takes one beyond the
+// few it names. The table itself against the bytes of each class.
+TEST(ByteClasses, BlockTestsAgreeWithTheTable) {
+  const std::string specials = "\\{}$&%#_^<>|";
+  const std::string extra_candidates = "\t=?]~";
+  for (int value = 0; value < 256; ++value) {
+    auto byte = static_cast<unsigned char>(value);
+    char c = static_cast<char>(value);
+    bool control = (byte < ' ' && c != '\t') || byte == 0x7F;
+    bool special = control || byte >= 0x80 ||
+                   specials.find(c) != std::string::npos;
+    EXPECT_EQ(special, is_of_class(c, TEX_SPECIAL)) << value;
+    EXPECT_EQ(c == '$' || c == '{' || c == '}' || c == '\\',
+              is_of_class(c, TEX_PAIRING))
+        << value;
+    EXPECT_EQ(byte >= 0x80, is_of_class(c, HIGH_BYTE)) << value;
+    bool extra = byte != 0 && extra_candidates.find(c) != std::string::npos;
+    for (std::size_t at = 0; at < SCAN_BLOCK; ++at) {
+      std::string block(SCAN_BLOCK, 'a');
+      block[at] = c;
+      unsigned mark = 1u << at;
+      EXPECT_EQ(is_of_class(c, TEX_PAIRING) ? mark : 0u,
+                mark_class_candidates<TEX_PAIRING>(block.data()))
+          << value << " at " << at;
+      EXPECT_EQ(is_of_class(c, HIGH_BYTE) ? mark : 0u,
+                mark_class_candidates<HIGH_BYTE>(block.data()))
+          << value << " at " << at;
+      EXPECT_EQ(special || extra ? mark : 0u,
+                mark_class_candidates<TEX_SPECIAL>(block.data()))
+          << value << " at " << at;
+    }
+  }
+}
+
+}  // namespace refmill

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"
@@ -18,15 +17,14 @@ namespace refmill {
 static std::string input_text;
 
 static void open_input(const std::string& text) {
-  reset_settings();
   reset_line_reader();
   input_text = text;
   open_text_input_memory(input_stream, input_text.data(), input_text.size());
 }
 
 static bool value_is_in_line_buffer() {
-  return line_value >= line_buffer &&
-         line_value < line_buffer + LINE_BUFFER_SIZE;
+  return line_state.line_value >= line_state.line_buffer &&
+         line_state.line_value < line_state.line_buffer + LINE_BUFFER_SIZE;
 }
 
 // Marks a tag_char that read_line() must leave as it found it.
@@ -76,18 +74,18 @@ TEST(ReadLine, ClassifiesEachKindOfLine) {
     for (bool bad_before : {false, true}) {
       for (const auto& c : cases) {
         open_input(std::string(c.line) + line_end);
-        tag_char = UNCHANGED;
+        line_state.tag_char = UNCHANGED;
         bad_line = bad_before;
         read_line();
         std::string name = std::string("line \"") + c.line + "\", line end " +
                            (line_end[1] ? "CR LF" : "LF") +
                            (bad_before ? ", bad_line set before" : "");
-        EXPECT_EQ(c.blank, blank_line) << name;
+        EXPECT_EQ(c.blank, line_state.blank_line) << name;
         EXPECT_EQ(c.bad || bad_before, bad_line) << name;
-        EXPECT_STREQ(c.buffer, line_buffer) << name;
-        EXPECT_EQ(c.tag, tag_char) << name;
-        EXPECT_STREQ(c.value, line_value) << name;
-        EXPECT_EQ(std::strlen(c.value), line_value_length) << name;
+        EXPECT_STREQ(c.buffer, line_state.line_buffer) << name;
+        EXPECT_EQ(c.tag, line_state.tag_char) << name;
+        EXPECT_STREQ(c.value, line_state.line_value) << name;
+        EXPECT_EQ(std::strlen(c.value), line_state.line_value_length) << name;
         EXPECT_TRUE(value_is_in_line_buffer()) << name;
         EXPECT_FALSE(input_stream.at_end) << name;
       }
@@ -104,10 +102,10 @@ TEST(ReadLine, MalformedLineKeepsTheTagCharOfTheLineBefore) {
   read_line();
   read_line();
   EXPECT_TRUE(bad_line);
-  EXPECT_EQ('T', tag_char);
+  EXPECT_EQ('T', line_state.tag_char);
   read_line();
   read_line();
-  EXPECT_EQ(0, tag_char);
+  EXPECT_EQ(0, line_state.tag_char);
 }
 
 TEST(ReadLine, ShortLineAfterLongOneHasAnEmptyValue) {
@@ -115,8 +113,8 @@ TEST(ReadLine, ShortLineAfterLongOneHasAnEmptyValue) {
   read_line();
   read_line();
   EXPECT_TRUE(bad_line);
-  EXPECT_STREQ(" Title", line_buffer);
-  EXPECT_STREQ("", line_value);
+  EXPECT_STREQ(" Title", line_state.line_buffer);
+  EXPECT_STREQ("", line_state.line_value);
   EXPECT_TRUE(value_is_in_line_buffer());
 }
 
@@ -124,14 +122,14 @@ TEST(ReadLine, LineOfExactly510CharactersIsFollowedByABlankLine) {
   const std::string value(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
   open_input(" Abstract  " + value + "\r\n           next\r\n");
   read_line();
-  EXPECT_STREQ("Abstract", line_buffer);
-  EXPECT_EQ(value, line_value);
+  EXPECT_STREQ("Abstract", line_state.line_buffer);
+  EXPECT_EQ(value, line_state.line_value);
   read_line();
-  EXPECT_TRUE(blank_line);
-  EXPECT_STREQ("", line_value);
+  EXPECT_TRUE(line_state.blank_line);
+  EXPECT_STREQ("", line_state.line_value);
   read_line();
-  EXPECT_FALSE(blank_line);
-  EXPECT_STREQ("next", line_value);
+  EXPECT_FALSE(line_state.blank_line);
+  EXPECT_STREQ("next", line_state.line_value);
   EXPECT_FALSE(input_stream.at_end);
 }
 
@@ -151,16 +149,16 @@ TEST(ReadLine, LineOf600CharactersArrivesAs510And90) {
     const std::string rest = c.tag_area + std::string(79, 'y');
     open_input(" Abstract  " + first + rest + "\r\n");
     read_line();
-    EXPECT_STREQ("Abstract", line_buffer) << c.tag_area;
-    EXPECT_EQ(first, line_value) << c.tag_area;
+    EXPECT_STREQ("Abstract", line_state.line_buffer) << c.tag_area;
+    EXPECT_EQ(first, line_state.line_value) << c.tag_area;
     EXPECT_FALSE(bad_line) << c.tag_area;
     read_line();
-    EXPECT_FALSE(blank_line) << c.tag_area;
+    EXPECT_FALSE(line_state.blank_line) << c.tag_area;
     EXPECT_EQ(c.bad, bad_line) << c.tag_area;
-    EXPECT_EQ(c.buffer ? c.buffer : rest, line_buffer) << c.tag_area;
-    EXPECT_EQ(std::string(79, 'y'), line_value) << c.tag_area;
+    EXPECT_EQ(c.buffer ? c.buffer : rest, line_state.line_buffer) << c.tag_area;
+    EXPECT_EQ(std::string(79, 'y'), line_state.line_value) << c.tag_area;
     read_line();
-    EXPECT_TRUE(blank_line) << c.tag_area;
+    EXPECT_TRUE(line_state.blank_line) << c.tag_area;
     EXPECT_TRUE(input_stream.at_end) << c.tag_area;
   }
 }
@@ -188,18 +186,18 @@ TEST(ReadLine, EndOfInput) {
   for (const auto& c : cases) {
     open_input(c.text);
     read_line();
-    EXPECT_STREQ("KL Moran", line_value) << c.name;
+    EXPECT_STREQ("KL Moran", line_state.line_value) << c.name;
     EXPECT_FALSE(input_stream.at_end) << c.name;
     read_line();
     EXPECT_TRUE(input_stream.at_end) << c.name;
-    EXPECT_EQ(c.last_blank, blank_line) << c.name;
-    EXPECT_STREQ(c.last_value, line_value) << c.name;
+    EXPECT_EQ(c.last_blank, line_state.blank_line) << c.name;
+    EXPECT_STREQ(c.last_value, line_state.line_value) << c.name;
     for (int i = 0; i < 2; ++i) {
       read_line();
-      EXPECT_TRUE(blank_line) << c.name;
-      EXPECT_STREQ("", line_buffer) << c.name;
-      EXPECT_STREQ("", line_value) << c.name;
-      EXPECT_EQ(0, tag_char) << c.name;
+      EXPECT_TRUE(line_state.blank_line) << c.name;
+      EXPECT_STREQ("", line_state.line_buffer) << c.name;
+      EXPECT_STREQ("", line_state.line_value) << c.name;
+      EXPECT_EQ(0, line_state.tag_char) << c.name;
       EXPECT_FALSE(bad_line) << c.name;
     }
   }
@@ -226,7 +224,7 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
   std::string text;
   for (const std::string& line : lines) text += line;
   open_input(text);
-  EXPECT_EQ(0u, line_number);
+  EXPECT_EQ(0u, line_state.line_number);
   static const struct {
     bool continuation;  // Read with read_continuation_value().
     std::uint64_t number;
@@ -242,11 +240,11 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
     } else {
       read_line();
     }
-    EXPECT_EQ(reads[i].number, line_number) << "read " << i + 1;
+    EXPECT_EQ(reads[i].number, line_state.line_number) << "read " << i + 1;
   }
   EXPECT_EQ(2, quick_reads);
   reset_line_reader();
-  EXPECT_EQ(0u, line_number);
+  EXPECT_EQ(0u, line_state.line_number);
 }
 
 // read_continuation_value() reads each line as read_line() does: it takes
@@ -273,28 +271,28 @@ TEST(ReadContinuationValue, ReadsEachLineAsReadLineDoes) {
       std::string name = std::string("line \"") + c.line + '"';
       open_input(text);
       read_line();
-      std::string buffer = line_buffer;
-      std::string value(line_value, line_value_length);
-      bool blank = blank_line;
+      std::string buffer = line_state.line_buffer;
+      std::string value(line_state.line_value, line_state.line_value_length);
+      bool blank = line_state.blank_line;
       bool bad = bad_line;
-      char tag = tag_char;
+      char tag = line_state.tag_char;
       open_input(text);
       char slot[CONTINUATION_VALUE_SIZE];
       EXPECT_EQ(c.taken, read_continuation_value(slot)) << name;
-      EXPECT_EQ(blank, blank_line) << name;
+      EXPECT_EQ(blank, line_state.blank_line) << name;
       EXPECT_EQ(bad, bad_line) << name;
-      EXPECT_EQ(tag, tag_char) << name;
+      EXPECT_EQ(tag, line_state.tag_char) << name;
       if (c.taken) {
         EXPECT_EQ(value, slot) << name;
-        EXPECT_STREQ("", line_buffer) << name;
-        EXPECT_STREQ("", line_value) << name;
-        EXPECT_EQ(0u, line_value_length) << name;
+        EXPECT_STREQ("", line_state.line_buffer) << name;
+        EXPECT_STREQ("", line_state.line_value) << name;
+        EXPECT_EQ(0u, line_state.line_value_length) << name;
       } else {
-        EXPECT_EQ(buffer, line_buffer) << name;
-        EXPECT_EQ(value, std::string(line_value, line_value_length)) << name;
+        EXPECT_EQ(buffer, line_state.line_buffer) << name;
+        EXPECT_EQ(value, std::string(line_state.line_value, line_state.line_value_length)) << name;
       }
       read_line();
-      EXPECT_STREQ("Title", line_buffer) << name << ": the next line";
+      EXPECT_STREQ("Title", line_state.line_buffer) << name << ": the next line";
     }
   }
 }
@@ -302,11 +300,11 @@ TEST(ReadContinuationValue, ReadsEachLineAsReadLineDoes) {
 // The reader state that a read leaves, the value compared by its bytes
 // wherever it lies.
 static std::string reader_state() {
-  return std::string("blank ") + (blank_line ? "1" : "0") + " bad " +
-         (bad_line ? "1" : "0") + " tag " + std::to_string(tag_char) +
-         " buffer [" + line_buffer + "] value [" +
-         std::string(line_value, line_value_length) + "] line " +
-         std::to_string(line_number) + " at " +
+  return std::string("blank ") + (line_state.blank_line ? "1" : "0") + " bad " +
+         (bad_line ? "1" : "0") + " tag " + std::to_string(line_state.tag_char) +
+         " buffer [" + line_state.line_buffer + "] value [" +
+         std::string(line_state.line_value, line_state.line_value_length) + "] line " +
+         std::to_string(line_state.line_number) + " at " +
          std::to_string(input_stream.position);
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
@@ -16,6 +15,10 @@ namespace refmill {
 
 // 60 KB: static, not on the stack.
 static ArticleRecord record;
+// The options of the reads; reset_options() before each case.
+static ReaderOptions options;
+
+static void reset_options() { options = ReaderOptions(); }
 // The stream reads the text in place, so it lives as long as the test.
 static std::string input_text;
 
@@ -29,7 +32,7 @@ static void open_input(const std::string& text) {
 static void read_next_record() {
   bad_line = false;
   clear_record(record);
-  read_record(record);
+  read_record(make_record_reader(options), record);
 }
 
 // A multi-line field as its readers see it: the first slot, then every slot
@@ -97,26 +100,26 @@ TEST(ReadRecord, WorkedExampleUnderEachOption) {
   } cases[] = {
       {"defaults", [] {},
        "pages 1234\nvolume 52\nyear 1995\ndocument ARTICLE\n"},
-      {"-k", [] { settings.write_keywords = true; },
+      {"-k", [] { options.write_keywords = true; },
        "pages 1234\nvolume 52\nyear 1995\nkeywords [REFLECTIVITY; "
        "INTERFACES]\ndocument ARTICLE\n"},
-      {"-a", [] { settings.write_abstract = true; },
+      {"-a", [] { options.write_abstract = true; },
        "pages 1234\nvolume 52\nyear 1995\ndocument ARTICLE\n"
        "abstract [We report measurements of the specular][and diffuse "
        "signal.]\n"},
-      {"-p", [] { settings.first_page_only = false; },
+      {"-p", [] { options.first_page_only = false; },
        "pages 1234-1240\nvolume 52\nyear 1995\ndocument ARTICLE\n"},
-      {"-d", [] { settings.write_address = true; },
+      {"-d", [] { options.write_address = true; },
        "pages 1234\nvolume 52\nyear 1995\ndocument ARTICLE\n"},
   };
   for (const auto& c : cases) {
-    reset_settings();
+    reset_options();
     c.apply();
     open_input(WORKED_EXAMPLE);
     read_next_record();
     EXPECT_EQ(std::string(WORKED_EXAMPLE_COMMON) + c.rest, describe_record())
         << "options " << c.options;
-    EXPECT_TRUE(blank_line) << "options " << c.options;
+    EXPECT_TRUE(line_state.blank_line) << "options " << c.options;
     EXPECT_FALSE(input_stream.at_end) << "options " << c.options;
     read_next_record();
     EXPECT_TRUE(bad_line) << "options " << c.options;
@@ -135,10 +138,10 @@ struct RecordCase {
 static void expect_records(const RecordCase* cases, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const RecordCase& c = cases[i];
-    reset_settings();
-    settings.write_keywords = true;
-    settings.write_abstract = true;
-    settings.write_address = true;
+    reset_options();
+    options.write_keywords = true;
+    options.write_abstract = true;
+    options.write_address = true;
     open_input(c.input);
     read_next_record();
     EXPECT_EQ(c.expected, describe_record()) << c.name;
@@ -366,12 +369,12 @@ TEST(ReadRecord, PassesOverUntakenFieldsLineByLineRules) {
        "title [Diffuse]\n", 5},
   };
   for (const auto& c : cases) {
-    reset_settings();
+    reset_options();
     open_input(" Author    KL Moran\r\n" + c.lines);
     read_next_record();
     EXPECT_EQ("authors [K.L. Moran]\n" + c.expected, describe_record())
         << c.name;
-    EXPECT_EQ(c.last_line, line_number) << c.name;
+    EXPECT_EQ(c.last_line, line_state.line_number) << c.name;
   }
 }
 
@@ -448,8 +451,8 @@ TEST(ReadRecord, FirstPageOnlyCutsAtTheFirstDash) {
       {"1234", "1234"},
   };
   for (const auto& c : cases) {
-    reset_settings();
-    settings.first_page_only = true;
+    reset_options();
+    options.first_page_only = true;
     open_input(std::string(" Author    KL Moran\n Page(s)   ") + c.pages +
                "\n\n");
     read_next_record();
@@ -489,7 +492,7 @@ TEST(ReadRecord, MultiLineFieldMetTwiceHoldsItsLaterOccurrence) {
 // Runs the driver's loop over the input: every record, kept or dropped, and
 // the final search that meets the end.
 static std::string describe_all_records(const std::string& input) {
-  reset_settings();
+  reset_options();
   open_input(input);
   std::string all;
   while (!input_stream.at_end) {
@@ -548,8 +551,8 @@ TEST(ReadRecord, KeepsTheAuthorLinesAsReadWhileKeysAreOn) {
       {"commas made \" and\", dots left out",
        " Author    KL Moran, P Ostrova\r\n", true,
        [] {
-         settings.commas_to_and = true;
-         settings.dot_initials = false;
+         options.author_form.commas_to_and = true;
+         options.author_form.dot_initials = false;
        },
        "KL Moran, P Ostrova"},
       {"the tagged line without a value",
@@ -560,8 +563,8 @@ TEST(ReadRecord, KeepsTheAuthorLinesAsReadWhileKeysAreOn) {
       {"keys off", " Author    KL Moran, P Ostrova\r\n", false, [] {}, ""},
   };
   for (const auto& c : cases) {
-    reset_settings();
-    settings.write_keys = c.keys;
+    reset_options();
+    options.write_keys = c.keys;
     c.apply();
     open_input(c.authors + " Title     Diffuse\r\n\r\n");
     read_next_record();
@@ -571,7 +574,7 @@ TEST(ReadRecord, KeepsTheAuthorLinesAsReadWhileKeysAreOn) {
 }
 
 TEST(ReadRecord, NotesTheLineNumberOfTheAuthorLine) {
-  reset_settings();
+  reset_options();
   open_input(
       "CCoD search export (ASCII, Full, Full + Abstract)\r\n"
       " Records   2\r\n"
@@ -594,7 +597,7 @@ TEST(ReadRecord, NotesTheLineNumberOfTheAuthorLine) {
 // Counts records the way the driver does; also returns the authors of each
 // record kept, one a line.
 static int count_records(const char* path, std::string* authors = nullptr) {
-  reset_settings();
+  reset_options();
   reset_line_reader();
   EXPECT_TRUE(open_text_input(input_stream, path)) << path;
   int count = 0;
@@ -633,8 +636,8 @@ TEST(ReadRecord, TakesDoiIssnAndMonthForModernFields) {
       " Document  Article\r\n"
       "\r\n";
   for (bool modern : {false, true}) {
-    reset_settings();
-    settings.modern_fields = modern;
+    reset_options();
+    options.modern_fields = modern;
     open_input(text);
     read_next_record();
     EXPECT_FALSE(bad_line);
@@ -651,7 +654,7 @@ TEST(ReadRecord, TakesDoiIssnAndMonthForModernFields) {
 // What a record loses is noted in it: the rule its first malformed line
 // broke, and a second "Author" line with its line.
 TEST(ReadRecord, NotesLossesOfTheRecord) {
-  reset_settings();
+  reset_options();
   open_input(
       " Author    KL Moran\r\n"
       " Title     First\r\n"
@@ -678,11 +681,11 @@ TEST(ReadRecord, NotesLossesOfTheRecord) {
 TEST(ReadRecord, ReportsBlocksPassedOverThatHoldARecord) {
   static std::string reports;
   reports.clear();
-  report_dropped_record = [](std::uint64_t line, Loss reason) {
+  reset_options();
+  options.report_dropped_record = [](std::uint64_t line, Loss reason) {
     reports += std::to_string(line) + ":" +
                std::to_string(static_cast<unsigned>(reason)) + " ";
   };
-  reset_settings();
   open_input(
       "CCoD search export (ASCII, Full, Full + Abstract)\r\n"
       " Records   3\r\n"
@@ -700,7 +703,6 @@ TEST(ReadRecord, ReportsBlocksPassedOverThatHoldARecord) {
   EXPECT_STREQ("D. Falk", record.authors[0]);
   read_next_record();
   EXPECT_TRUE(bad_line);
-  report_dropped_record = nullptr;
   EXPECT_EQ(
       "4:" + std::to_string(static_cast<unsigned>(Loss::tab_in_column_1)) +
           " 7:" + std::to_string(static_cast<unsigned>(Loss::no_author_line)) +

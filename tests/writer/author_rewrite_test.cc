@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
 
@@ -22,10 +21,11 @@ static void fill_authors(const std::vector<std::string>& lines) {
   if (lines.size() < FIELD_SLOTS) authors[lines.size()][0] = '\0';
 }
 
+// The form of the rewrites that follow.
+static AuthorForm form;
+
 static void set_options(bool dot_initials, bool commas_to_and) {
-  reset_settings();
-  settings.dot_initials = dot_initials;
-  settings.commas_to_and = commas_to_and;
+  form = {dot_initials, commas_to_and};
 }
 
 TEST(RewriteAuthors, EachLineInEachOptionColumn) {
@@ -77,7 +77,7 @@ TEST(RewriteAuthors, EachLineInEachOptionColumn) {
       const char* expected[] = {c.dots, c.and_only, c.both, c.line};
       set_options(column.dot_initials, column.commas_to_and);
       fill_authors({c.line});
-      rewrite_authors(authors);
+      rewrite_authors(authors, form);
       EXPECT_STREQ(expected[&column - columns], authors[0])
           << "line \"" << c.line << "\", options " << column.name;
       EXPECT_STREQ("", authors[1]) << "line \"" << c.line << '"';
@@ -106,7 +106,7 @@ TEST(RewriteAuthors, WorksSlotBySlotUpToTheFirstEmptyOne) {
   for (const auto& c : cases) {
     set_options(true, true);
     fill_authors(c.lines);
-    rewrite_authors(authors);
+    rewrite_authors(authors, form);
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
       EXPECT_EQ(c.expected[i], authors[i]) << c.name << ", slot " << i;
     }
@@ -152,7 +152,7 @@ TEST(RewriteAuthors, CutsALineThatOutgrowsItsSlot) {
     ASSERT_GE(limit, c.line.size()) << c.name;
     set_options(c.dot_initials, c.commas_to_and);
     fill_authors({c.line});
-    rewrite_authors(authors);
+    rewrite_authors(authors, form);
     EXPECT_EQ(c.expected, authors[0]) << c.name;
     EXPECT_STREQ("", authors[1]) << c.name;
   }

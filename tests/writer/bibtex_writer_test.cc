@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
@@ -21,7 +20,7 @@ ArticleRecord record;
 
 // Writes record as an entry and returns the bytes that reached the stream.
 std::string written_entry() {
-  return captured_output([] { write_bibtex_entry(record); });
+  return captured_output([] { write_bibtex_entry(entry, record); });
 }
 
 void fill_example_record() { refmill::fill_example_record(record); }
@@ -45,7 +44,7 @@ const char EXAMPLE_TAIL[] =
     "}";
 
 TEST(WriteBibtexEntry, WritesWorkedExample) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) + "11234" + EXAMPLE_TAIL),
             escaped(written_entry()));
@@ -58,8 +57,8 @@ TEST(WriteBibtexEntry, WritesTheCitationKeyWhenAsked) {
       std::string(EXAMPLE_HEAD).substr(std::string("\r\n@ARTICLE{").size()) +
       "11234" + EXAMPLE_TAIL;
   for (bool keys : {false, true}) {
-    reset_settings();
-    settings.write_keys = keys;
+    reset_entry();
+    options.write_keys = keys;
     fill_example_record();
     copy_text(record.key, "moran1995diffuse");
     EXPECT_EQ(escaped(std::string("\r\n@ARTICLE{") +
@@ -70,8 +69,8 @@ TEST(WriteBibtexEntry, WritesTheCitationKeyWhenAsked) {
 }
 
 TEST(WriteBibtexEntry, LabelsAbstractWhenAsked) {
-  reset_settings();
-  settings.use_abstract_label = true;
+  reset_entry();
+  options.abstract_label = true;
   fill_example_record();
   EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) +
                     "11234,\r\n"
@@ -83,8 +82,7 @@ TEST(WriteBibtexEntry, LabelsAbstractWhenAsked) {
 }
 
 TEST(WriteBibtexEntry, BracesPageRange) {
-  reset_settings();
-  settings.first_page_only = false;
+  reset_entry();
   fill_example_record();
   copy_text(record.pages, "11234-11240");
   EXPECT_EQ(escaped(std::string(EXAMPLE_HEAD) + "{11234-11240}" + EXAMPLE_TAIL),
@@ -93,7 +91,7 @@ TEST(WriteBibtexEntry, BracesPageRange) {
 
 // Each block keeps its own indentation, under "note" the one of "abstract".
 TEST(WriteBibtexEntry, WritesAllOptionalBlocksInOrder) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   copy_text(record.address[0], "UNIV EXAMPLE, DEPT PHYS,");
   copy_text(record.address[1], "EXAMPLE CITY");
@@ -111,7 +109,7 @@ TEST(WriteBibtexEntry, WritesAllOptionalBlocksInOrder) {
 }
 
 TEST(WriteBibtexEntry, EndsWithPagesWithoutOptionalBlocks) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   record.keywords[0][0] = '\0';
   record.abstract[0][0] = '\0';
@@ -123,8 +121,8 @@ TEST(WriteBibtexEntry, EndsWithPagesWithoutOptionalBlocks) {
 // A tagged line without a value holds its field on the continuation lines:
 // the block is written, its text starting on the line after the label.
 TEST(WriteBibtexEntry, WritesFieldWhoseTaggedLineIsEmpty) {
-  reset_settings();
-  settings.use_abstract_label = true;
+  reset_entry();
+  options.abstract_label = true;
   fill_example_record();
   record.keywords[0][0] = '\0';
   record.abstract[0][0] = '\0';
@@ -158,7 +156,7 @@ TEST(WriteBibtexEntry, BracesNumbersBibtexCannotRead) {
       {"12\xFD", "{12\xFD}"},  // A code-page byte is never a digit.
   };
   for (const auto& c : cases) {
-    reset_settings();
+    reset_entry();
     clear_record(record);
     copy_text(record.document, "ARTICLE");
     copy_text(record.year, c.value);
@@ -190,7 +188,7 @@ TEST(WriteBibtexEntry, WritesDocumentAsOneWordType) {
       {"R\x90SUM\x90", "\r\n@R\x90SUM\x90{,\r\n"},
   };
   for (const auto& c : cases) {
-    reset_settings();
+    reset_entry();
     fill_example_record();
     copy_text(record.document, c.document);
     std::string example_fields =
@@ -202,7 +200,7 @@ TEST(WriteBibtexEntry, WritesDocumentAsOneWordType) {
 }
 
 TEST(WriteBibtexEntry, WritesFieldTextVerbatim) {
-  reset_settings();
+  reset_entry();
   clear_record(record);
   copy_text(record.document, "ARTICLE");
   copy_text(record.authors[0], "M. M\x81ller, {\\\"O}. \x99zt\x81rk");
@@ -231,9 +229,9 @@ TEST(WriteBibtexEntry, WritesEveryTextLatexSafeWithE) {
       {true, "M. M\xC3\xBCller", "Z\xC3\xBCrich"},
   };
   for (const auto& form : forms) {
-    reset_settings();
-    settings.latex_safe_text = true;
-    settings.utf8_text = form.utf8;
+    reset_entry();
+    options.text.latex_safe = true;
+    options.text.utf8 = form.utf8;
     clear_record(record);
     copy_text(record.document, "R\x90SUM\x90");
     copy_text(record.authors[0], "M. M\x81ller");
@@ -279,13 +277,13 @@ TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
       {"", "ARTICLE"},
   };
   for (const auto& c : cases) {
-    reset_settings();
-    settings.latex_safe_text = true;
+    reset_entry();
+    options.text.latex_safe = true;
     fill_example_record();
     copy_text(record.document, c.document);
-    std::string entry = written_entry();
+    std::string written = written_entry();
     EXPECT_EQ(escaped(std::string("\r\n@") + c.type + "{,\r\n"),
-              escaped(entry.substr(0, entry.find(",\r\n") + 3)))
+              escaped(written.substr(0, written.find(",\r\n") + 3)))
         << "document: \"" << escaped(c.document) << '"';
   }
 }
@@ -293,8 +291,8 @@ TEST(WriteBibtexEntry, WritesAnEntryTypeBibtexTakesWithE) {
 // A line whose LaTeX-safe text may not fit the entry buffer still comes out
 // whole and in its place.
 TEST(WriteBibtexEntry, WritesALongLatexSafeLineWhole) {
-  reset_settings();
-  settings.latex_safe_text = true;
+  reset_entry();
+  options.text.latex_safe = true;
   fill_example_record();
   copy_text(record.title[0], std::string(SLOT_WIDTH - 1, '}').c_str());
   std::string braces;
@@ -327,21 +325,21 @@ std::string fill_longest_abstract() {
 // Entries larger than the entry buffer go out whole, and enough of them to
 // fill the stream's buffer more than once.
 TEST(WriteBibtexEntry, WritesEntriesLargerThanTheEntryBuffer) {
-  reset_settings();
-  std::string entry = std::string(EXAMPLE_HEAD) +
-                      "11234,\r\n"
-                      "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
-                      "  note={" +
-                      fill_longest_abstract() + "}\r\n}";
-  ASSERT_GT(entry.size(), 2 * ENTRY_BUFFER_SIZE);
+  reset_entry();
+  std::string written = std::string(EXAMPLE_HEAD) +
+                        "11234,\r\n"
+                        "  keywords={REFLECTIVITY; INTERFACES; ROUGHNESS},\r\n"
+                        "  note={" +
+                        fill_longest_abstract() + "}\r\n}";
+  ASSERT_GT(written.size(), 2 * ENTRY_BUFFER_SIZE);
   static char large_output[3 * TEXT_BUFFER_SIZE];
-  std::size_t count = TEXT_BUFFER_SIZE / entry.size() + 2;
-  ASSERT_LE(count * entry.size(), sizeof large_output);
+  std::size_t count = TEXT_BUFFER_SIZE / written.size() + 2;
+  ASSERT_LE(count * written.size(), sizeof large_output);
   open_text_output_memory(output_stream, large_output, sizeof large_output);
   std::string expected;
   for (std::size_t i = 0; i < count; ++i) {
-    write_bibtex_entry(record);
-    expected += entry;
+    write_bibtex_entry(entry, record);
+    expected += written;
   }
   flush_text(output_stream);
   EXPECT_FALSE(output_stream.failed);
@@ -352,15 +350,15 @@ TEST(WriteBibtexEntry, WritesEntriesLargerThanTheEntryBuffer) {
 // An entry written to a stream that is closed, or that failed, writes
 // nothing and does not crash, however many entry buffers it takes.
 TEST(WriteBibtexEntry, WritesNothingToClosedOrFailedStream) {
-  reset_settings();
+  reset_entry();
   fill_longest_abstract();
   for (bool close : {true, false}) {
     // A target without room fails at the first flush.
     open_text_output_memory(output_stream, output_bytes,
                             close ? sizeof output_bytes : 0);
     if (close) close_text(output_stream);
-    write_bibtex_entry(record);
-    write_bibtex_entry(record);
+    write_bibtex_entry(entry, record);
+    write_bibtex_entry(entry, record);
     flush_text(output_stream);
     EXPECT_TRUE(output_stream.failed) << (close ? "closed" : "failed");
     EXPECT_EQ(0u, output_stream.memory_size) << (close ? "closed" : "failed");

@@ -120,22 +120,20 @@ TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
 }
 
 // A set of the program's kind but smaller, so that tests can fill it.
-template <std::size_t BITS, std::size_t MEMOS>
+template <std::size_t SLOTS>
 struct TestKeySet {
-  std::uint64_t words[BITS / 64] = {};
-  SuffixMemo memos[MEMOS] = {};
-  KeySet set{words, BITS, memos, MEMOS, false};
+  std::uint32_t slots[SLOTS] = {};
+  KeySet set{slots, SLOTS, 0};
 
   std::string key_for(const std::string& base, std::uint64_t line) {
-    char key[CITATION_KEY_WIDTH];
+    char key[CITATION_KEY_WIDTH] = {};
     copy_text(key, base.c_str());
     make_key_unique(set, key, base.size(), line);
     return key;
   }
 };
 
-// Large enough that no false alarm comes up among a few hundred keys.
-using RoomyKeySet = TestKeySet<std::size_t{1} << 20, 64>;
+using RoomyKeySet = TestKeySet<4096>;
 
 TEST(MakeKeyUnique, RepeatsTakeSuffixesUpToZzThenTheLineNumber) {
   static RoomyKeySet keys;
@@ -177,23 +175,38 @@ TEST(MakeKeyUnique, ASuffixedKeyMeetingABaseKeyIsNotWrittenTwice) {
   EXPECT_EQ("smith2001ab", last);
 }
 
-// The memos only save work: a set with one memo, which the bases keep
-// taking from each other, gives exactly the keys of a set with many.
-TEST(MakeKeyUnique, MemosChangeNoKey) {
-  static RoomyKeySet many;
-  static TestKeySet<std::size_t{1} << 20, 1> one;
-  const char* bases[] = {"moran1995", "kim2001", "moran1995a", "kim2001"};
-  for (int i = 0; i < 300; ++i) {
-    const char* base = bases[(i * 7 + i / 5) % 4];
-    EXPECT_EQ(many.key_for(base, i + 1), one.key_for(base, i + 1))
-        << "key " << i << ", base " << base;
+// The set holds counts, not keys: held against a plain set of every key
+// given, it must give each base key the first suffix that no key took, over
+// base keys that are one another's starts, so that suffixed keys meet base
+// keys and each other.
+TEST(MakeKeyUnique, GivesTheKeysOfAnExactSet) {
+  static RoomyKeySet keys;
+  std::set<std::string> given;
+  const char* bases[] = {"ab", "aba", "abab", "abb", "abaa", "ab1", "abz"};
+  std::uint64_t random = 7;
+  for (std::uint64_t line = 1; line <= 2000; ++line) {
+    random = random * 6364136223846793005u + 1442695040888963407u;
+    std::string base = bases[(random >> 33) % std::size(bases)];
+    std::string expected = base + "-" + std::to_string(line);
+    for (std::size_t index = 0; index < SUFFIX_COUNT; ++index) {
+      std::string suffix;
+      if (index > 26) suffix += static_cast<char>('a' + (index - 27) / 26);
+      if (index > 26) suffix += static_cast<char>('a' + (index - 27) % 26);
+      if (index >= 1 && index <= 26) suffix += static_cast<char>('a' + index - 1);
+      if (given.count(base + suffix) == 0) {
+        expected = base + suffix;
+        break;
+      }
+    }
+    ASSERT_EQ(expected, keys.key_for(base, line)) << "line " << line;
+    given.insert(expected);
   }
 }
 
-// A set of one block is soon full: from then on keys end in their line
-// number, and still none is written twice.
+// A full set takes no new base key: those get line numbers, the base keys
+// it holds still get suffixes, and no key comes twice.
 TEST(MakeKeyUnique, AFullSetGivesLineNumbersAndNoKeyTwice) {
-  static TestKeySet<FILTER_BLOCK_BITS, 4> keys;
+  static TestKeySet<8> keys;
   std::set<std::string> seen;
   int line_keys = 0;
   for (std::uint64_t line = 1; line <= 1000; ++line) {
@@ -205,25 +218,48 @@ TEST(MakeKeyUnique, AFullSetGivesLineNumbersAndNoKeyTwice) {
       ++line_keys;
     }
   }
-  EXPECT_GT(line_keys, 700);
+  EXPECT_EQ(1000 - 6 * 20, line_keys);
   EXPECT_EQ("x-18446744073709551615", keys.key_for("x", UINT64_MAX));
 }
 
-TEST(AssignCitationKey, UsesTheProgramsSetUntilItIsReset) {
-  reset_citation_keys();
+TEST(ReserveKey, AReservedKeyIsGivenToNoRecord) {
+  static RoomyKeySet keys;
+  EXPECT_TRUE(reserve_key(keys.set, "Moran1995Diffuse", 16));
+  EXPECT_TRUE(reserve_key(keys.set, "kim2001a", 8));
+  EXPECT_TRUE(reserve_key(keys.set, "falk-12", 7));
+  EXPECT_EQ("moran1995diffusea", keys.key_for("moran1995diffuse", 1));
+  EXPECT_EQ("kim2001", keys.key_for("kim2001", 2));
+  EXPECT_EQ("kim2001b", keys.key_for("kim2001", 3));
+  // A line number that a reserved key holds takes a suffix.
+  for (std::size_t i = 0; i < SUFFIX_COUNT; ++i) keys.key_for("falk", 4);
+  EXPECT_EQ("falk-12a", keys.key_for("falk", 12));
+  // Keys that no record can get take no room; a full set takes no more.
+  static TestKeySet<4> small;
+  EXPECT_TRUE(reserve_key(small.set, "a:b", 3));
+  EXPECT_TRUE(reserve_key(small.set, "\xC3\xA9t\xC3\xA9", 6));
+  EXPECT_EQ(0u, small.set.used);
+  for (const char* key : {"a", "b", "c"}) {
+    EXPECT_TRUE(reserve_key(small.set, key, 1)) << key;
+  }
+  EXPECT_TRUE(reserve_key(small.set, "A", 1));
+  EXPECT_FALSE(reserve_key(small.set, "d", 1));
+  EXPECT_EQ("d-9", small.key_for("d", 9));
+}
+
+TEST(AssignCitationKey, MakesTheBaseKeyUniqueUntilTheSetIsCleared) {
+  static RoomyKeySet keys;
   clear_record(record);
   copy_text(record.first_author, "KL Moran");
   copy_text(record.year, "1995");
   copy_text(record.title[0], "Diffuse scattering");
   record.first_line = 5;
-  assign_citation_key(record);
+  assign_citation_key(keys.set, record);
   EXPECT_STREQ("moran1995diffuse", record.key);
-  assign_citation_key(record);
+  assign_citation_key(keys.set, record);
   EXPECT_STREQ("moran1995diffusea", record.key);
-  reset_citation_keys();
-  assign_citation_key(record);
+  clear_key_set(keys.set);
+  assign_citation_key(keys.set, record);
   EXPECT_STREQ("moran1995diffuse", record.key);
-  reset_citation_keys();
 }
 
 }  // namespace

@@ -8,13 +8,27 @@
 
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
+#include "writer/field_writer.h"
 
 namespace refmill {
+
+// The entry the writers gather in, as the record loop owns it, and its
+// options.
+inline WriterOptions options;
+inline Entry entry{};
+
+// Empties entry and gives its options their first values, those of a run
+// without options.
+inline void reset_entry() {
+  options = {};
+  entry.options = &options;
+  entry.losses = 0;
+  entry.length = 0;
+}
 
 // Where captured_output() lets the writers write; room for any entry.
 inline char output_bytes[64 * 1024];

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
@@ -18,13 +17,15 @@ namespace refmill {
 namespace {
 
 char output_bytes[64 * 1024];
+WriterOptions options;
+Entry entry{};
 
 void capture_output() {
   open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
 }
 
 std::string captured_output() {
-  put_gathered_text();
+  put_gathered_text(entry);
   flush_text(output_stream);
   EXPECT_FALSE(output_stream.failed);
   return std::string(output_bytes, output_stream.memory_size);
@@ -34,7 +35,6 @@ constexpr std::size_t CASE_SLOTS = 4;
 char slots[CASE_SLOTS][SLOT_WIDTH];
 
 TEST(WriteFieldLines, WritesHangingIndentation) {
-  reset_settings();
   static const struct {
     const char* name;
     const char* lines[CASE_SLOTS];  // nullptr: an empty slot.
@@ -74,7 +74,7 @@ TEST(WriteFieldLines, WritesHangingIndentation) {
       copy_text(slots[i], c.lines[i] != nullptr ? c.lines[i] : "");
     }
     capture_output();
-    write_field_lines(slots, c.indent);
+    write_field_lines(entry, slots, c.indent);
     EXPECT_EQ(escaped(c.expected), escaped(captured_output()))
         << "case: " << c.name;
   }
@@ -83,21 +83,20 @@ TEST(WriteFieldLines, WritesHangingIndentation) {
 // A field whose every slot is full ends with its last slot; under the
 // sanitizer a read past it would be caught too.
 TEST(WriteFieldLines, StopsAtSlotCount) {
-  reset_settings();
   static char full[3][SLOT_WIDTH];
   copy_text(full[0], "one");
   copy_text(full[1], "two");
   copy_text(full[2], "three");
   capture_output();
-  write_field_lines(full, 2);
+  write_field_lines(entry, full, 2);
   EXPECT_EQ(escaped("one\r\n two\r\n three"), escaped(captured_output()));
 
   capture_output();
-  write_field_lines(full, 1, 2);
+  write_field_lines(entry, full, 1, 2);
   EXPECT_EQ("one", captured_output());
 
   capture_output();
-  write_field_lines(full, 0, 2);
+  write_field_lines(entry, full, 0, 2);
   EXPECT_EQ("", captured_output());
 }
 
@@ -106,7 +105,6 @@ TEST(WriteFieldLines, StopsAtSlotCount) {
 // and other control bytes that the copy stops at and copies as they stand.
 // Bytes after the zero are set, so none of them may show.
 TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
-  reset_settings();
   static char slot[SLOT_WIDTH];
   static char journal[SOURCE_WIDTH];
   static const std::size_t lengths[] = {
@@ -148,11 +146,11 @@ TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
 
         capture_output();
         if (size == SLOT_WIDTH) {
-          gather_buffer(slot);
+          gather_buffer(entry, slot);
         } else {
-          gather_buffer(journal);
+          gather_buffer(entry, journal);
         }
-        put_gathered_text();
+        put_gathered_text(entry);
         EXPECT_EQ(escaped(expected), escaped(captured_output()))
             << "size " << size << ", length " << length << ", " << mark.name;
 
@@ -161,7 +159,7 @@ TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
         std::memcpy(slots[1], slot, SLOT_WIDTH);
         slots[2][0] = '\0';
         capture_output();
-        write_field_lines(slots, 3);
+        write_field_lines(entry, slots, 3);
         EXPECT_EQ(escaped("a\r\n  " + expected), escaped(captured_output()))
             << "continuation line, length " << length << ", " << mark.name;
       }
@@ -172,7 +170,6 @@ TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
 // A piece that might not fit behind what is gathered hands that on first;
 // the bytes written stay the same wherever the gathered text is cut.
 TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
-  reset_settings();
   static const std::size_t room_left[] = {0,    1,    15,   16,   17,   64,
                                           1039, 1040, 1041, 1056, 1057, 1072};
   copy_text(slots[0], "first line");
@@ -185,8 +182,8 @@ TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
   for (std::size_t room : room_left) {
     std::string filler(ENTRY_BUFFER_SIZE - room, 'f');
     capture_output();
-    gather_dos_text(filler.data(), filler.size());
-    write_field_lines(slots, 4);
+    gather_dos_text(entry, filler.data(), filler.size());
+    write_field_lines(entry, slots, 4);
     EXPECT_EQ(filler + field, captured_output()) << "room left: " << room;
   }
 }
@@ -194,31 +191,79 @@ TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
 // Each slot's text goes through the function given, the line ends and the
 // indentation do not.
 TEST(WriteFieldLines, PutsEachSlotThroughTheFunctionGiven) {
-  reset_settings();
   copy_text(slots[0], "one");
   copy_text(slots[1], "");
   copy_text(slots[2], "three");
   slots[3][0] = '\0';
-  static const PutSlotText bracket = [](const char(&slot)[SLOT_WIDTH]) {
-    gather_literal<"<">();
-    gather_buffer(slot);
-    gather_literal<">">();
+  static const PutSlotText bracket = [](Entry& entry,
+                                        const char(&slot)[SLOT_WIDTH]) {
+    gather_literal<"<">(entry);
+    gather_buffer(entry, slot);
+    gather_literal<">">(entry);
   };
   capture_output();
-  write_field_lines(slots, 4, bracket);
+  write_field_lines(entry, slots, 4, bracket);
   EXPECT_EQ("<one>", captured_output());
   copy_text(slots[1], "two");
   capture_output();
-  write_field_lines(slots, 4, bracket);
+  write_field_lines(entry, slots, 4, bracket);
   EXPECT_EQ(escaped("<one>\r\n   <two>\r\n   <three>"),
             escaped(captured_output()));
+}
+
+// One field in each form: the plain line before goes in as it stands, the
+// letter and the math after it as the form wants them; the braces put into
+// a line whose unbraced form is plain stay as they are.
+TEST(WriteTextLines, WritesAFieldInEachForm) {
+  static const char* const lines[] = {"Plain {LHC} line", "M\x81ller and $x",
+                                      "^2$ {GeV}"};
+  static const char* const unbraced[] = {"Plain LHC line", "M\x81ller and $x",
+                                         "^2$ {GeV}"};
+  static const struct {
+    TextForm form;
+    const char* expected;
+  } cases[] = {
+      {{false, false}, "Plain {LHC} line\r\n  M\x81ller and $x\r\n  ^2$ {GeV}"},
+      {{false, true},
+       "Plain {LHC} line\r\n  M\xC3\xBCller and $x\r\n  ^2$ {GeV}"},
+      {{true, false},
+       "Plain {LHC} line\r\n  M{\\\"u}ller and {$x\r\n  ^2$} {GeV}"},
+      {{true, true},
+       "Plain {LHC} line\r\n  M\xC3\xBCller and {$x\r\n  ^2$} {GeV}"},
+  };
+  static char braced_slots[CASE_SLOTS][SLOT_WIDTH];
+  static char unbraced_slots[CASE_SLOTS][SLOT_WIDTH];
+  for (std::size_t i = 0; i < 3; ++i) {
+    copy_text(braced_slots[i], lines[i]);
+    copy_text(unbraced_slots[i], unbraced[i]);
+  }
+  braced_slots[3][0] = unbraced_slots[3][0] = '\0';
+  entry.options = &options;
+  for (const auto& c : cases) {
+    options.text = c.form;
+    entry.losses = 0;
+    capture_output();
+    write_text_lines(entry, braced_slots, 3, Loss::title_braces,
+                     unbraced_slots);
+    EXPECT_EQ(escaped(c.expected), escaped(captured_output()))
+        << "-e " << c.form.latex_safe << " -u " << c.form.utf8;
+    EXPECT_EQ(0u, entry.losses);
+  }
+  options.text = {true, false};
+  copy_text(braced_slots[2], "^2$ {GeV");
+  capture_output();
+  write_text_lines(entry, braced_slots, 3, Loss::title_braces);
+  EXPECT_EQ(escaped("Plain {LHC} line\r\n  M{\\\"u}ller and {$x\r\n  ^2$} "
+                    "\\textbraceleft{}GeV"),
+            escaped(captured_output()));
+  EXPECT_EQ(loss_bit(Loss::title_braces), entry.losses);
+  options.text = {};
 }
 
 // A text that might not fit even an empty entry buffer goes out at once,
 // between what was gathered before it and what is gathered after it; one
 // that fits is gathered. Every byte may be a line feed, which doubles it.
 TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
-  reset_settings();
   static const struct {
     const char* name;
     std::size_t length;
@@ -240,16 +285,16 @@ TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
     }
     expected += "after";
     capture_output();
-    gather_literal<"before">();
-    gather_text(text.data(), text.size());
-    gather_literal<"after">();
+    gather_literal<"before">(entry);
+    gather_text(entry, text.data(), text.size());
+    gather_literal<"after">(entry);
     EXPECT_TRUE(expected == captured_output()) << "case: " << c.name;
     // The same text in DOS form, gathered as it stands.
     std::string dos_text = expected.substr(6, expected.size() - 11);
     capture_output();
-    gather_literal<"before">();
-    gather_dos_text(dos_text.data(), dos_text.size());
-    gather_literal<"after">();
+    gather_literal<"before">(entry);
+    gather_dos_text(entry, dos_text.data(), dos_text.size());
+    gather_literal<"after">(entry);
     EXPECT_TRUE(expected == captured_output())
         << "case in DOS form: " << c.name;
   }

@@ -16,24 +16,27 @@
 namespace refmill {
 namespace {
 
+// The scratch space of the writing, as the record loop owns it.
+LatexField field;
+
 constexpr TextForm LATEX{true, false};
 constexpr TextForm LATEX_UTF8{true, true};
 constexpr TextForm UTF8{false, true};
 
 static char out[latex_text_room(SOURCE_WIDTH)];
 
-// The lines of the field last scanned, as put_latex_line() writes them.
+// The lines of the field last scanned, as put_latex_line(field) writes them.
 std::vector<std::string> written_lines() {
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < latex_line_count(); ++i) {
-    char* end = put_latex_line(i, out);
+  for (std::size_t i = 0; i < latex_line_count(field); ++i) {
+    char* end = put_latex_line(field, i, out);
     lines.emplace_back(out, end);
   }
   return lines;
 }
 
 std::string converted(const char* text, TextForm form) {
-  scan_latex_text(text, std::strlen(text) + 1, form);
+  scan_latex_text(field, text, std::strlen(text) + 1, form);
   return written_lines().at(0);
 }
 
@@ -284,7 +287,7 @@ std::vector<std::string> converted_field(const std::vector<std::string>& lines,
   }
   slots[lines.size()][0] = '\0';
   copy_text(slots[lines.size() + 1], "not read");
-  scan_latex_field(slots, form);
+  scan_latex_field(field, slots, form);
   return written_lines();
 }
 
@@ -308,10 +311,11 @@ TEST(LatexText, PairsAcrossTheLinesOfAField) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, converted_field(c.lines, LATEX))
         << "first line: " << c.lines[0];
-    EXPECT_EQ(c.mended, latex_braces_mended()) << "first line: " << c.lines[0];
+    EXPECT_EQ(c.mended, latex_braces_mended(field))
+        << "first line: " << c.lines[0];
   }
   converted("{a}", LATEX);
-  EXPECT_FALSE(latex_braces_mended());
+  EXPECT_FALSE(latex_braces_mended(field));
 }
 
 // Each letter with a math form stays math inside a formula, so no form
@@ -358,7 +362,7 @@ TEST(LatexText, AnyFieldFitsItsRoomAndBalancesItsBraces) {
       std::vector<std::string> written = converted_field(lines, form);
       int depth = 0;
       for (std::size_t i = 0; i < written.size(); ++i) {
-        EXPECT_LE(written[i].size(), latex_line_room(i));
+        EXPECT_LE(written[i].size(), latex_line_room(field, i));
         for (std::size_t j = 0; j < written[i].size();) {
           Letter letter = decode_letter(&written[i][j], written[i].size() - j);
           auto byte = static_cast<unsigned char>(written[i][j]);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cli/settings.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
 #include "tests/escaped.h"
@@ -33,17 +32,13 @@ void fill_modern_record() {
   copy_text(record.key, "moran1995diffuse");
 }
 
-// -M as apply_options() leaves the settings, for format.
+// The writer options of -M for format, as the record loop gives them.
 void set_modern_options(char format) {
-  reset_settings();
-  settings.output_format = format;
-  settings.modern_fields = true;
-  settings.first_page_only = false;
-  settings.write_keys = true;
-  settings.latex_safe_text = true;
-  settings.warn = true;
-  settings.commas_to_and = format == 'B';
-  writer_losses = 0;
+  reset_entry();
+  options.modern_fields = true;
+  options.write_keys = true;
+  options.text.latex_safe = true;
+  options.names.and_separator = format == 'B';
 }
 
 // The entry of the example record under -M -k -a -d, its abstract field
@@ -69,13 +64,13 @@ std::string example_entry(const std::string& abstract) {
 TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
   set_modern_options('B');
   fill_modern_record();
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We report measurements of the specular\r\n"
                 "            and diffuse signal.}\r\n")),
-            escaped(entry));
-  EXPECT_EQ(0u, writer_losses);
+            escaped(written));
+  EXPECT_EQ(0u, entry.losses);
 }
 
 // Fields without a value are left out, an article without a journal is a
@@ -87,20 +82,21 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   copy_text(record.title[0], "Dalitz plot");
   copy_text(record.doi, "10.1000/{broken}");
   copy_text(record.key, "babar");
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
                     "  author={{The BABAR Collaboration} and B. Aubert},\r\n"
                     "  title={Dalitz plot}\r\n"
                     "}"),
-            escaped(entry));
-  EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+            escaped(written));
+  EXPECT_EQ(loss_bit(Loss::doi_left_out), entry.losses);
 }
 
 TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   set_modern_options('P');
   fill_modern_record();
-  std::string item = captured_output([] { write_modern_physrev_item(record); });
+  std::string item =
+      captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
                     "          D. Falk},\r\n"
                     "  {\\it Diffuse {X}-ray scattering from rough\r\n"
@@ -119,8 +115,8 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.year[0] = '\0';
   record.abstract[0][0] = '\0';
   record.abstract[1][0] = '\0';
-  settings.physrev_title = false;
-  item = captured_output([] { write_modern_physrev_item(record); });
+  options.physrev_title = false;
+  item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
                     "          D. Falk},\r\n"
                     "  11234--11240.\r\n"
@@ -129,7 +125,7 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   // Pages of a hyphen alone give no range: nothing is left of the citation,
   // and no separator stands before it.
   copy_text(record.pages, "-");
-  item = captured_output([] { write_modern_physrev_item(record); });
+  item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} {K. L. Moran, P. Ostrova,\r\n"
                     "          D. Falk}.\r\n"
                     "\r\n"),
@@ -144,10 +140,10 @@ TEST(WriteModernBibtexEntry, NotesMendedBracesAndEndsACutList) {
   copy_text(record.title[0], "A {broken title");
   record.title[1][0] = '\0';
   record.losses = loss_bit(Loss::author_lines);
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
-  EXPECT_NE(std::string::npos, entry.find("D. Falk and others},"));
-  EXPECT_EQ(loss_bit(Loss::title_braces), writer_losses);
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
+  EXPECT_NE(std::string::npos, written.find("D. Falk and others},"));
+  EXPECT_EQ(loss_bit(Loss::title_braces), entry.losses);
 }
 
 // A DOI that holds a byte no DOI field takes is left out and noted,
@@ -159,18 +155,18 @@ TEST(WriteModernBibtexEntry, LeavesOutADoiWithAByteNoDoiHolds) {
     std::string doi = "10.1000/" + std::string(before, 'a');
     for (char bad : {' ', '\t', '\x7F', '\x80', '{', '}', '\\', '%', '#'}) {
       copy_text(record.doi, (doi + bad + "z").c_str());
-      writer_losses = 0;
-      std::string entry =
-          captured_output([] { write_modern_bibtex_entry(record); });
-      EXPECT_EQ(std::string::npos, entry.find("doi=")) << escaped(record.doi);
-      EXPECT_EQ(loss_bit(Loss::doi_left_out), writer_losses);
+      entry.losses = 0;
+      std::string written =
+          captured_output([] { write_modern_bibtex_entry(entry, record); });
+      EXPECT_EQ(std::string::npos, written.find("doi=")) << escaped(record.doi);
+      EXPECT_EQ(loss_bit(Loss::doi_left_out), entry.losses);
     }
     copy_text(record.doi, (doi + "z").c_str());
-    writer_losses = 0;
-    std::string entry =
-        captured_output([] { write_modern_bibtex_entry(record); });
-    EXPECT_NE(std::string::npos, entry.find("  doi={" + doi + "z},\r\n"));
-    EXPECT_EQ(0u, writer_losses);
+    entry.losses = 0;
+    std::string written =
+        captured_output([] { write_modern_bibtex_entry(entry, record); });
+    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "z},\r\n"));
+    EXPECT_EQ(0u, entry.losses);
   }
 }
 
@@ -184,14 +180,14 @@ TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
   copy_text(record.abstract[1], "with $x^2");
   copy_text(record.abstract[2], "+ y$ and a { alone.");
   record.abstract[3][0] = '\0';
-  std::string entry =
-      captured_output([] { write_modern_bibtex_entry(record); });
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We fit the plain line\r\n"
                 "            with {$x^2\r\n"
                 "            + y$} and a \\textbraceleft{} alone.}\r\n")),
-            escaped(entry));
-  EXPECT_EQ(loss_bit(Loss::abstract_braces), writer_losses);
+            escaped(written));
+  EXPECT_EQ(loss_bit(Loss::abstract_braces), entry.losses);
 }
 
 }  // namespace

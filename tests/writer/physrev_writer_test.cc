@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cli/settings.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
@@ -18,7 +17,7 @@ ArticleRecord record;
 
 // Writes record as an item and returns the bytes that reached the stream.
 std::string written_item() {
-  return captured_output([] { write_physrev_item(record); });
+  return captured_output([] { write_physrev_item(entry, record); });
 }
 
 void fill_example_record() { refmill::fill_example_record(record); }
@@ -37,7 +36,7 @@ const char ABSTRACT_LINES[] =
     "            and diffuse signal.}\r\n";
 
 TEST(WritePhysrevItem, WritesWorkedExample) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE +
                     ABSTRACT_LINES + "\r\n"),
@@ -47,8 +46,8 @@ TEST(WritePhysrevItem, WritesWorkedExample) {
 // With -K the item opens with \bibitem and its key, so that it can stand in
 // a thebibliography and be cited.
 TEST(WritePhysrevItem, OpensWithBibitemAndTheKeyWhenAsked) {
-  reset_settings();
-  settings.write_keys = true;
+  reset_entry();
+  options.write_keys = true;
   fill_example_record();
   copy_text(record.key, "moran1995diffuse");
   std::string authors = AUTHOR_LINES;
@@ -61,8 +60,8 @@ TEST(WritePhysrevItem, OpensWithBibitemAndTheKeyWhenAsked) {
 
 // The BibTeX label setting and the fields only BibTeX writes change nothing.
 TEST(WritePhysrevItem, IgnoresBibtexOnlyFields) {
-  reset_settings();
-  settings.use_abstract_label = true;
+  reset_entry();
+  options.abstract_label = true;
   fill_example_record();
   copy_text(record.document, "PROCEEDINGS PAPER");
   copy_text(record.source, "J EXAMPLE PHYS 52:1234 (1995)");
@@ -74,8 +73,8 @@ TEST(WritePhysrevItem, IgnoresBibtexOnlyFields) {
 }
 
 TEST(WritePhysrevItem, LeavesOutTitleWhenAsked) {
-  reset_settings();
-  settings.physrev_title = false;
+  reset_entry();
+  options.physrev_title = false;
   fill_example_record();
   EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + CITATION_LINE + ABSTRACT_LINES +
                     "\r\n"),
@@ -83,7 +82,7 @@ TEST(WritePhysrevItem, LeavesOutTitleWhenAsked) {
 }
 
 TEST(WritePhysrevItem, EndsWithEmptyLineWithoutAbstract) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   record.abstract[0][0] = '\0';
   record.abstract[1][0] = '\0';
@@ -94,7 +93,7 @@ TEST(WritePhysrevItem, EndsWithEmptyLineWithoutAbstract) {
 
 // An abstract that starts on the line after its tag is still written.
 TEST(WritePhysrevItem, WritesAbstractWhoseTaggedLineIsEmpty) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   record.abstract[0][0] = '\0';
   EXPECT_EQ(escaped(std::string(AUTHOR_LINES) + TITLE_LINES + CITATION_LINE +
@@ -121,7 +120,7 @@ TEST(WritePhysrevItem, WritesCitationValuesBare) {
        "  {\\sl JOURNAL OF SURFACE STUDIES} {\\bf B52}, L123 (19xx).\r\n"},
   };
   for (const auto& c : cases) {
-    reset_settings();
+    reset_entry();
     fill_example_record();
     record.abstract[0][0] = '\0';
     record.abstract[1][0] = '\0';
@@ -136,7 +135,7 @@ TEST(WritePhysrevItem, WritesCitationValuesBare) {
 }
 
 TEST(WritePhysrevItem, WritesEmptyTitleLine) {
-  reset_settings();
+  reset_entry();
   fill_example_record();
   record.title[0][0] = '\0';
   record.title[1][0] = '\0';
@@ -161,7 +160,7 @@ static void set_special_record(const char* pages, const char* abstract) {
 }
 
 TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
-  reset_settings();
+  reset_entry();
   set_special_record("1",
                      "\\% 5 \xF8"
                      "C");
@@ -178,8 +177,8 @@ TEST(WritePhysrevItem, WritesFieldTextVerbatim) {
 // With -e every text of the item is written LaTeX-safe, the numbers too
 // where they are not bare digits.
 TEST(WritePhysrevItem, WritesEveryTextLatexSafeWithE) {
-  reset_settings();
-  settings.latex_safe_text = true;
+  reset_entry();
+  options.text.latex_safe = true;
   set_special_record("1_2",
                      "5 \xF8"
                      "C & <1");

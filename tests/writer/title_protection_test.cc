@@ -109,6 +109,14 @@ TEST(ProtectTitle, TexAlreadyInTheTitle) {
       {{"The {LHC} and {\\\"U}ber and \\{PUS\\} in GeV"},
        {"The {LHC} and {\\\"U}ber and \\{PUS\\} in {GeV}"}},
       {{"Sch\\\"Onberg and \\'E"}, {"Sch\\\"Onberg and \\'E"}},
+      // A backslash before a letter beyond ASCII stands alone, as -e reads
+      // it: no brace goes into the letter's bytes, and none after the
+      // backslash, which would make a "\{".
+      {{"The \\\xC3\x96NORM and \\\x99NORM of GeV"},
+       {"The \\\xC3\x96NORM and \\\x99NORM of {GeV}"}},
+      // The letter after it counts: a small one makes the title no title
+      // of capitals.
+      {{"\\\x81", "DIFFUSE SCATTERING"}, {"\\\x81", "{DIFFUSE} {SCATTERING}"}},
       // A closing brace without a partner changes nothing; after an opening
       // one without a partner nothing more is protected.
       {{"GeV} and LHC"}, {"{GeV}} and {LHC}"}},
