@@ -141,14 +141,17 @@ begin "an output that is a .bib file of -A, or a .bib file that bibtex stops on,
 cp "$work/all.ccod" "$work/refs.bib" . || exit 2
 cp refs.bib before.bib
 printf '@article{fine, title = {x}}\r\n@article{open,\r\n  title = {Never {closed},\r\n}\r\n' >open.bib
+# More keys than the key set holds: one past its room could be made again.
+awk 'BEGIN { for (i = 0; i < 400000; i++) printf "@misc{k%d,}\n", i }' >many.bib
 expect_fatal_messages <<'CASES'
+-K -A many.bib all.ccod out.bib|Too many citation keys in the bibliographies
 -A refs.bib all.ccod refs.bib|Input and output file are the same.
 -A open.bib -A refs.bib all.ccod ./refs.bib|Input and output file are the same.
 -A missing.bib all.ccod out.bib|Cannot open bibliography missing.bib
 -A refs.bib -A open.bib all.ccod out.bib|open.bib:2: unbalanced braces in entry open
 CASES
 compare refs.bib before.bib refs.bib
-expect_files all.ccod before.bib in.ccod open.bib refs.bib
+expect_files all.ccod before.bib in.ccod many.bib open.bib refs.bib
 end
 
 report_cases
