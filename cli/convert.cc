@@ -157,9 +157,19 @@ std::uint64_t convert_records() {
     clear_record(record);
     read_record(reader, record);
     if (is_dropped(record)) continue;
-    if (settings.find_duplicates && is_known_article(record)) continue;
+    // The base key tells the article too: it is made once for both.
+    std::size_t base_length = 0;
+    if (settings.write_keys || settings.find_duplicates) {
+      base_length = make_base_key(record, record.key);
+    }
+    if (settings.find_duplicates &&
+        is_known_article(record, {record.key, base_length})) {
+      continue;
+    }
     ++item_count;
-    if (settings.write_keys) assign_citation_key(key_set, record);
+    if (settings.write_keys) {
+      make_key_unique(key_set, record.key, base_length, record.first_line);
+    }
     write_record(record);
   }
   warn_of_input_end();

@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "reader/bib_reader.h"
 #include "writer/article_set.h"
+#include "writer/citation_key.h"
 
 namespace refmill {
 
@@ -23,7 +24,8 @@ static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   }
   if (!entry.counted) return;
   static ArticleIdentity identity;
-  identify_article(article, identity);
+  char key[CITATION_KEY_WIDTH];
+  identify_article(article, {key, make_base_key(article, key)}, identity);
   ArticleMatch ignored;
   if (find_or_add_article(identity, {loading_file, entry.line}, ignored) ==
       ArticleLookup::out_of_memory) {
@@ -99,9 +101,10 @@ static void warn_of_duplicate(const ArticleRecord& record,
   }
 }
 
-bool is_known_article(const ArticleRecord& record) {
+bool is_known_article(const ArticleRecord& record,
+                      std::string_view base_key) {
   static ArticleIdentity identity;
-  identify_article(record, identity);
+  identify_article(record, base_key, identity);
   ArticleMatch match;
   ArticleLookup lookup =
       find_or_add_article(identity, {0, record.first_line}, match);

@@ -2,6 +2,7 @@
 #define REFMILL_CLI_KNOWN_ARTICLES_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "reader/article_record.h"
 
@@ -19,9 +20,10 @@ bool load_bibliographies();
 // Whether settings.bibliography_names holds the file named path.
 bool is_bibliography(const char* path);
 
-// Whether record's article is known; a new one becomes known. A record left
-// out is counted and, under -w, named.
-bool is_known_article(const ArticleRecord& record);
+// Whether record's article is known; a new one becomes known. base_key is
+// what make_base_key() made of record. A record left out is counted and,
+// under -w, named.
+bool is_known_article(const ArticleRecord& record, std::string_view base_key);
 
 // The records left out in the run.
 extern std::uint64_t duplicate_count;

@@ -16,6 +16,7 @@
 
 #include "reader/bib_reader.h"
 #include "writer/article_set.h"
+#include "writer/citation_key.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ void take_entry(const refmill::BibEntry& entry,
   std::string text(entry.key, entry.key_length);
   if (entry.counted) {
     static refmill::ArticleIdentity identity;
-    refmill::identify_article(article, identity);
+    char key[refmill::CITATION_KEY_WIDTH];
+    refmill::identify_article(
+        article, {key, refmill::make_base_key(article, key)}, identity);
     refmill::ArticleMatch match;
     refmill::find_or_add_article(identity, {1, entry.line}, match);
     check(refmill::find_or_add_article(identity, {1, 0}, match) ==

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "reader/text.h"
-#include "writer/citation_key.h"
 
 namespace refmill {
 
@@ -72,23 +71,25 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
   return text.size();
 }
 
-// The key's surname and title word, joined by "/": the surname is letters
-// only, so its end is the first digit, that of the year. Returns the
-// length, 0 when a part is missing.
+// The base key's surname and title word, joined by "/": the surname is
+// letters only, so its end is the first digit, that of the year. Returns
+// the length, 0 when a part is missing.
 static std::size_t identify_name(const ArticleRecord& record,
+                                 std::string_view key,
                                  char (&name)[CITATION_KEY_WIDTH]) {
   const char* year = record.year;
   if (!is_digit(year[0]) || !is_digit(year[1]) || !is_digit(year[2]) ||
       !is_digit(year[3]) || year[4] != '\0') {
     return 0;
   }
-  std::size_t length = make_base_key(record, name);
   std::size_t surname = 0;
-  while (surname < length && !is_digit(name[surname])) ++surname;
-  if (surname == 0 || surname + 4 >= length) return 0;
+  while (surname < key.size() && !is_digit(key[surname])) ++surname;
+  if (surname == 0 || surname + 4 >= key.size()) return 0;
+  std::memcpy(name, key.data(), surname);
   name[surname] = '/';
-  std::memmove(name + surname + 1, name + surname + 4, length - surname - 4);
-  return length - 3;
+  std::memcpy(name + surname + 1, key.data() + surname + 4,
+              key.size() - surname - 4);
+  return key.size() - 3;
 }
 
 enum { DOI, YEAR, VOLUME, PAGE, NAME, VALUES };
@@ -286,11 +287,20 @@ static std::size_t member_before(std::size_t offset) {
   return number == 0 ? SIZE_MAX : offset - static_cast<std::size_t>(number);
 }
 
-static void index_member(std::size_t offset) {
-  PackedArticle member = unpack(packed_bytes + offset);
-  unsigned known = known_values(member);
+// The hash of the article's DOI and of the values that known names, as
+// identify_article() made it where it did.
+static std::uint64_t member_hash_of(const ArticleIdentity& identity,
+                                    const PackedArticle& article,
+                                    unsigned known) {
+  return (identity.member_patterns >> known & 1) != 0
+             ? identity.member_hashes[known]
+             : member_hash(article, known);
+}
+
+static void index_member(std::size_t offset, std::uint64_t hash,
+                         unsigned known) {
   member_patterns |= 1u << known;
-  insert_slot(member_hash(member, known), offset);
+  insert_slot(hash, offset);
 }
 
 static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
@@ -302,14 +312,15 @@ static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
 
 // Finds the article among those of its group, whose slot is group: a
 // whole one by the member slots, any other among all members.
-static bool find_in_group(std::uint64_t group, const PackedArticle& article,
-                          ArticleMatch& match) {
+static bool find_in_group(std::uint64_t group, const ArticleIdentity& identity,
+                          const PackedArticle& article, ArticleMatch& match) {
   std::size_t newest = offset_in(group);
   if ((group & MANY) == 0) return matches(newest, article, match);
   if (is_whole(article)) {
     for (unsigned known = ALL_KNOWN + 1; known-- > 0;) {
       if ((member_patterns >> known & 1) != 0 &&
-          find_in_path(member_hash(article, known), article, match)) {
+          find_in_path(member_hash_of(identity, article, known), article,
+                       match)) {
         return true;
       }
     }
@@ -344,7 +355,8 @@ static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
   return true;
 }
 
-void identify_article(const ArticleRecord& record, ArticleIdentity& identity) {
+void identify_article(const ArticleRecord& record, std::string_view base_key,
+                      ArticleIdentity& identity) {
   std::size_t doi = identify_doi(record.doi, identity.doi);
   unsigned char* at = identity.packed;
   // Every DOI begins with "10.": it is not kept.
@@ -355,22 +367,36 @@ void identify_article(const ArticleRecord& record, ArticleIdentity& identity) {
   at = put_value(record.year, std::strlen(record.year), at, true);
   at = put_value(record.volume, std::strlen(record.volume), at, true);
   at = put_value(record.pages, std::strcspn(record.pages, "-"), at, true);
-  // The slots of the DOI are fetched while the name is made, which takes a
-  // while.
-  *at = 0;
+  char name[CITATION_KEY_WIDTH];
+  at = put_value(name, identify_name(record, base_key, name), at, false);
+  identity.size = static_cast<std::size_t>(at - identity.packed);
   PackedArticle article = unpack(identity.packed);
+  // The slots it will be looked up in, all fetched at once: misses of the
+  // cache in a large set, which then overlap. An article of a DOI is found
+  // among the others of its DOI by the values that they have, and indexed
+  // there by its own.
   identity.group_hash = doi > 0 ? hash_of(article, GROUP) : 0;
-  identity.whole_hash =
-      doi > 0 && is_whole(article) ? member_hash(article, ALL_KNOWN) : 0;
-  if (slot_count != 0) {
-    std::size_t mask = slot_count - 1;
-    for (std::uint64_t hash : {identity.group_hash, identity.whole_hash}) {
-      if (hash != 0) __builtin_prefetch(&slots[(hash >> 32) & mask]);
+  bool whole = is_whole(article);
+  identity.name_hash =
+      whole && !is_empty(article.values[NAME]) ? hash_of(article, NAMED) : 0;
+  unsigned own = known_values(article);
+  identity.member_patterns =
+      doi == 0 ? 0 : (whole ? member_patterns : 0) | 1u << own;
+  for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
+    if ((identity.member_patterns >> known & 1) != 0) {
+      identity.member_hashes[known] = member_hash(article, known);
     }
   }
-  char name[CITATION_KEY_WIDTH];
-  at = put_value(name, identify_name(record, name), at, false);
-  identity.size = static_cast<std::size_t>(at - identity.packed);
+  if (slot_count == 0) return;
+  std::size_t mask = slot_count - 1;
+  for (std::uint64_t hash : {identity.group_hash, identity.name_hash}) {
+    if (hash != 0) __builtin_prefetch(&slots[(hash >> 32) & mask]);
+  }
+  for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
+    if ((identity.member_patterns >> known & 1) != 0) {
+      __builtin_prefetch(&slots[(identity.member_hashes[known] >> 32) & mask]);
+    }
+  }
 }
 
 ArticleLookup find_or_add_article(const ArticleIdentity& identity,
@@ -383,8 +409,7 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   // Room first: the group slot found is then where it stays.
   if (!make_slot_room()) return ArticleLookup::out_of_memory;
   std::uint64_t group_hash = identity.group_hash;
-  std::uint64_t name_hash = named ? hash_of(article, NAMED) : 0;
-  if (named) __builtin_prefetch(&slots[(name_hash >> 32) & (slot_count - 1)]);
+  std::uint64_t name_hash = identity.name_hash;
   std::uint64_t* group = nullptr;
   if (has_doi) {
     probe(group_hash, [&](std::uint64_t& slot) {
@@ -393,7 +418,7 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
       group = &slot;
       return true;
     });
-    if (group != nullptr && find_in_group(*group, article, match)) {
+    if (group != nullptr && find_in_group(*group, identity, article, match)) {
       return ArticleLookup::found;
     }
   }
@@ -407,9 +432,15 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   }
   if (group == nullptr && has_doi) insert_slot(group_hash, offset);
   if (group != nullptr) {
-    if ((*group & MANY) == 0) index_member(offset_in(*group));
+    if ((*group & MANY) == 0) {
+      std::size_t first = offset_in(*group);
+      PackedArticle member = unpack(packed_bytes + first);
+      unsigned known = known_values(member);
+      index_member(first, member_hash(member, known), known);
+    }
     *group = (*group & HIGH_HALF) | MANY | (offset + 1);
-    index_member(offset);
+    unsigned known = known_values(article);
+    index_member(offset, member_hash_of(identity, article, known), known);
   }
   if (named) insert_slot(name_hash, offset);
   return ArticleLookup::added;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reader/text.h"
+#include "writer/citation_key.h"
 
 namespace refmill {
 namespace {
@@ -33,7 +34,8 @@ void identify(const Article& article, ArticleIdentity& identity) {
   copy_text(record.volume, article.volume);
   copy_text(record.pages, article.pages);
   copy_text(record.title[0], article.title);
-  identify_article(record, identity);
+  char key[CITATION_KEY_WIDTH];
+  identify_article(record, {key, make_base_key(record, key)}, identity);
 }
 
 bool same(const Article& a, const Article& b) {
