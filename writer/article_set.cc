@@ -183,16 +183,31 @@ static unsigned known_values(const PackedArticle& article) {
 }
 constexpr unsigned ALL_KNOWN = 7;
 
+// The hashes of the DOI, year, volume and page, each alone: a record looks
+// itself up under several of their sets.
+using ValueHashes = std::uint64_t[PAGE + 1];
+
+static void hash_values(const PackedArticle& article, ValueHashes& hashes) {
+  for (int i = DOI; i <= PAGE; ++i) hashes[i] = hash_bytes(article.values[i], i);
+}
+
 // The hash of the DOI and of the values that known names.
-static std::uint64_t member_hash(const PackedArticle& article, unsigned known) {
-  char bytes[PACKED_ARTICLE_SIZE];
-  std::size_t size = 0;
-  for (int i = DOI; i <= PAGE; ++i) {
-    if (i != DOI && (known >> (i - YEAR) & 1) == 0) continue;
-    std::memcpy(bytes + size, article.values[i].data(), article.values[i].size());
-    size += article.values[i].size();
+static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
+  if (article_hashes_collide) return 0;
+  std::uint64_t state = hashes[DOI] ^ (MEMBER + known) * 0x9E3779B97F4A7C15u;
+  for (int i = YEAR; i <= PAGE; ++i) {
+    if ((known >> (i - YEAR) & 1) == 0) continue;
+    state = (state ^ hashes[i]) * 0xC2B2AE3D27D4EB4Fu;
+    state ^= state >> 29;
   }
-  return hash_bytes({bytes, size}, MEMBER + known);
+  state *= 0xFF51AFD7ED558CCDu;
+  return state ^ state >> 33;
+}
+
+static std::uint64_t member_hash(const PackedArticle& article, unsigned known) {
+  ValueHashes hashes;
+  hash_values(article, hashes);
+  return member_hash(hashes, known);
 }
 
 // The sets of known values that members of groups have, a bit each: a
@@ -382,9 +397,11 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   unsigned own = known_values(article);
   identity.member_patterns =
       doi == 0 ? 0 : (whole ? member_patterns : 0) | 1u << own;
+  ValueHashes hashes;
+  if (doi > 0) hash_values(article, hashes);
   for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
     if ((identity.member_patterns >> known & 1) != 0) {
-      identity.member_hashes[known] = member_hash(article, known);
+      identity.member_hashes[known] = member_hash(hashes, known);
     }
   }
   if (slot_count == 0) return;
