@@ -355,7 +355,7 @@ static NameWords split_words(std::string_view name) {
     if (c == '}') --depth;
     if ((depth == 0 && is_white(c)) || i == name.size()) {
       if (i > start && split.count < 64) {
-        split.words[split.count++] = name.substr(start, i - start);
+        split.words[split.count++] = {name.data() + start, i - start};
       }
       start = i + 1;
     }
@@ -417,7 +417,7 @@ static void put_first_author(const char* text) {
       break;
     }
   }
-  std::string_view name = names.substr(0, end);
+  std::string_view name(names.data(), end);
   while (!name.empty() && is_white(name.back())) name.remove_suffix(1);
   char* out = article.first_author;
   if (name.size() >= 2 && name.front() == '{' && name.back() == '}' &&
@@ -429,7 +429,7 @@ static void put_first_author(const char* text) {
   // initials: a list of "First Last" names joined by commas, as refmill
   // writes them without -,.
   if (comma < end) {
-    std::string_view before = name.substr(0, comma);
+    std::string_view before(name.data(), comma);
     NameWords split = split_words(before);
     if (split.count > 0 && !is_initials(split.words[0])) {
       out[0] = 'A';

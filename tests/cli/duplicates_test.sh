@@ -111,6 +111,7 @@ compare out.bib expected.bib out.bib
 expect_stdout "${BANNER}all.ccod:$start_1: duplicate of refs.bib:4 (doi 10.1103/physrevb.52.1234)
 all.ccod:$start_2: duplicate of refs.bib:4 (doi 10.1103/physrevb.52.1234)
 all.ccod:$start_3: duplicate of refs.bib:4 (first author, year, volume, page and title word)
+all.ccod:$start_4: journal word EXAMPLE not known, written \"Example\"
 Items proceeded: 3 (3 duplicates left out)
 "
 end
