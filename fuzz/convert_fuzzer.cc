@@ -365,7 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   reset_citation_keys();
   reset_known_articles();
   Run unique = convert(text, text_size, false, unique_output, SINK_SIZE);
-  check(unique.item_count + duplicate_count == first.item_count,
+  check(unique.item_count + duplicate_count == modern.item_count,
         "-D: records written and left out != records read");
   if (unique.complete && modern.complete) {
     const char* opening = settings.output_format == 'B' ? "@" : "\\bibitem{";
