@@ -374,6 +374,14 @@ static bool starts_small(std::string_view word) {
   return false;
 }
 
+static bool is_hex_digit(char c) {
+  return is_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'f');
+}
+
+static int hex_value(char c) {
+  return is_digit(c) ? c - '0' : ascii_lower(c) - 'a' + 10;
+}
+
 // The surname of a name written "First von Last": the words after the
 // initials, as the export writes them; for given names written out, the
 // von part and the last word, as bibtex takes them.
@@ -432,10 +440,18 @@ static void put_first_author(const char* text) {
     std::string_view before(name.data(), comma);
     NameWords split = split_words(before);
     if (split.count > 0 && !is_initials(split.words[0])) {
+      // "von Last, Jr, First": the export writes the suffix after the
+      // surname ("CS Bullock Iii").
+      std::size_t second = name.find(',', comma + 1);
+      if (second != name.npos) before = std::string_view(name.data(), second);
+      char surname[FIRST_AUTHOR_SPAN];
+      std::size_t size = 0;
+      for (char c : before) {
+        if (c != ',' && size + 1 < sizeof surname) surname[size++] = c;
+      }
       out[0] = 'A';
       out[1] = ' ';
-      put_tex_as_text(before.data(), before.size(), out + 2,
-                      FIRST_AUTHOR_SPAN - 2);
+      put_tex_as_text(surname, size, out + 2, FIRST_AUTHOR_SPAN - 2);
       return;
     }
     name = before;
@@ -459,8 +475,17 @@ static void fill_article() {
     const char* resolver = std::strstr(field_texts[URL], "doi.org/");
     doi = resolver != nullptr ? resolver + 8 : "";
   }
+  // A link holds the DOI percent-encoded, as -M writes one that TeX would
+  // take as commands.
+  bool link = doi != field_texts[DOI];
   std::size_t length = 0;
   for (; *doi != '\0' && length + 1 < sizeof article.doi; ++doi) {
+    if (link && doi[0] == '%' && is_hex_digit(doi[1]) && is_hex_digit(doi[2])) {
+      article.doi[length++] =
+          static_cast<char>(hex_value(doi[1]) * 16 + hex_value(doi[2]));
+      doi += 2;
+      continue;
+    }
     if (*doi != '{' && *doi != '}' && *doi != '\\') article.doi[length++] = *doi;
   }
   article.doi[length] = '\0';

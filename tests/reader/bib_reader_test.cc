@@ -78,7 +78,9 @@ TEST(ReadBibliography, ReadsEveryFormOfEntry) {
       "  title = \"A {\\\"o}dd\" # { title },\n"
       "  url = {http://dx.doi.org/10.5555/xyz}, date = {2011-07-01}\n"
       ")\n"
-      "@book{vonname, author = {Ludwig van Beethoven}, title={Symphonies},}\n");
+      "@book{vonname, author = {Ludwig van Beethoven}, title={Symphonies},}\n"
+      // A DOI that -M writes as a link, percent-encoded.
+      "@article{link, url={https://doi.org/10.1007/978-3%5F9%2}}\n");
   EXPECT_EQ(BibStatus::ok, result.status);
   const std::vector<Seen> expected = {
       {"percent", 1, false},
@@ -88,6 +90,7 @@ TEST(ReadBibliography, ReadsEveryFormOfEntry) {
       {"", 15, true, "10.5555/xyz", "2011", "", "", "The BABAR Collaboration",
        "A odd title"},
       {"vonname", 20, true, "", "", "", "", "A van Beethoven", "Symphonies"},
+      {"link", 21, true, "10.1007/978-3_9%2", "", "", "", "A ", ""},
   };
   ASSERT_EQ(expected.size(), seen.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -107,7 +110,9 @@ TEST(ReadBibliography, TakesTheFirstAuthorsSurnameFromEveryNameForm) {
       {"GF Bishop", "A Bishop"},
       {"F. van Harreveld", "A van Harreveld"},
       {"van Harreveld, F.", "A van Harreveld"},
-      {"de la Cruz, Jr, Juan", "A de la Cruz"},
+      // The suffix after the surname, where the export writes it.
+      {"de la Cruz, Jr, Juan", "A de la Cruz Jr"},
+      {"Bullock, III, C. S.", "A Bullock III"},
       {"J. F{\\\"o}rster", "A Forster"},
       {"{\\O}stergaard, K.", "A Ostergaard"},
       {"M. Garc{\\'\\i}a M{\\'a}rquez", "A Garcia Marquez"},
