@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/modern_names.h"
@@ -17,7 +19,8 @@ namespace refmill {
 constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(MAX_NAME_LETTERS + FOLD_ROOM < CITATION_KEY_WIDTH &&
+static_assert(MAX_NAME_LETTERS + FOLD_ROOM + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
+                  MAX_BASE_KEY_LENGTH + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
                   MAX_KEY_LENGTH < CITATION_KEY_WIDTH,
               "every part is folded within the key, and every key fits");
 
@@ -50,6 +53,7 @@ static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 // end beforehand: only the first few words are ever looked at.
 struct Words {
   const char* at;
+  const char* limit;  // The end of the buffer that holds the text.
   char stop;
 };
 
@@ -59,15 +63,42 @@ static bool at_word(Words& words) {
   return *words.at != '\0' && *words.at != words.stop;
 }
 
+// Whether a byte of KEY_BYTES kind ends a word of words.
+static bool ends_word(unsigned char kind, const Words& words) {
+  return kind == BYTE_SPACE || (kind == BYTE_COMMA && words.stop == ',');
+}
+
 // Writes the key letters of the word at words, which at_word() has found,
 // (and its digits "0" to "9" when keep_digits) to out, at most room of
 // them, and moves past the word. Returns the number of letters, 0 for a
-// word without any. The text must be zero-terminated: a letter is decoded a
-// few bytes ahead, which its zero stops.
+// word without any. out must have room for room letters and SCAN_BLOCK
+// bytes more; what it holds after the letters is no part of the word. The
+// text must be zero-terminated: a letter is decoded a few bytes ahead,
+// which its zero stops.
 static std::size_t fold_word(Words& words, bool keep_digits, char* out,
                              std::size_t room) {
-  std::size_t count = 0;
+  static_assert(SCAN_BLOCK <= MAX_WORD_LETTERS, "a word in a block is whole");
   const char* at = words.at;
+  // Nearly every word is ASCII letters (or digits) that end within a block:
+  // the block is copied with bit 5 set in each byte, which makes capitals
+  // small and leaves small letters and digits as they are, and the word is
+  // the letters and digits it starts with.
+  if (words.limit - at > static_cast<std::ptrdiff_t>(SCAN_BLOCK)) {
+    for (std::size_t i = 0; i < SCAN_BLOCK; i += 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, at + i, 8);
+      bytes |= 0x2020202020202020u;
+      std::memcpy(out + i, &bytes, 8);
+    }
+    ByteFlags kept = flag_bytes_between(out, 'a', 'z');
+    if (keep_digits) kept = kept | flag_bytes_between(at, '0', '9');
+    auto length = static_cast<std::size_t>(std::countr_zero(~marks_of(kept)));
+    if (ends_word(KEY_BYTES[static_cast<unsigned char>(at[length])], words)) {
+      words.at = at + length;
+      return length;
+    }
+  }
+  std::size_t count = 0;
   for (;;) {
     unsigned char kind = KEY_BYTES[static_cast<unsigned char>(*at)];
     if (kind >= 'a' || (kind >= '0' && keep_digits)) {
@@ -75,8 +106,7 @@ static std::size_t fold_word(Words& words, bool keep_digits, char* out,
       ++at;
       continue;
     }
-    if (kind == BYTE_SPACE) break;
-    if (kind == BYTE_COMMA && words.stop == ',') break;
+    if (ends_word(kind, words)) break;
     if (kind != BYTE_HIGH) {
       ++at;
       continue;
@@ -92,37 +122,65 @@ static std::size_t fold_word(Words& words, bool keep_digits, char* out,
   return count;
 }
 
-// A word of at most 8 letters as one number, its first letter highest, so
-// that the numbers sort as the words do.
+// A word of at most 8 letters as one number, letter i in bits 8 * i.
 constexpr std::uint64_t pack_word(const char* letters, std::size_t length) {
   std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    packed = packed << 8 |
-             (i < length ? static_cast<unsigned char>(letters[i]) : 0u);
+  for (std::size_t i = 0; i < length; ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(letters[i])} << (8 * i);
   }
   return packed;
 }
 
-static constexpr auto STOP_WORDS = [] {
-  std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    const char* word = TITLE_STOP_WORDS[i];
-    packed[i] = pack_word(word, std::char_traits<char>::length(word));
+// The stop words in a table that none share a slot of: a perfect hash,
+// its multiplier found when compiling. A word is one look.
+struct StopWordTable {
+  static constexpr unsigned SLOT_BITS = 8;
+  std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
+  std::array<std::uint64_t, std::size_t{1} << SLOT_BITS> slots{};
+
+  constexpr std::size_t slot_of(std::uint64_t word) const {
+    return static_cast<std::size_t>((word * multiplier) >> (64 - SLOT_BITS));
   }
-  std::sort(packed.begin(), packed.end());
-  return packed;
+};
+
+static constexpr StopWordTable STOP_WORDS = [] {
+  StopWordTable table;
+  for (;; table.multiplier += 0x5851F42D4C957F2Au) {
+    table.slots = {};
+    bool apart = true;
+    for (const char* word : TITLE_STOP_WORDS) {
+      std::uint64_t packed =
+          pack_word(word, std::char_traits<char>::length(word));
+      std::uint64_t& slot = table.slots[table.slot_of(packed)];
+      apart = apart && slot == 0;
+      slot = packed;
+    }
+    if (apart) return table;
+  }
 }();
 static_assert(std::all_of(std::begin(TITLE_STOP_WORDS),
                           std::end(TITLE_STOP_WORDS),
                           [](const char* word) {
-                            return std::char_traits<char>::length(word) <= 8;
+                            std::size_t length =
+                                std::char_traits<char>::length(word);
+                            std::uint64_t packed = pack_word(word, length);
+                            return length <= 8 &&
+                                   STOP_WORDS.slots[STOP_WORDS.slot_of(
+                                       packed)] == packed;
                           }),
-              "every stop word packs into one number");
+              "every stop word packs into one number and has a slot");
 
-// Whether the length key letters at letters are one of TITLE_STOP_WORDS.
+// Whether the length key letters at letters, which has 8 bytes, are one of
+// TITLE_STOP_WORDS.
 static bool is_stop_word(const char* letters, std::size_t length) {
-  return length <= 8 && std::binary_search(STOP_WORDS.begin(), STOP_WORDS.end(),
-                                           pack_word(letters, length));
+  if (length == 0 || length > 8) return false;
+  std::uint64_t word;
+  std::memcpy(&word, letters, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  word &= ~std::uint64_t{0} >> (64 - 8 * length);
+  return STOP_WORDS.slots[STOP_WORDS.slot_of(word)] == word;
 }
 
 // Writes the surname of a person to key and returns its length: every word
@@ -156,11 +214,21 @@ static std::size_t put_corporate_name(Words words, char* key) {
 }
 
 // The surname of the first author, whose name ends at its comma or zero.
-static std::size_t put_surname(const char* name, char* key) {
-  Words words{name, ','};
-  return is_corporate_name(name, std::strcspn(name, ","))
-             ? put_corporate_name(words, key)
-             : put_person_surname(words, key);
+static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
+                               char* key) {
+  static_assert(FIRST_AUTHOR_WIDTH % SCAN_BLOCK == 0, "whole blocks");
+  std::size_t length = 0;
+  while (length < FIRST_AUTHOR_WIDTH) {
+    unsigned ends = marks_of(flag_bytes_equal(name + length, ',', '\0'));
+    if (ends != 0) {
+      length += static_cast<std::size_t>(std::countr_zero(ends));
+      break;
+    }
+    length += SCAN_BLOCK;
+  }
+  Words words{name, name + FIRST_AUTHOR_WIDTH, ','};
+  return is_corporate_name(name, length) ? put_corporate_name(words, key)
+                                         : put_person_surname(words, key);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -180,7 +248,7 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // The first slot is empty when the tagged line has no value; the first
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
-    Words words{title[slot], '\0'};
+    Words words{title[slot], title[slot] + SLOT_WIDTH, '\0'};
     while (at_word(words)) {
       std::size_t letters = fold_word(words, true, out, MAX_WORD_LETTERS);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
