@@ -21,7 +21,7 @@ constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
 static_assert(MAX_NAME_LETTERS + FOLD_ROOM + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
                   MAX_BASE_KEY_LENGTH + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
-                  MAX_KEY_LENGTH < CITATION_KEY_WIDTH,
+                  MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
               "every part is folded within the key, and every key fits");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
@@ -158,17 +158,15 @@ static constexpr StopWordTable STOP_WORDS = [] {
     if (apart) return table;
   }
 }();
-static_assert(std::all_of(std::begin(TITLE_STOP_WORDS),
-                          std::end(TITLE_STOP_WORDS),
-                          [](const char* word) {
-                            std::size_t length =
-                                std::char_traits<char>::length(word);
-                            std::uint64_t packed = pack_word(word, length);
-                            return length <= 8 &&
-                                   STOP_WORDS.slots[STOP_WORDS.slot_of(
-                                       packed)] == packed;
-                          }),
-              "every stop word packs into one number and has a slot");
+static_assert(
+    std::all_of(std::begin(TITLE_STOP_WORDS), std::end(TITLE_STOP_WORDS),
+                [](const char* word) {
+                  std::size_t length = std::char_traits<char>::length(word);
+                  std::uint64_t packed = pack_word(word, length);
+                  return length <= 8 &&
+                         STOP_WORDS.slots[STOP_WORDS.slot_of(packed)] == packed;
+                }),
+    "every stop word packs into one number and has a slot");
 
 // Whether the length key letters at letters, which has 8 bytes, are one of
 // TITLE_STOP_WORDS.
@@ -270,32 +268,54 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of a text, a byte at a time (FNV-1a), so that one pass gives the
-// hashes of all its starts: hash_start() after each byte, finish_hash() of
-// that for the text so far. The final mix (MurmurHash3's) spreads them over
-// the bits that place and tag a slot.
-constexpr std::uint64_t HASH_START = 0xCBF29CE484222325u;
-
-static std::uint64_t hash_step(std::uint64_t state, char c) {
-  return (state ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-}
-
-static std::uint64_t finish_hash(std::uint64_t state) {
-  state ^= state >> 33;
-  state *= 0xFF51AFD7ED558CCDu;
-  state ^= state >> 33;
-  state *= 0xC4CEB9FE1A85EC53u;
-  return state ^ state >> 33;
-}
-
-// The hash states of the starts of the length bytes at text: states[i] for
-// the first i bytes, up to states[length].
-static void hash_starts(const char* text, std::size_t length,
-                        std::uint64_t* states) {
-  states[0] = HASH_START;
-  for (std::size_t i = 0; i < length; ++i) {
-    states[i + 1] = hash_step(states[i], text[i]);
+// The hash of a text, eight bytes at a time: the state after its whole
+// words, mixed with the word of the bytes left (zeros when none are left)
+// and a final mix, whose high half places a slot and whose low bits tag it.
+// No key holds a zero, so no two keys share the words hashed. Words are
+// read whole, so a text's buffer must have 8 bytes past it; the keys of a
+// text and of its starts a byte or two shorter share their whole words.
+static std::uint64_t mix(std::uint64_t state, const char* text,
+                         std::size_t count) {
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  // The same hash, and so the same keys, on every machine.
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
   }
+  if (count < 8) word &= (std::uint64_t{1} << (8 * count)) - 1;
+  state = (state ^ word) * 0x9E3779B97F4A7C15u;
+  return state ^ state >> 29;
+}
+
+// The hashes of a key of length bytes and of its starts one and two bytes
+// shorter (those two only when it has the bytes).
+struct KeyHashes {
+  std::uint64_t whole = 0;
+  std::uint64_t less_one = 0;
+  std::uint64_t less_two = 0;
+};
+
+static KeyHashes hash_key(const char* key, std::size_t length) {
+  std::size_t shortest = length >= 2 ? length - 2 : length;
+  std::uint64_t state = 0xCBF29CE484222325u;
+  std::size_t words = 0;
+  for (; 8 * words + 8 <= shortest; ++words)
+    state = mix(state, key + 8 * words, 8);
+  std::uint64_t next = state;
+  if (8 * words + 8 <= length) next = mix(state, key + 8 * words, 8);
+  auto hash = [&](std::size_t count) {
+    std::size_t whole = count / 8;
+    std::uint64_t last =
+        mix(whole == words ? state : next, key + 8 * whole, count % 8);
+    return (last ^ last >> 32) * 0xD6E8FEB86659FD93u;
+  };
+  KeyHashes hashes;
+  hashes.whole = hash(length);
+  if (length >= 2) {
+    hashes.less_one = hash(length - 1);
+    hashes.less_two = hash(length - 2);
+  }
+  return hashes;
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -320,33 +340,30 @@ static std::uint32_t* find_slot(const KeySet& set, std::uint64_t hash) {
   return &set.slots[at];
 }
 
-// The suffixes that the text of hash state state has gone through.
-static std::size_t count_of(const KeySet& set, std::uint64_t state) {
-  return *find_slot(set, finish_hash(state)) & COUNT_MASK;
+// The suffixes that the text of hash hash has gone through.
+static std::size_t count_of(const KeySet& set, std::uint64_t hash) {
+  return *find_slot(set, hash) & COUNT_MASK;
 }
 
 static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Whether a shorter text, the key less its last letter or two, has gone
-// past the suffix that those letters make: it gave the key. states as
-// hash_starts() leaves them for the key.
+// past the suffix that those letters make: it gave the key.
 static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length,
-                                const std::uint64_t* states) {
+                                std::size_t length, const KeyHashes& hashes) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, states[length - 1]) > 1 + last) return true;
+  if (count_of(set, hashes.less_one) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, states[length - 2]) >
+         count_of(set, hashes.less_two) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 // Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  std::uint64_t states[CITATION_KEY_WIDTH + 1];
-  hash_starts(key, length, states);
-  return count_of(set, states[length]) != 0 ||
-         is_taken_by_shorter(set, key, length, states);
+  KeyHashes hashes = hash_key(key, length);
+  return count_of(set, hashes.whole) != 0 ||
+         is_taken_by_shorter(set, key, length, hashes);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -379,30 +396,25 @@ static std::size_t put_decimal(std::uint64_t value, char* out) {
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  std::uint64_t states[CITATION_KEY_WIDTH + 1];
-  hash_starts(key, base_length, states);
-  std::uint64_t base_hash = finish_hash(states[base_length]);
-  std::uint32_t* slot = find_slot(set, base_hash);
+  KeyHashes base = hash_key(key, base_length);
+  std::uint32_t* slot = find_slot(set, base.whole);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
     // The suffixes before the count are taken: by the base key, or by a
-    // shorter one, or reserved.
+    // shorter one, or reserved. The base key itself was found new when its
+    // slot was.
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
-      for (std::size_t i = base_length; i < length; ++i) {
-        states[i + 1] = hash_step(states[i], key[i]);
-      }
-      // The base key itself was found new when its slot was.
-      if ((index != 0 && count_of(set, states[length]) != 0) ||
-          is_taken_by_shorter(set, key, length, states)) {
+      if (index == 0 ? is_taken_by_shorter(set, key, length, base)
+                     : is_taken(set, key, length)) {
         continue;
       }
       if (*slot == 0) ++set.used;
-      *slot = tag_of(base_hash) | static_cast<std::uint32_t>(index + 1);
+      *slot = tag_of(base.whole) | static_cast<std::uint32_t>(index + 1);
       return;
     }
-    if (*slot != 0) *slot = tag_of(base_hash) | SUFFIX_COUNT;
+    if (*slot != 0) *slot = tag_of(base.whole) | SUFFIX_COUNT;
   }
   end[0] = '-';
   std::size_t length = base_length + 1 + put_decimal(line, end + 1);
@@ -427,9 +439,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t states[CITATION_KEY_WIDTH + 1];
-  hash_starts(folded, length, states);
-  std::uint64_t hash = finish_hash(states[length]);
+  std::uint64_t hash = hash_key(folded, length).whole;
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;
