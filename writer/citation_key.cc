@@ -419,9 +419,10 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
   end[0] = '-';
   std::size_t length = base_length + 1 + put_decimal(line, end + 1);
   // Only a reserved key can hold a hyphen and a line number: a suffix then
-  // sets this one apart.
+  // sets this one apart. Past the set's room every new base key comes
+  // here, and seldom is any key with a hyphen reserved.
   for (std::size_t index = 0;
-       index < SUFFIX_COUNT &&
+       set.hyphened != 0 && index < SUFFIX_COUNT &&
        is_taken(set, key, length + put_suffix(index, key + length));
        ++index) {
   }
@@ -444,6 +445,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;
   ++set.used;
+  if (std::memchr(folded, '-', length) != nullptr) ++set.hyphened;
   *slot = tag_of(hash) | 1;
   return true;
 }
@@ -452,6 +454,7 @@ void clear_key_set(KeySet& set) {
   if (set.used == 0) return;
   std::memset(set.slots, 0, set.slot_count * sizeof set.slots[0]);
   set.used = 0;
+  set.hyphened = 0;
 }
 
 }  // namespace refmill

@@ -61,8 +61,9 @@ constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
 // cost an unneeded suffix, never a key twice.
 struct KeySet {
   std::uint32_t* slots;
-  std::size_t slot_count;  // Fewer than 2^32.
-  std::size_t used;        // Slots taken; 0 for an empty set.
+  std::size_t slot_count;    // Fewer than 2^32.
+  std::size_t used;          // Slots taken; 0 for an empty set.
+  std::size_t hyphened = 0;  // Keys reserved that hold a hyphen.
 };
 
 // The program's set: 2^19 slots, 2 MiB, room for KEY_SET_CAPACITY base keys.
