@@ -28,6 +28,7 @@
 #include "writer/author_rewrite.h"
 #include "writer/bibtex_writer.h"
 #include "writer/citation_key.h"
+#include "writer/journal_names.h"
 #include "writer/physrev_writer.h"
 
 namespace refmill {
@@ -289,6 +290,26 @@ static void BM_WritePhysRev(benchmark::State& state) {
       state.iterations() * record_bytes(records.get(), count)));
 }
 BENCHMARK(BM_WritePhysRev);
+
+// The journals of the records read for option set 0 in the ISO 4 style of
+// -M: argument 0 with the forms kept from the first pass, as a run keeps
+// them; 1 with them forgotten before each pass, so that each journal's
+// form is made once a pass, as in the first pass of a run.
+static void BM_JournalForms(benchmark::State& state) {
+  std::size_t count;
+  std::unique_ptr<ArticleRecord[]> records = read_records(0, false, count);
+  reset_journal_names();
+  for (auto _ : state) {
+    if (state.range(0) == 1) reset_journal_names();
+    for (std::size_t i = 0; i < count; ++i) {
+      benchmark::DoNotOptimize(
+          journal_form(records[i].journal, JournalStyle::iso4)[0]);
+    }
+  }
+  state.SetItemsProcessed(
+      static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_JournalForms)->Arg(0)->Arg(1);
 
 // The base keys of records read for -K, and whole keys: base keys made
 // unique in a key set of the program's size, emptied for every pass.

@@ -10,6 +10,7 @@
 #include "writer/bibtex_writer.h"
 #include "writer/citation_key.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/physrev_writer.h"
 
 namespace refmill {
@@ -79,6 +80,30 @@ static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
   }
 }
 
+// The words of the journal just written that no table holds, once for each
+// journal, so that they can go into a -j table.
+static void warn_of_journal_words(const ArticleRecord& record) {
+  std::span<const UnknownWord> words = unknown_journal_words();
+  if (words.empty()) return;
+  JournalNote note = note_named_journal(record.journal);
+  if (note == JournalNote::again || note == JournalNote::silent) return;
+  if (note == JournalNote::set_full) {
+    start_warning(record.first_line);
+    put_text(standard_output, "more journals with unknown words than ");
+    put_number(standard_output, NAMED_JOURNAL_MAX);
+    put_text(standard_output, "; no more are named\n");
+    return;
+  }
+  for (const UnknownWord& word : words) {
+    start_warning(record.first_line);
+    put_text(standard_output, "journal word ");
+    put_text(standard_output, word.index.data(), word.index.size());
+    put_text(standard_output, " not known, written \"");
+    put_text(standard_output, word.written.data(), word.written.size());
+    put_text(standard_output, "\"\n");
+  }
+}
+
 // A record read: dropped, or to be written. Warns of a dropped one.
 static bool is_dropped(const ArticleRecord& record) {
   if (!bad_line) return false;
@@ -121,6 +146,7 @@ static void write_record(const ArticleRecord& record) {
   }
   LossSet losses = record.losses | entry.losses;
   if (settings.warn && losses != 0) warn_of_losses(record, losses);
+  if (settings.warn) warn_of_journal_words(record);
 }
 
 // Bytes after the Ctrl-Z that ended the input are lost too.

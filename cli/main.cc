@@ -11,6 +11,7 @@
 #include "reader/line_reader.h"
 #include "reader/record_reader.h"
 #include "reader/text.h"
+#include "writer/journal_names.h"
 
 namespace refmill {
 
@@ -100,7 +101,7 @@ static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
 
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMw";
+static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwj:";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it is let out. A message
@@ -267,6 +268,9 @@ static void apply_options(int argc, char** argv) {
         break;
       case 'e':
         settings.latex_safe_text = true;
+        break;
+      case 'j':
+        // Read after the checks of the file names: load_journal_tables().
         break;
       case 'k':
         settings.write_keywords = true;
@@ -485,6 +489,30 @@ static void open_output() {
   if (!opened) fatal("Cannot open output file ", output_name());
 }
 
+// The -j tables, found by a silent second scan of the options, read in the
+// order given, so that a later one wins.
+static void load_journal_tables(int argc, char** argv) {
+  int operand_index = option_index;
+  reset_option_scanner();
+  option_error_report = 0;
+  for (char letter; (letter = next_option(argc, argv, OPTION_STRING)) !=
+                    OPTION_END;) {
+    if (letter != 'j') continue;
+    const char* name = option_argument;
+    TableLoad load = load_journal_table(name);
+    if (load.kind == TableLoad::cannot_open) {
+      fatal("Cannot open journal table ", name);
+    }
+    if (load.kind == TableLoad::bad_line) {
+      put_text(standard_output, name);
+      put_char(standard_output, ':');
+      put_number(standard_output, load.line);
+      fatal(": expected \"ABBREVIATION = Form\"\n");
+    }
+  }
+  option_index = operand_index;
+}
+
 // The checks come in this order, and all of them before the output is
 // opened, which would empty it: a slip on the command line must not cost a
 // file.
@@ -506,6 +534,7 @@ static void open_streams(int argc, char** argv) {
   if (option_index != argc) fatal("Too much parameters.\n");
   refuse_same_file(argv);
   refuse_export_as_output();
+  load_journal_tables(argc, argv);
   open_output();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
@@ -91,7 +92,8 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   gather_literal<"},\n  title={">(entry);
   write_text_lines(entry, record.title, 10, Loss::title_braces);
   gather_literal<"},\n  journal={">(entry);
-  write_text(entry, record.journal, loss_bit(Loss::journal_braces));
+  write_text(entry, journal_form(record.journal, JournalStyle::exported),
+             loss_bit(Loss::journal_braces));
   write_number_field<"},\n  year=">(entry, record.year);
   write_number_field<",\n  volume=">(entry, record.volume);
   write_number_field<",\n  pages=">(entry, record.pages);

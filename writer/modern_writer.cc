@@ -5,6 +5,7 @@
 
 #include "reader/text.h"
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_names.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
@@ -87,8 +88,9 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
                                      Loss::author_braces);
   write_lines_field<",\n  title={">(entry, entry.modern_title, 10,
                                     Loss::title_braces, record.title);
-  write_text_field<",\n  journal={">(entry, record.journal,
-                                     Loss::journal_braces);
+  write_text_field<",\n  journal={">(
+      entry, journal_form(record.journal, JournalStyle::iso4),
+      Loss::journal_braces);
   write_number_if_any<",\n  year=">(entry, record.year);
   if (record.month[0] != '\0') {
     gather_literal<",\n  month=">(entry);
@@ -122,7 +124,8 @@ static void write_citation(Entry& entry, const ArticleRecord& record,
   bool any = false;
   if (record.journal[0] != '\0') {
     gather_literal<"{\\sl ">(entry);
-    write_text(entry, record.journal, loss_bit(Loss::journal_braces));
+    write_text(entry, journal_form(record.journal, JournalStyle::iso4),
+               loss_bit(Loss::journal_braces));
     gather_literal<"}">(entry);
     any = true;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "writer/field_writer.h"
+#include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
@@ -28,7 +29,8 @@ void write_physrev_item(Entry& entry, const ArticleRecord& record) {
     write_text_lines(entry, record.title, 10, Loss::title_braces);
   }
   gather_literal<"},\n  {\\sl ">(entry);
-  write_text(entry, record.journal, loss_bit(Loss::journal_braces));
+  write_text(entry, journal_form(record.journal, JournalStyle::exported),
+             loss_bit(Loss::journal_braces));
   gather_literal<"} {\\bf ">(entry);
   gather_number_text(entry, record.volume);
   gather_literal<"}, ">(entry);

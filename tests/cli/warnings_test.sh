@@ -158,7 +158,7 @@ end
 
 begin_case "Show that -M warns of the same losses, the dropped records first"
 "$refmill" -M -k -a -d in.ccod out.bib >"$out" 2>"$err"
-got=$(warnings "$out" | sort)
+got=$(warnings "$out" | grep -v ": journal word " | sort)
 want=$(echo "$expected" | sort)
 [ "$got" = "$want" ] || {
   fault "warnings with -M differ:"

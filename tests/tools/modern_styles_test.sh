@@ -4,7 +4,8 @@
 # export, each one cited, with no error and no "Too many commas in name";
 # pdflatex sets the document with no error and every citation resolved; and
 # the PDF's text shows the names with both initials spaced, "et al." for a
-# cut author list, the collaborations whole, the journal of every review,
+# cut author list, the collaborations whole, the journal of every review
+# as journals print it (Phys. Rev. D, capitals only for acronyms),
 # "GeV" and "LHC" in capitals and, under biblatex, every DOI.
 #
 # Usage: modern_styles_test.sh REFMILL INPUT STYLE [OPTION...]
@@ -142,13 +143,33 @@ tr -d '\r' <"$input" | awk '/^ Author/ { a = 1 } /^ [A-Z]/ && !/^ Author/ { a = 
   grep -E '(^The |^Open |^LIGO |Collaborations?$)' | sort -u >bodies.txt
 while read -r body; do expect "$body" "collaboration"; done <bodies.txt
 echo "collaborations looked for: $(wc -l <bodies.txt)"
-# The journal of every review.
+# The journal of every review, as -M writes it: records and entries come in
+# the same order, one entry for each record, an empty journal for a misc.
 tr -d '\r' <"$input" | awk '
-  /^ Author/ { source = ""; review = 0 }
+  /^ Author/ { source = ""; review = 0; open = 1 }
   /^ Source/ { source = substr($0, 12); sub(/ [0-9]*:.*/, "", source); sub(/ [0-9]* \(.*/, "", source) }
   /^ Document  Review/ { review = 1 }
-  /^$/ && review && source != "" { print source; review = 0 }' | sort -u >reviews.txt
+  /^$/ && open { print (review ? "review" : "-") "\t" source; open = 0 }' >records.txt
+awk '/^@(article|misc)\{/ { journal = "" }
+     /^  journal=\{/ { journal = $0; sub(/^  journal=\{/, "", journal); sub(/\},?$/, "", journal) }
+     /^}/ { print journal }' refs.lf >journals.txt
+[ "$(wc -l <records.txt)" -eq "$(wc -l <journals.txt)" ] ||
+  problem "$(wc -l <records.txt) records, $(wc -l <journals.txt) entries"
+paste records.txt journals.txt | awk -F '\t' '$1 == "review" && $2 != "" { print $3 }' |
+  sort -u >reviews.txt
 while read -r journal; do expect "$journal" "journal of a review"; done <reviews.txt
+# Journals as journals print them: Phys. Rev. D, and in capitals only the
+# acronyms of refmill's table; no journal of the export in capitals in the PDF.
+if grep -q '^ Source    PHYS REV D ' "$input"; then
+  expect "Phys. Rev. D" "journal in the ISO 4 style"
+fi
+sed -n '/^inline constexpr TitleWord ACRONYMS/,/^};/p' "$tools/../../writer/journal_table.h" |
+  sed -n 's/^ *{"\([^"]*\)", "\([^"]*\)"},$/\1 \2/p' | tr ' ' '\n' | sort -u >acronyms.txt
+grep -oE '\b[A-Z]{2,}\b' journals.txt | sort -u | comm -23 - acronyms.txt >capitals.txt
+[ -s capitals.txt ] && problem "journal words in capitals, no acronym: $(tr '\n' ' ' <capitals.txt)"
+cut -f2 records.txt | grep ' ' | grep -v '[a-z]' | sort -u >exported.txt
+grep -oF -f exported.txt flat.txt | sort -u >left.txt
+[ -s left.txt ] && problem "journals of the export in capitals in the PDF: $(tr '\n' ';' <left.txt)"
 echo "journals of reviews looked for: $(wc -l <reviews.txt)"
 if grep -q 'GeV\|LHC' refs.lf; then
   grep -qw 'GeV' flat.txt || problem "no GeV in the PDF"

@@ -1,0 +1,669 @@
+#include "writer/journal_names.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/byte_scan.h"
+#include "platform/dos_text.h"
+#include "reader/text.h"
+#include "writer/journal_table.h"
+
+namespace refmill {
+
+static constexpr bool is_ascii_small(char c) { return c >= 'a' && c <= 'z'; }
+
+static constexpr char ascii_upper(char c) {
+  return is_ascii_small(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Letters and digits make words; bytes beyond ASCII are letters.
+static constexpr bool is_word_byte(char c) {
+  return is_ascii_alnum(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Text gathered into a fixed buffer; what does not fit sets cut.
+struct Gathered {
+  char* text;
+  std::size_t capacity;
+  std::size_t length = 0;
+  bool cut = false;
+};
+
+// The count bytes of text from start on, start within text. Not
+// std::string_view::substr(), whose range check would link the C++ library
+// (about 1.4 MB more memory for every run).
+static std::string_view slice(std::string_view text, std::size_t start,
+                              std::size_t count) {
+  std::size_t rest = text.size() - start;
+  return {text.data() + start, count < rest ? count : rest};
+}
+
+static void put(Gathered& out, std::string_view text) {
+  if (out.length + text.size() > out.capacity) {
+    out.cut = true;
+    return;
+  }
+  std::memcpy(out.text + out.length, text.data(), text.size());
+  out.length += text.size();
+}
+
+static void put_title_case(Gathered& out, std::string_view word) {
+  std::size_t start = out.length;
+  put(out, word);
+  if (out.cut) return;
+  for (std::size_t i = start + 1; i < out.length; ++i) {
+    out.text[i] = ascii_lower(out.text[i]);
+  }
+}
+
+// Copies text with its white space runs made one space, none at either end,
+// and its letters in capitals; with dots_break, a dot breaks words as a
+// space does.
+static void put_key(Gathered& out, std::string_view text, bool dots_break) {
+  bool space = false;
+  for (char c : text) {
+    if (is_white(c) || (dots_break && c == '.')) {
+      space = out.length != 0;
+      continue;
+    }
+    if (space) put(out, " ");
+    space = false;
+    char upper = ascii_upper(c);
+    put(out, {&upper, 1});
+  }
+}
+
+template <typename Entry, std::size_t N>
+static const Entry* find_entry(const Entry (&table)[N], std::string_view key) {
+  const Entry* found = std::lower_bound(
+      table, table + N, key,
+      [](const Entry& entry, std::string_view k) { return entry.index < k; });
+  return found != table + N && found->index == key ? found : nullptr;
+}
+
+template <std::size_t N>
+static bool holds(const std::string_view (&table)[N], std::string_view key) {
+  return std::binary_search(table, table + N, key);
+}
+
+// The rule for a word in no table. ISO 4 cuts a word after a consonant, and
+// the index keeps long words whole: a word of at most 7 letters that ends
+// in a consonant, and not in an ending of whole words, is taken as
+// shortened; any other word as whole. Chosen on the 437 distinct words of
+// more than one letter of the corpus's journals aligned with their names,
+// with no table: right for 337 (77 %); every word shortened was right for
+// 127, every word whole for 310.
+static bool looks_shortened(std::string_view word) {
+  static constexpr std::string_view WHOLE_ENDINGS[] = {
+      "AL", "AN", "AR", "ED",  "ER",  "ERS", "ES", "IC", "ICS", "ING",
+      "ION", "ISM", "LY", "ON", "OR", "TH", "UM", "US", "ENT",
+  };
+  if (word.size() > 7 || std::strchr("AEIOUY", word.back()) != nullptr) {
+    return false;
+  }
+  for (std::string_view ending : WHOLE_ENDINGS) {
+    if (word.ends_with(ending)) return false;
+  }
+  return true;
+}
+
+// A last word cut short by the index's length limit: the start of a whole
+// word of the table (POLIT RESE).
+static bool is_cut_whole_word(std::string_view word) {
+  const std::string_view* next =
+      std::lower_bound(std::begin(WHOLE_WORDS), std::end(WHOLE_WORDS), word);
+  return next != std::end(WHOLE_WORDS) && next->starts_with(word) &&
+         *next != word;
+}
+
+static constinit char written_journal[SOURCE_WIDTH]{};
+static constinit UnknownWord unknown_words[UNKNOWN_WORD_MAX]{};
+static constinit std::size_t unknown_word_count = 0;
+
+std::span<const UnknownWord> unknown_journal_words() {
+  return {unknown_words, unknown_word_count};
+}
+
+// How a word was written.
+enum class Written : unsigned char { whole, shortened, acronym };
+
+// A one-letter word that names a section: the last word after a word such
+// as PHYS or SOC, or any after SERIES (SERIES B BIOLOGICAL SCI). J and Q
+// never are.
+static bool is_section_letter(std::string_view word, std::string_view previous,
+                              bool last) {
+  if (word.size() != 1 || word == "J" || word == "Q") return false;
+  if (previous == "SERIES" || previous == "SER" || previous == "SECT") {
+    return true;
+  }
+  return last && holds(SECTION_WORDS, previous);
+}
+
+// Writes one word of an index abbreviation; previous is the word before it
+// ("" for the first), last tells whether it ends the abbreviation.
+static Written put_word(Gathered& out, std::string_view word,
+                        std::string_view previous, bool last) {
+  if (is_digit(word[0]) || is_section_letter(word, previous, last)) {
+    put(out, word);
+    return Written::whole;
+  }
+  if (!previous.empty() && holds(SMALL_WORDS, word)) {
+    std::size_t start = out.length;
+    put(out, word);
+    for (std::size_t i = start; i < out.length && !out.cut; ++i) {
+      out.text[i] = ascii_lower(out.text[i]);
+    }
+    return Written::whole;
+  }
+  if (const TitleWord* shortened = find_entry(SHORTENED_WORDS, word)) {
+    if (!shortened->form.empty()) {
+      put(out, shortened->form);
+      return shortened->form.back() == '.' ? Written::shortened
+                                           : Written::whole;
+    }
+    put_title_case(out, word);
+    put(out, ".");
+    return Written::shortened;
+  }
+  if (const TitleWord* acronym = find_entry(ACRONYMS, word)) {
+    put(out, acronym->form.empty() ? word : acronym->form);
+    return Written::acronym;
+  }
+  if (word.size() == 1) {
+    put(out, word);
+    return Written::whole;
+  }
+  if (holds(WHOLE_WORDS, word)) {
+    put_title_case(out, word);
+    return Written::whole;
+  }
+  std::size_t start = out.length;
+  bool dotted = looks_shortened(word) || (last && is_cut_whole_word(word));
+  put_title_case(out, word);
+  if (dotted) put(out, ".");
+  if (unknown_word_count < UNKNOWN_WORD_MAX && !out.cut) {
+    unknown_words[unknown_word_count++] = {
+        word, {out.text + start, out.length - start}};
+  }
+  return dotted ? Written::shortened : Written::whole;
+}
+
+// The word of index that starts at start.
+static std::string_view word_at(std::string_view index, std::size_t start) {
+  std::size_t end = start;
+  while (end < index.size() && is_word_byte(index[end])) ++end;
+  return slice(index, start, end - start);
+}
+
+// Whether the hyphen at index[at] starts a subtitle, written as a space: after
+// a shortened word (J EXP PSYCHOL-GEN), an acronym (PS-POLIT SCI) or a whole
+// first word of more than one letter (PUBLIUS-J FEDERALISM). Any other joins
+// a compound and stays (SOCIO-ECON, D-LIB), as does one before a participle
+// (COMPUT-MEDIATED).
+static bool is_subtitle_hyphen(std::string_view index, std::size_t at,
+                               Written before, bool first_word) {
+  if (word_at(index, at + 1).ends_with("ED")) return false;
+  return before != Written::whole ||
+         (first_word && at > 1 && index.find(' ') > at);
+}
+
+// Writes index, an abbreviation of capitals in words of one space, in the
+// ISO 4 style.
+static void put_iso4(Gathered& out, std::string_view index) {
+  std::string_view previous;
+  Written before = Written::whole;
+  std::size_t i = 0;
+  while (i < index.size()) {
+    if (!is_word_byte(index[i])) {
+      bool subtitle = index[i] == '-' && !previous.empty() &&
+                      is_subtitle_hyphen(index, i, before,
+                                         previous.data() == index.data());
+      put(out, subtitle ? std::string_view(" ") : slice(index, i, 1));
+      // A title in parentheses starts anew: (THE STATISTICIAN).
+      if (index[i] == '(') previous = {};
+      before = Written::whole;
+      ++i;
+      continue;
+    }
+    std::string_view word = word_at(index, i);
+    i += word.size();
+    before = put_word(out, word, previous, i == index.size());
+    previous = word;
+  }
+}
+
+// The forms made so far, so that a journal met again costs a hash and a
+// comparison instead of its words' look-ups: an export names few journals,
+// most of them many times. Small, so that it stays in the processor's
+// caches beside the record loop's data: slots of a few bytes, open-addressed
+// and filled up to 3/4, and the journals' and forms' text packed in one
+// block. When either is full it is left as it is; a journal or form too long
+// for it is made every time. A journal's unknown words are named when it is
+// made, the first time.
+constexpr std::size_t CACHE_SLOTS = 1024;
+constexpr std::size_t CACHE_KEY_WIDTH = 48;
+constexpr std::size_t CACHE_FORM_WIDTH = 80;
+constexpr std::size_t CACHE_TEXT_SIZE = std::size_t{48} * 1024;
+
+struct CachedJournal {
+  std::uint32_t hash;
+  std::uint16_t text;  // Where its journal, then its form, stand.
+  std::uint8_t journal_length, form_length;
+  bool used;
+  bool unchanged;  // The form is the journal itself.
+  JournalStyle style;
+};
+
+static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
+static constinit std::size_t cached_journal_count = 0;
+// The form is copied as a whole block of CACHE_FORM_WIDTH: room after the end.
+static constinit char cached_text[CACHE_TEXT_SIZE + CACHE_FORM_WIDTH]{};
+static constinit std::size_t cached_text_size = 0;
+static_assert(CACHE_TEXT_SIZE <= 0x10000 && CACHE_KEY_WIDTH <= 0x100 &&
+              CACHE_FORM_WIDTH <= 0x100);
+
+// The length of journal when it is shorter than CACHE_KEY_WIDTH, else
+// CACHE_KEY_WIDTH; its hash in hash. Reads whole words of the buffer, past
+// its zero, and masks the bytes from its zero on, without a branch.
+static std::size_t hash_journal(const char (&journal)[SOURCE_WIDTH],
+                                std::uint64_t& hash) {
+  static_assert(CACHE_KEY_WIDTH % SCAN_BLOCK == 0 &&
+                SOURCE_WIDTH >= CACHE_KEY_WIDTH);
+  std::size_t length = 0;
+  for (; length < CACHE_KEY_WIDTH; length += SCAN_BLOCK) {
+    unsigned zeros = marks_of(flag_bytes_equal(journal + length, '\0'));
+    if (zeros != 0) {
+      length += static_cast<std::size_t>(std::countr_zero(zeros));
+      break;
+    }
+  }
+  hash = length;
+  for (std::size_t i = 0; i < CACHE_KEY_WIDTH / 8; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, journal + 8 * i, 8);
+    // The first byte in the low bits, as the mask takes it.
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    std::size_t kept = length > 8 * i ? length - 8 * i : 0;
+    word = kept >= 8 ? word : word & ((std::uint64_t{1} << (8 * kept)) - 1);
+    hash ^= std::rotl(word, static_cast<int>(7 * i));
+  }
+  hash *= 0xC2B2AE3D27D4EB4Fu;
+  return length;
+}
+
+// The slot that holds the journal of length bytes in style, or the free
+// slot for it, or nullptr when the cache takes no more.
+static CachedJournal* find_cached(const char* journal, std::size_t length,
+                                  std::uint64_t hash, JournalStyle style) {
+  // The high bits, which every byte reaches: the low ones see only the
+  // first bytes, which many journals share (J, PHYS).
+  static_assert(std::has_single_bit(CACHE_SLOTS));
+  std::size_t slot = hash >> (64 - std::countr_zero(CACHE_SLOTS));
+  auto tag = static_cast<std::uint32_t>(hash);
+  for (;; slot = (slot + 1) % CACHE_SLOTS) {
+    CachedJournal& cached = cached_journals[slot];
+    if (!cached.used) {
+      return cached_journal_count < CACHE_SLOTS / 4 * 3 ? &cached : nullptr;
+    }
+    if (cached.hash == tag && cached.journal_length == length &&
+        cached.style == style &&
+        std::memcmp(cached_text + cached.text, journal, length) == 0) {
+      return &cached;
+    }
+  }
+}
+
+// Keeps form as the form of the journal of length bytes in the free slot
+// cached, when the text block has room.
+static void keep_form(CachedJournal& cached, const char* journal,
+                      std::size_t length, std::uint64_t hash,
+                      JournalStyle style, const char* form, bool unchanged) {
+  std::size_t form_length = unchanged ? 0 : std::strlen(form);
+  if (form_length >= CACHE_FORM_WIDTH ||
+      cached_text_size + length + form_length > CACHE_TEXT_SIZE) {
+    return;
+  }
+  cached = {static_cast<std::uint32_t>(hash),
+            static_cast<std::uint16_t>(cached_text_size),
+            static_cast<std::uint8_t>(length),
+            static_cast<std::uint8_t>(form_length),
+            true,
+            unchanged,
+            style};
+  // Journal and form stand side by side, without zeros: the slot holds
+  // their lengths.
+  char* text = cached_text + cached_text_size;
+  std::copy(journal, journal + length, text);
+  std::copy(form, form + form_length, text + length);
+  cached_text_size += length + form_length;
+  ++cached_journal_count;
+}
+
+static void forget_cached_journals() {
+  std::fill(std::begin(cached_journals), std::end(cached_journals),
+            CachedJournal{});
+  cached_journal_count = 0;
+  cached_text_size = 0;
+}
+
+// The user's journal tables: their keys and forms in one block of text,
+// and one entry for each key, sorted by key and then by the order of the
+// lines, so that the last equal entry is the one that wins.
+struct UserEntry {
+  std::uint32_t key, key_length, form, form_length, order;
+};
+
+static constinit char* user_text = nullptr;
+static constinit std::size_t user_text_size = 0, user_text_capacity = 0;
+static constinit UserEntry* user_entries = nullptr;
+static constinit std::size_t user_entry_count = 0, user_entry_capacity = 0;
+
+static std::string_view user_string(std::uint32_t start, std::uint32_t size) {
+  return {user_text + start, size};
+}
+
+static std::string_view user_key(const UserEntry& entry) {
+  return user_string(entry.key, entry.key_length);
+}
+
+// Grows the block at memory to hold needed items of size bytes; false when
+// the heap refuses.
+template <typename T>
+static bool make_room(T*& memory, std::size_t& capacity, std::size_t needed) {
+  if (needed <= capacity) return true;
+  std::size_t grown = std::max<std::size_t>(needed, capacity * 2 + 64);
+  void* moved = std::realloc(memory, grown * sizeof(T));
+  if (moved == nullptr) return false;
+  memory = static_cast<T*>(moved);
+  capacity = grown;
+  return true;
+}
+
+// The longest line of a user table read whole; a longer one is a bad line.
+constexpr std::size_t TABLE_LINE_MAX = 2 * SOURCE_WIDTH;
+
+// Adds the text to the user block; returns its start, or false.
+static bool add_user_text(std::string_view text, std::uint32_t& start) {
+  if (!make_room(user_text, user_text_capacity, user_text_size + text.size())) {
+    return false;
+  }
+  start = static_cast<std::uint32_t>(user_text_size);
+  if (!text.empty()) std::memcpy(user_text + start, text.data(), text.size());
+  user_text_size += text.size();
+  return true;
+}
+
+static bool add_user_entry(std::string_view key, std::uint32_t form,
+                           std::uint32_t form_length) {
+  UserEntry entry{0, static_cast<std::uint32_t>(key.size()), form,
+                  form_length, static_cast<std::uint32_t>(user_entry_count)};
+  if (!add_user_text(key, entry.key) ||
+      !make_room(user_entries, user_entry_capacity, user_entry_count + 1)) {
+    return false;
+  }
+  user_entries[user_entry_count++] = entry;
+  return true;
+}
+
+// The index form that the word table gives for a written form: each word
+// whose form the table holds (Trans., Inf., R.) as its index word, the
+// others in capitals without their dots.
+static void put_table_index(Gathered& out, std::string_view form) {
+  std::size_t i = 0;
+  while (i < form.size()) {
+    if (is_white(form[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < form.size() && !is_white(form[end]) && form[end] != '.') ++end;
+    if (end < form.size() && form[end] == '.') ++end;
+    std::string_view piece = slice(form, i, end - i);
+    if (out.length != 0) put(out, " ");
+    const TitleWord* found = nullptr;
+    for (const TitleWord& word : SHORTENED_WORDS) {
+      if (!word.form.empty() && word.form == piece) found = &word;
+    }
+    if (found != nullptr) {
+      put(out, found->index);
+    } else {
+      put_key(out, piece, true);
+    }
+    i = end;
+  }
+}
+
+static bool is_all_capitals(std::string_view text) {
+  bool capital = false;
+  for (char c : text) {
+    if (is_ascii_small(c)) return false;
+    capital = capital || is_ascii_capital(c);
+  }
+  return capital;
+}
+
+// Adds the keys of one line of a table; false when the heap refuses.
+static bool add_table_line(std::string_view left, std::string_view right) {
+  std::uint32_t form;
+  if (!add_user_text(right, form)) return false;
+  auto form_length = static_cast<std::uint32_t>(right.size());
+  char key_text[TABLE_LINE_MAX * 2];
+  Gathered key{key_text, sizeof key_text};
+  if (is_all_capitals(left)) {
+    put_key(key, left, false);
+    return add_user_entry({key.text, key.length}, form, form_length);
+  }
+  put_key(key, right, true);
+  if (!add_user_entry({key.text, key.length}, form, form_length)) return false;
+  Gathered index{key_text + key.length, sizeof key_text - key.length};
+  put_table_index(index, right);
+  std::string_view table_key(index.text, index.length);
+  return table_key == std::string_view(key.text, key.length) ||
+         add_user_entry(table_key, form, form_length);
+}
+
+static std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// One field of a line, from start to the next separator outside double
+// quotes (or to the end), white space around it dropped, and its quotes
+// taken off, "" standing for one quote, into unquoted. Sets start past the
+// separator.
+static std::string_view next_field(std::string_view line, std::size_t& start,
+                                   char separator, char* unquoted) {
+  bool quoted = false;
+  std::size_t end = start;
+  for (; end < line.size() && (quoted || line[end] != separator); ++end) {
+    if (line[end] == '"') quoted = !quoted;
+  }
+  std::string_view field = trimmed(slice(line, start, end - start));
+  start = end + 1;
+  if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
+    return field;
+  }
+  std::size_t length = 0;
+  for (std::size_t i = 1; i + 1 < field.size(); ++i) {
+    unquoted[length++] = field[i];
+    if (field[i] == '"' && field[i + 1] == '"') ++i;
+  }
+  return trimmed({unquoted, length});
+}
+
+// The separator of a line: "=", else ";", else ",", outside double quotes;
+// 0 when it has none.
+static char line_separator(std::string_view line) {
+  for (char separator : {'=', ';', ','}) {
+    bool quoted = false;
+    for (char c : line) {
+      if (c == '"') quoted = !quoted;
+      if (!quoted && c == separator) return separator;
+    }
+  }
+  return '\0';
+}
+
+enum class LineResult : unsigned char { added, bad, no_memory };
+
+static LineResult read_table_line(std::string_view line) {
+  line = trimmed(line);
+  if (line.empty() || line.front() == '#') return LineResult::added;
+  char separator = line_separator(line);
+  if (separator == '\0') return LineResult::bad;
+  static char left_text[TABLE_LINE_MAX], right_text[TABLE_LINE_MAX];
+  std::size_t start = 0;
+  std::string_view left = next_field(line, start, separator, left_text);
+  std::string_view right =
+      next_field(line, start, separator == '=' ? '\0' : separator, right_text);
+  if (left.empty() || right.empty() || right.size() >= SOURCE_WIDTH) {
+    return LineResult::bad;
+  }
+  return add_table_line(left, right) ? LineResult::added
+                                     : LineResult::no_memory;
+}
+
+static bool comes_before(const UserEntry& a, const UserEntry& b) {
+  std::string_view key_a = user_key(a), key_b = user_key(b);
+  return key_a != key_b ? key_a < key_b : a.order < b.order;
+}
+
+TableLoad load_journal_table(const char* path) {
+  static constinit TextStream table_stream{};
+  if (!open_text_input(table_stream, path)) return {TableLoad::cannot_open, 0};
+  static char line[TABLE_LINE_MAX + 1];
+  TableLoad result{TableLoad::loaded, 0};
+  for (std::uint64_t number = 1;; ++number) {
+    std::size_t length = read_text_line(table_stream, line, TABLE_LINE_MAX);
+    if (length == 0 && table_stream.at_end) break;
+    LineResult read = length == TABLE_LINE_MAX
+                          ? LineResult::bad
+                          : read_table_line({line, length});
+    if (read != LineResult::added) {
+      result = read == LineResult::bad ? TableLoad{TableLoad::bad_line, number}
+                                       : TableLoad{TableLoad::cannot_open, 0};
+      break;
+    }
+  }
+  if (table_stream.failed) result = {TableLoad::cannot_open, 0};
+  close_text(table_stream);
+  forget_cached_journals();
+  std::sort(user_entries, user_entries + user_entry_count, comes_before);
+  return result;
+}
+
+// The form of the user tables' last line for key, or nullptr.
+static const UserEntry* find_user_entry(std::string_view key) {
+  const UserEntry* begin = user_entries;
+  const UserEntry* end = begin + user_entry_count;
+  const UserEntry* after = std::upper_bound(
+      begin, end, key, [](std::string_view k, const UserEntry& entry) {
+        return k < user_key(entry);
+      });
+  if (after == user_entries || user_key(after[-1]) != key) return nullptr;
+  return after - 1;
+}
+
+static const char (&written(std::string_view form))[SOURCE_WIDTH] {
+  copy_text(written_journal, form.data(), form.size());
+  return written_journal;
+}
+
+// Apart from journal_form(), which it would slow: nearly every call of that
+// finds its form kept.
+[[gnu::noinline]] static const char (&make_journal_form(
+    const char (&journal)[SOURCE_WIDTH], JournalStyle style))[SOURCE_WIDTH] {
+  // Static: the unknown words point into it.
+  static constinit char index_text[SOURCE_WIDTH]{};
+  Gathered index{index_text, sizeof index_text - 1};
+  put_key(index, journal, false);
+  std::string_view key(index.text, index.length);
+  if (const UserEntry* entry = find_user_entry(key)) {
+    return written(user_string(entry->form, entry->form_length));
+  }
+  std::string_view exported(journal);
+  if (style == JournalStyle::exported || key.empty() ||
+      std::any_of(exported.begin(), exported.end(), is_ascii_small)) {
+    return journal;
+  }
+  // The index marks a translated journal with a "+" (JETP LETT+).
+  if (key.back() == '+') key = trimmed(slice(key, 0, key.size() - 1));
+  if (const WholeJournal* whole = find_entry(WHOLE_JOURNALS, key)) {
+    return written(whole->form);
+  }
+  Gathered out{written_journal, sizeof written_journal - 1};
+  put_iso4(out, key);
+  if (out.cut) {
+    unknown_word_count = 0;
+    return journal;
+  }
+  written_journal[out.length] = '\0';
+  return written_journal;
+}
+
+const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
+                          JournalStyle style))[SOURCE_WIDTH] {
+  unknown_word_count = 0;
+  if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
+  std::uint64_t hash;
+  std::size_t length = hash_journal(journal, hash);
+  CachedJournal* cached = length < CACHE_KEY_WIDTH
+                              ? find_cached(journal, length, hash, style)
+                              : nullptr;
+  if (cached != nullptr && cached->used) {
+    if (cached->unchanged) return journal;
+    // A whole block, the bytes after the form included, then its end.
+    std::memcpy(written_journal,
+                cached_text + cached->text + cached->journal_length,
+                CACHE_FORM_WIDTH);
+    written_journal[cached->form_length] = '\0';
+    return written_journal;
+  }
+  const char(&form)[SOURCE_WIDTH] = make_journal_form(journal, style);
+  if (cached != nullptr) {
+    keep_form(*cached, journal, length, hash, style, form, &form == &journal);
+  }
+  return form;
+}
+
+// The hashes of the journals named, in an open-addressed set of twice
+// NAMED_JOURNAL_MAX slots; 0 marks a free slot.
+static constinit std::uint64_t named_journals[2 * NAMED_JOURNAL_MAX]{};
+static constinit std::size_t named_journal_count = 0;
+
+JournalNote note_named_journal(std::string_view journal) {
+  if (named_journal_count > NAMED_JOURNAL_MAX) return JournalNote::silent;
+  std::uint64_t hash = 14695981039346656037u;
+  for (char c : journal) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  }
+  hash |= 1;
+  std::size_t slot = hash % (2 * NAMED_JOURNAL_MAX);
+  while (named_journals[slot] != 0) {
+    if (named_journals[slot] == hash) return JournalNote::again;
+    slot = (slot + 1) % (2 * NAMED_JOURNAL_MAX);
+  }
+  if (named_journal_count++ == NAMED_JOURNAL_MAX) return JournalNote::set_full;
+  named_journals[slot] = hash;
+  return JournalNote::first;
+}
+
+void reset_journal_names() {
+  std::free(user_text);
+  std::free(user_entries);
+  user_text = nullptr;
+  user_entries = nullptr;
+  user_text_size = user_text_capacity = 0;
+  user_entry_count = user_entry_capacity = 0;
+  std::fill(std::begin(named_journals), std::end(named_journals), 0);
+  named_journal_count = 0;
+  unknown_word_count = 0;
+  forget_cached_journals();
+}
+
+}  // namespace refmill
