@@ -151,7 +151,7 @@ static std::size_t record_bytes(const ArticleRecord* records,
     add_field(r.title, FIELD_SLOTS);
     add_field(r.keywords, FIELD_SLOTS);
     add_field(r.address, FIELD_SLOTS);
-    add_field(r.abstract, ABSTRACT_SLOTS);
+    add_field(r.abstract, LONG_FIELD_SLOTS);
     bytes += std::strlen(r.journal) + std::strlen(r.volume) +
              std::strlen(r.pages) + std::strlen(r.year) +
              std::strlen(r.document);

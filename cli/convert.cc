@@ -35,6 +35,10 @@ static constexpr const char* LOSS_WARNINGS[] = {
     "authors past the lines' room left out, the list ends in et al.",
     "DOI left out: it holds what no DOI holds",
     "second Author line at line ",
+    "fields before the Author line",
+    " before the Author line dropped",
+    " given twice, the later kept",
+    "last line has no line end",
     "braces mended in the authors",
     "braces mended in the title",
     "braces mended in the journal",
@@ -45,9 +49,28 @@ static constexpr const char* LOSS_WARNINGS[] = {
 };
 static_assert(sizeof LOSS_WARNINGS / sizeof LOSS_WARNINGS[0] ==
               static_cast<std::size_t>(Loss::count));
-static_assert(FIELD_SLOTS == 10 && ABSTRACT_SLOTS == 74 &&
+static_assert(SHORT_FIELD_LINES == 9 && ABSTRACT_LINES == 73 &&
                   MAX_SOURCE_LENGTH == 511 && NUMBER_WIDTH == 20,
               "the warnings name the capacities");
+
+// Under -M the long fields hold 400 lines.
+static constexpr const char* MODERN_CUT_WARNINGS[] = {
+    "keywords cut at 400 lines",
+    "address cut at 400 lines",
+    "abstract cut at 400 lines",
+};
+static_assert(MODERN_FIELD_LINES == 400 &&
+              static_cast<unsigned>(Loss::abstract_lines) -
+                      static_cast<unsigned>(Loss::keyword_lines) ==
+                  2 && static_cast<unsigned>(Loss::address_lines) ==
+                           static_cast<unsigned>(Loss::keyword_lines) + 1);
+
+// The tags of FieldTag, as the export writes them.
+static constexpr const char* FIELD_TAGS[] = {
+    "Title",    "Source",  "Page(s)", "Document", "KeyWords+",
+    "Abstract", "Address", "DOI",     "ISSN",
+};
+static_assert(sizeof FIELD_TAGS / sizeof FIELD_TAGS[0] == FIELD_TAG_COUNT);
 
 // Starts a warning line: "NAME:LINE: ", as editors and compilers read it.
 static void start_warning(std::uint64_t line) {
@@ -60,7 +83,13 @@ static void start_warning(std::uint64_t line) {
 static void warn_of(std::uint64_t line, Loss loss,
                     std::uint64_t second_author_line = 0) {
   start_warning(line);
-  put_text(standard_output, LOSS_WARNINGS[static_cast<unsigned>(loss)]);
+  unsigned kind = static_cast<unsigned>(loss);
+  bool modern_cut = settings.modern_fields && loss >= Loss::keyword_lines &&
+                    loss <= Loss::abstract_lines;
+  put_text(standard_output,
+           modern_cut ? MODERN_CUT_WARNINGS[kind - static_cast<unsigned>(
+                                                       Loss::keyword_lines)]
+                      : LOSS_WARNINGS[kind]);
   if (loss == Loss::second_author) {
     put_number(standard_output, second_author_line);
     put_text(standard_output, ": two records run together");
@@ -68,14 +97,52 @@ static void warn_of(std::uint64_t line, Loss loss,
   put_char(standard_output, '\n');
 }
 
+// The tags that the run's writer writes: a field of another tag dropped
+// before the "Author" line is no loss. Phys. Rev. writes no keywords,
+// address or entry type, and with -t no title.
+static TagSet written_tags() {
+  if (settings.output_format == 'B') return ~TagSet{0};
+  TagSet tags = tag_bit(FieldTag::source) | tag_bit(FieldTag::pages) |
+                tag_bit(FieldTag::abstract);
+  if (settings.physrev_title) tags |= tag_bit(FieldTag::title);
+  return tags;
+}
+
+// One warning for each tag of tags, "NAME:LINE: TAG what", at its line.
+static void warn_of_tags(TagSet tags, const std::uint64_t* lines, Loss loss) {
+  for (unsigned tag = 0; tag < FIELD_TAG_COUNT; ++tag) {
+    if ((tags & (1u << tag)) == 0) continue;
+    start_warning(lines[tag]);
+    put_text(standard_output, FIELD_TAGS[tag]);
+    put_text(standard_output, LOSS_WARNINGS[static_cast<unsigned>(loss)]);
+    put_char(standard_output, '\n');
+  }
+}
+
 // One warning for each loss of the record, in the order of Loss. A record
 // dropped lost all: only why is told.
 static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
   if ((losses & DROPPING_LOSSES) != 0) losses &= DROPPING_LOSSES;
   for (unsigned kind = 0; losses != 0; ++kind, losses >>= 1) {
-    if ((losses & 1) != 0) {
-      warn_of(record.first_line, static_cast<Loss>(kind),
-              record.second_author_line);
+    if ((losses & 1) == 0) continue;
+    switch (static_cast<Loss>(kind)) {
+      case Loss::fields_before_author:
+        warn_of(record.early_line, Loss::fields_before_author);
+        break;
+      case Loss::dropped_before_author:
+        warn_of_tags(record.early_tags & written_tags(), record.tag_lines,
+                     Loss::dropped_before_author);
+        break;
+      case Loss::given_twice:
+        warn_of_tags(record.repeated_tags, record.repeat_lines,
+                     Loss::given_twice);
+        break;
+      case Loss::last_line_cut:
+        warn_of(record.cut_line, Loss::last_line_cut);
+        break;
+      default:
+        warn_of(record.first_line, static_cast<Loss>(kind),
+                record.second_author_line);
     }
   }
 }

@@ -151,11 +151,11 @@ static bool is_standard_stream(const char* name) {
 // none named), the banner and the scanner's own lines included; else
 // standard output. The scan that finds the file names prints nothing; the
 // scanner then starts afresh for the scan that acts. input_name becomes the
-// input operand, or null.
+// input operand, or null; modern tells whether -M is given.
 static int find_message_channel(int argc, char** argv,
-                                const char*& input_name) {
+                                const char*& input_name, bool& modern) {
   option_error_report = 0;
-  bool modern = false;
+  modern = false;
   for (char letter;
        (letter = next_option(argc, argv, OPTION_STRING)) != OPTION_END;) {
     if (letter == 'M') modern = true;
@@ -582,15 +582,19 @@ int main(int argc, char** argv) {
   reserve_message_descriptors();
   ignore_write_signals();
   const char* input_name;
-  int channel = find_message_channel(argc, argv, input_name);
+  bool modern;
+  int channel = find_message_channel(argc, argv, input_name, modern);
   refuse_messages_into_input(input_name, channel);
   attach_text_output(standard_output, channel);
+  // -M writes for today's systems: lines end with LF, the messages' too.
+  if (modern) use_line_feed_ends(standard_output);
   answer_help(argc, argv);
   print_banner();
   if (argc == 1) print_usage();
   answer_version(argc, argv);
   apply_options(argc, argv);
   open_streams(argc, argv);
+  if (settings.modern_fields) use_line_feed_ends(output_stream);
   std::uint64_t item_count = convert_records();
   end_terminal_line();
   check_streams(argv);

@@ -335,8 +335,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check_keys(keyed_output, keyed.size, first_output, first.size);
   }
 
-  // -M as apply_options() sets it: the same records, each opening one entry
-  // or item, the text LaTeX-safe, warnings on the message channel only.
+  // -M as apply_options() sets it: each record opening one entry or item,
+  // the text LaTeX-safe, warnings on the message channel only.
   apply_settings(header[0], header[1]);
   settings.modern_fields = true;
   settings.first_page_only = false;
@@ -345,8 +345,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   settings.warn = true;
   if (settings.output_format == 'B') settings.commas_to_and = true;
   reset_citation_keys();
+  // Its count may differ: -M drops a record for a malformed line among the
+  // fields before its Author line, and keeps a last Author line without its
+  // line end.
   Run modern = convert(text, text_size, false, modern_output, SINK_SIZE);
-  check(modern.item_count == first.item_count, "-M changed the count");
   if (modern.complete) {
     check_latex_safe(modern_output, modern.size);
     const char* opening = settings.output_format == 'B' ? "@" : "\\bibitem{";

@@ -45,6 +45,7 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.at_end = writing;
   stream.failed = false;
   stream.flush_each = false;
+  stream.line_feed_ends = false;
   stream.at_start = !writing && fd >= 0;
   stream.bytes_after_end = false;
   stream.source_ended = false;
@@ -314,6 +315,41 @@ static void write_all(TextStream& stream, const char* bytes,
   if (!write_fully(stream.fd, bytes, count)) stream.failed = true;
 }
 
+// Copies the length bytes at text to out less every CR, and returns the end
+// of the copy. out must have length + SCAN_BLOCK bytes of room; those past
+// the end of the copy may be overwritten.
+static char* copy_without_crs(char* out, const char* text,
+                              std::size_t length) {
+  const char* const end = text + length;
+  while (static_cast<std::size_t>(end - text) >= SCAN_BLOCK) {
+    std::memcpy(out, text, SCAN_BLOCK);
+    unsigned marks = marks_of(flag_bytes_equal(text, '\r'));
+    if (marks == 0) {
+      out += SCAN_BLOCK;
+      text += SCAN_BLOCK;
+      continue;
+    }
+    auto kept = static_cast<std::size_t>(std::countr_zero(marks));
+    out += kept;
+    text += kept + 1;
+  }
+  for (; text != end; ++text) {
+    if (*text != '\r') *out++ = *text;
+  }
+  return out;
+}
+
+// The text already buffered loses its CRs too: the banner, put before the
+// options chose the line ends.
+void use_line_feed_ends(TextStream& stream) {
+  stream.line_feed_ends = true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < stream.size; ++i) {
+    if (stream.buffer[i] != '\r') stream.buffer[kept++] = stream.buffer[i];
+  }
+  stream.size = kept;
+}
+
 bool flush_text(TextStream& stream) {
   if (!stream.is_open || !stream.writing) return !stream.failed;
   if (stream.size > 0) {
@@ -341,8 +377,36 @@ static void finish_put(TextStream& stream) {
   if (stream.flush_each) flush_text(stream);
 }
 
+// The room copy_without_crs() needs for a copy of length bytes.
+static constexpr std::size_t crless_text_room(std::size_t length) {
+  return length + SCAN_BLOCK;
+}
+
+// Writes the length bytes at text through COPY, in pieces that fit an empty
+// buffer even when each one needs all the ROOM it may.
+template <char* (*COPY)(char*, const char*, std::size_t),
+          std::size_t (*ROOM)(std::size_t)>
+static void put_copies(TextStream& stream, const char* text,
+                       std::size_t length) {
+  constexpr std::size_t PIECE = (TEXT_BUFFER_SIZE - ROOM(0)) / 2;
+  while (length > 0) {
+    std::size_t part = length < PIECE ? length : PIECE;
+    if (sizeof stream.buffer - stream.size < ROOM(part)) flush_text(stream);
+    char* out = stream.buffer + stream.size;
+    stream.size += static_cast<std::size_t>(COPY(out, text, part) - out);
+    text += part;
+    length -= part;
+  }
+  finish_put(stream);
+}
+
+// A stream with LF line ends writes all text less its CRs: the CR LF of the
+// text put in DOS form, and of no other, become LF alone.
 void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
   if (!takes_output(stream)) return;
+  if (stream.line_feed_ends) {
+    return put_copies<copy_without_crs, crless_text_room>(stream, text, length);
+  }
   while (length > 0) {
     if (stream.size == sizeof stream.buffer) flush_text(stream);
     std::size_t room = sizeof stream.buffer - stream.size;
@@ -357,20 +421,10 @@ void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
 
 void put_text(TextStream& stream, const char* text, std::size_t length) {
   if (!takes_output(stream)) return;
-  // Pieces that fit an empty buffer even when they are all line feeds.
-  constexpr std::size_t PIECE = (TEXT_BUFFER_SIZE - dos_text_room(0)) / 2;
-  while (length > 0) {
-    std::size_t part = length < PIECE ? length : PIECE;
-    if (sizeof stream.buffer - stream.size < dos_text_room(part)) {
-      flush_text(stream);
-    }
-    char* out = stream.buffer + stream.size;
-    stream.size +=
-        static_cast<std::size_t>(copy_as_dos_text(out, text, part) - out);
-    text += part;
-    length -= part;
+  if (stream.line_feed_ends) {
+    return put_copies<copy_without_crs, crless_text_room>(stream, text, length);
   }
-  finish_put(stream);
+  put_copies<copy_as_dos_text, dos_text_room>(stream, text, length);
 }
 
 void put_text(TextStream& stream, const char* text) {

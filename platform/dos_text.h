@@ -24,8 +24,9 @@ constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 constexpr std::size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
 
 // A buffered DOS text file, for reading or for writing, never both.
-// Writing turns each '\n' into CR LF. Reading drops every CR and stops at
-// Ctrl-Z. failed is sticky: the first failing system call sets it.
+// Writing turns each '\n' into CR LF (LF alone after use_line_feed_ends()).
+// Reading drops every CR and stops at Ctrl-Z. failed is sticky: the first
+// failing system call sets it.
 // The members are the stream's own; use the functions below.
 //
 // Every member starts as zero, so that a static stream, buffer and all, lies
@@ -39,6 +40,8 @@ struct TextStream {
                             // or the stream is closed or for writing.
   bool failed = false;      // A read or write failed; never cleared.
   bool flush_each = false;  // Writes go out at once (a terminal).
+  // Writing: lines end with LF alone, every CR dropped.
+  bool line_feed_ends = false;
   // Reading: nothing read yet, so a byte-order mark may come.
   bool at_start = false;
   // Reading: a Ctrl-Z ended the input, and bytes stood after it, lost.
@@ -167,6 +170,13 @@ void put_char(TextStream& stream, char c);
 
 // Writes value in decimal digits: no sign, no leading zeros.
 void put_number(TextStream& stream, std::uint64_t value);
+
+// Makes the output stream end its lines as the system does, with LF alone:
+// every CR of the text put from now on, and of the text still buffered, is
+// dropped, and '\n' is written as it is. The text put must then hold no CR
+// but those of its line ends in DOS form, as text read by a stream does.
+// Set once, after opening; the stream keeps it until it is opened again.
+void use_line_feed_ends(TextStream& stream);
 
 // Hands the buffered output to the file or memory target. Returns false
 // when the stream has failed, now or earlier.

@@ -38,6 +38,7 @@ void clear_record(ArticleRecord& record) {
   record.month[0] = '\0';
   record.losses = 0;
   record.second_author_line = 0;
+  record.taken_tags = 0;
 }
 
 }  // namespace refmill

@@ -8,11 +8,17 @@ namespace refmill {
 
 // One input line of a multi-line field.
 constexpr std::size_t SLOT_WIDTH = 512;
-// Slots of authors, title, keywords and address: 9 lines and the empty slot
-// that ends the field.
+// Slots of authors and title: 9 lines and the empty slot that ends the
+// field.
 constexpr std::size_t FIELD_SLOTS = 10;
-// Slots of abstract: 73 lines and the ending empty slot.
-constexpr std::size_t ABSTRACT_SLOTS = 74;
+// Slots of keywords, address and abstract: room for the 400 lines that -M
+// keeps and the ending empty slot. Without -M the reader keeps the lines it
+// always kept, 9 of keywords and address and 73 of abstract, and leaves the
+// rest of the slots untouched, so they cost no memory.
+constexpr std::size_t LONG_FIELD_SLOTS = 401;
+constexpr std::size_t SHORT_FIELD_LINES = FIELD_SLOTS - 1;
+constexpr std::size_t ABSTRACT_LINES = 73;
+constexpr std::size_t MODERN_FIELD_LINES = LONG_FIELD_SLOTS - 1;
 // source and journal: a joined source of up to 511 characters, with room.
 constexpr std::size_t SOURCE_WIDTH = 520;
 // pages, volume and year: at most 19 characters each.
@@ -24,6 +30,26 @@ constexpr std::size_t FIRST_AUTHOR_SPAN = 64;
 constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
 // key: a citation key of at most 95 characters and its zero.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
+
+// The tags of the fields a record takes, but "Author", in the order of
+// their warnings: a FieldTag bit for each in a TagSet.
+enum class FieldTag : unsigned {
+  title,
+  source,
+  pages,
+  document,
+  keywords,
+  abstract,
+  address,
+  doi,
+  issn,
+  count,
+};
+constexpr std::size_t FIELD_TAG_COUNT = static_cast<std::size_t>(FieldTag::count);
+using TagSet = std::uint16_t;
+constexpr TagSet tag_bit(FieldTag tag) {
+  return static_cast<TagSet>(1u << static_cast<unsigned>(tag));
+}
 
 // month: a BibTeX month macro, "jan" to "dec", and its zero.
 constexpr std::size_t MONTH_WIDTH = 4;
@@ -57,6 +83,17 @@ enum class Loss : unsigned {
   // A second "Author" line: two records run together, the second one's
   // authors lost (second_author_line tells where).
   second_author,
+  // Fields given before the "Author" line: kept under -M
+  // (fields_before_author, from early_line on), dropped otherwise (one
+  // warning for each tag of early_tags, at its line in tag_lines).
+  fields_before_author,
+  dropped_before_author,
+  // A field given twice, the later kept: each tag of repeated_tags, the
+  // later one's line in repeat_lines.
+  given_twice,
+  // The export ends inside a line that starts a field, dropped
+  // (cut_line).
+  last_line_cut,
   // -e wrote a brace without a partner as a command.
   author_braces,
   title_braces,
@@ -91,10 +128,10 @@ struct ArticleRecord {
   char pages[NUMBER_WIDTH];
   char volume[NUMBER_WIDTH];
   char year[NUMBER_WIDTH];
-  char keywords[FIELD_SLOTS][SLOT_WIDTH];
+  char keywords[LONG_FIELD_SLOTS][SLOT_WIDTH];
   char document[SLOT_WIDTH];
-  char address[FIELD_SLOTS][SLOT_WIDTH];
-  char abstract[ABSTRACT_SLOTS][SLOT_WIDTH];
+  char address[LONG_FIELD_SLOTS][SLOT_WIDTH];
+  char abstract[LONG_FIELD_SLOTS][SLOT_WIDTH];
   // For the citation key, which must not depend on the author rewrite's
   // options: while the reader's write_keys is on, the first FIRST_AUTHOR_SPAN
   // characters of the author field as the export writes it (of its first
@@ -115,10 +152,21 @@ struct ArticleRecord {
   // "Author" line in it.
   LossSet losses;
   std::uint64_t second_author_line;
+  // What the warnings of the losses above name: each line and tag set is
+  // set when its loss is noted, and a tag's line with its tag in the set,
+  // and read only then, so that a record clears none of them but the
+  // fields taken.
+  std::uint64_t early_line;
+  std::uint64_t cut_line;
+  TagSet taken_tags;  // The fields taken so far.
+  TagSet early_tags;
+  TagSet repeated_tags;
+  std::uint64_t tag_lines[FIELD_TAG_COUNT];
+  std::uint64_t repeat_lines[FIELD_TAG_COUNT];
 };
 
 // Empties every field of record, journal, pages, volume, year, first_author,
-// key, doi, issn and month included, and its losses, so that no field shows
+// key, doi, issn and month included, its losses and taken_tags, so that no field shows
 // what an earlier article left there. Resets only
 // the first character of each buffer: text ends at its first zero. In a
 // multi-line field that is the first slot and every slot up to the empty

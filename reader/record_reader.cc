@@ -51,50 +51,6 @@ static bool has_record_tag() {
   return is_record_tag(tag, static_cast<std::size_t>(end - tag));
 }
 
-// The lines passed over since the last blank line, while looking for an
-// "Author" line.
-struct PassedBlock {
-  std::uint64_t first_line = 0;  // 0 while the block holds no line.
-  bool record_tag = false;
-  bool malformed = false;
-  Loss fault = Loss::no_author_line;  // The first malformed line's rule.
-};
-
-// Ends a block passed over: a record lost when it held a record's tag.
-static void end_block(const PassedBlock& block, DroppedRecordReport report) {
-  if (block.record_tag && report != nullptr) {
-    report(block.first_line, block.fault);
-  }
-}
-
-// Reads up to the next well-formed "Author" line. Returns false, with
-// bad_line set, when the input ends first; a last line without a line feed
-// arrives together with the end and is not looked at. Each block of lines
-// passed over that held a record's tag is reported as a record dropped.
-static bool find_author_line(DroppedRecordReport report) {
-  PassedBlock block;
-  for (;;) {
-    bad_line = false;
-    read_next_line();
-    if (input_stream.at_end || line_state.blank_line) {
-      end_block(block, report);
-      if (input_stream.at_end) {
-        bad_line = true;
-        return false;
-      }
-      block = PassedBlock{};
-      continue;
-    }
-    if (block.first_line == 0) block.first_line = line_state.line_number;
-    if (!bad_line && has_tag("Author")) return true;
-    if (bad_line && !block.malformed) {
-      block.malformed = true;
-      block.fault = line_state.bad_line_loss;
-    }
-    block.record_tag = block.record_tag || has_record_tag();
-  }
-}
-
 // Stores the current line's value and those of the continuation lines after
 // it in slots, one line a slot, and leaves the reader on the line that ended
 // the field (a tagged line, or one without a value: a blank line, the end of
@@ -135,48 +91,42 @@ static bool read_field_lines(char (*slots)[SLOT_WIDTH],
 }
 
 // The take_ functions take the current line, and what belongs to it, into
-// the record and leave the reader on the line after it. They return true:
-// the line is taken.
+// the record and leave the reader on the line after it.
 
-// Takes a multi-line field when wanted, returning wanted; lines beyond its
-// capacity are noted as cut, a loss of record.
-template <std::size_t N>
-static bool take_lines(ArticleRecord& record, char (&slots)[N][SLOT_WIDTH],
-                       bool wanted, Loss cut) {
-  if (wanted && !read_field_lines(slots, N)) record.losses |= loss_bit(cut);
-  return wanted;
+// Takes a multi-line field into its first slot_count slots; lines beyond
+// them are noted as cut, a loss of record.
+static void take_lines(ArticleRecord& record, char (*slots)[SLOT_WIDTH],
+                       std::size_t slot_count, Loss cut) {
+  if (!read_field_lines(slots, slot_count)) record.losses |= loss_bit(cut);
 }
 
 // Takes a one-line field into value, noting cut when it does not fit.
 template <std::size_t N>
-static bool take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
+static void take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
   if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
   read_next_line();
-  return true;
 }
 
 // A DOI line's value always fits its field.
-static bool take_doi(ArticleRecord& record) {
+static void take_doi(ArticleRecord& record) {
   static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
   copy_text(record.doi, line_state.line_value, line_state.line_value_length);
   read_next_line();
-  return true;
 }
 
-static bool take_pages(ArticleRecord& record, bool first_page_only) {
+static void take_pages(ArticleRecord& record, bool first_page_only) {
   take_value(record, record.pages, Loss::pages_length);
-  if (!first_page_only) return true;
+  if (!first_page_only) return;
   char* dash = std::strchr(record.pages, '-');
   if (dash != nullptr) *dash = '\0';
-  return true;
 }
 
 // The continuation lines of a source are pieces of one text, split wherever
 // the export's line width ran out: they are joined with nothing between.
 // What goes beyond MAX_SOURCE_LENGTH is dropped.
-static bool take_source(ArticleRecord& record, bool modern_fields) {
+static void take_source(ArticleRecord& record, bool modern_fields) {
   // The first piece always fits whole.
   std::size_t length = line_state.line_value_length;
   copy_text(record.source, line_state.line_value, length);
@@ -194,91 +144,247 @@ static bool take_source(ArticleRecord& record, bool modern_fields) {
   record.source[length] = '\0';
   if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
   if (modern_fields) copy_text(record.month, source_month(record.source));
-  return true;
 }
 
 // A second "Author" line: the blank line that should have ended the record
 // before it held spaces. It is passed over like any other line; only noted.
-static bool note_second_author(ArticleRecord& record) {
+static void note_second_author(ArticleRecord& record) {
   if ((record.losses & loss_bit(Loss::second_author)) == 0) {
     record.losses |= loss_bit(Loss::second_author);
     record.second_author_line = line_state.line_number;
   }
-  return false;
 }
 
-static bool take_document(ArticleRecord& record) {
+static void take_document(ArticleRecord& record) {
   copy_text(record.document, line_state.line_value, line_state.line_value_length);
   uppercase_in_place(record.document);
   read_next_line();
-  return true;
 }
 
-// Takes the current line by its tag. Returns false, having read nothing,
-// when the tag is none of a field to capture. The tags differ in their first
-// letter but for "Abstract", "Address" and "Author", and for "Document" and
-// "DOI".
-static bool take_tagged_field(const ReaderOptions& options,
-                              ArticleRecord& record) {
+// The field tag of the current line; FieldTag::count for any other line,
+// "Author" included. The tags differ in their first letter but for
+// "Abstract" and "Address", and for "Document" and "DOI".
+static inline FieldTag field_tag() {
   switch (line_state.line_buffer[0]) {
     case 'A':
-      if (has_tag("Abstract")) {
-        return take_lines(record, record.abstract, options.write_abstract,
-                          Loss::abstract_lines);
-      }
-      if (has_tag("Author")) return note_second_author(record);
-      return has_tag("Address") &&
-             take_lines(record, record.address, options.write_address,
-                        Loss::address_lines);
+      if (has_tag("Abstract")) return FieldTag::abstract;
+      return has_tag("Address") ? FieldTag::address : FieldTag::count;
     case 'D':
-      if (has_tag("DOI")) return options.modern_fields && take_doi(record);
-      return has_tag("Document") && take_document(record);
+      if (has_tag("DOI")) return FieldTag::doi;
+      return has_tag("Document") ? FieldTag::document : FieldTag::count;
     case 'I':
-      return has_tag("ISSN") && options.modern_fields &&
-             take_value(record, record.issn, Loss::issn_length);
+      return has_tag("ISSN") ? FieldTag::issn : FieldTag::count;
     case 'K':
-      return has_tag("KeyWords+") &&
-             take_lines(record, record.keywords, options.write_keywords,
-                        Loss::keyword_lines);
+      return has_tag("KeyWords+") ? FieldTag::keywords : FieldTag::count;
     case 'P':
-      return has_tag("Page(s)") && take_pages(record, options.first_page_only);
+      return has_tag("Page(s)") ? FieldTag::pages : FieldTag::count;
     case 'S':
-      return has_tag("Source") && take_source(record, options.modern_fields);
+      return has_tag("Source") ? FieldTag::source : FieldTag::count;
     case 'T':
-      return has_tag("Title") &&
-             take_lines(record, record.title, true, Loss::title_lines);
+      return has_tag("Title") ? FieldTag::title : FieldTag::count;
     default:
-      return false;
+      return FieldTag::count;
   }
 }
 
-// The line starts of the tags that take_tagged_field() may take or note
-// under the options: every other line is passed over, unless it is
-// malformed or odd in a way that wants the look of read_line().
+static bool is_author_line() {
+  return line_state.line_buffer[0] == 'A' && has_tag("Author");
+}
+
 RecordReader make_record_reader(const ReaderOptions& options) {
-  RecordReader reader{options, {}, 0};
+  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1, {}, 0};
   auto add = [&reader](std::string_view tag) {
     reader.stops[reader.stop_count++] = line_start_of(tag);
   };
-  for (std::string_view tag :
-       {"Author", "Title", "Source", "Page(s)", "Document"}) {
-    add(tag);
-  }
-  if (options.write_keywords) add("KeyWords+");
-  if (options.write_abstract) add("Abstract");
-  if (options.write_address) add("Address");
+  auto want = [&](FieldTag tag, std::string_view name) {
+    reader.wanted |= tag_bit(tag);
+    add(name);
+  };
+  add("Author");
+  want(FieldTag::title, "Title");
+  want(FieldTag::source, "Source");
+  want(FieldTag::pages, "Page(s)");
+  want(FieldTag::document, "Document");
+  if (options.write_keywords) want(FieldTag::keywords, "KeyWords+");
+  if (options.write_abstract) want(FieldTag::abstract, "Abstract");
+  if (options.write_address) want(FieldTag::address, "Address");
   if (options.modern_fields) {
-    add("DOI");
-    add("ISSN");
+    want(FieldTag::doi, "DOI");
+    want(FieldTag::issn, "ISSN");
+    reader.long_slots = LONG_FIELD_SLOTS;
+    reader.abstract_slots = LONG_FIELD_SLOTS;
   }
   return reader;
 }
 
+// The tag of the current line when it starts a field that the options
+// take; FieldTag::count otherwise.
+static inline FieldTag wanted_tag(const RecordReader& reader) {
+  FieldTag tag = field_tag();
+  if (tag != FieldTag::count && (reader.wanted & tag_bit(tag)) == 0) {
+    return FieldTag::count;
+  }
+  return tag;
+}
+
+// Notes loss in record. Returns true when it is new there: the line or the
+// tag set that goes with it is then to be set.
+static bool note_loss(ArticleRecord& record, Loss loss) {
+  if ((record.losses & loss_bit(loss)) != 0) return false;
+  record.losses |= loss_bit(loss);
+  return true;
+}
+
+// A field met again in the record: the later replaces the earlier, which is
+// noted, with the line of the first repeat.
+static void note_taken(ArticleRecord& record, FieldTag tag) {
+  TagSet bit = tag_bit(tag);
+  if ((record.taken_tags & bit) != 0) {
+    if (note_loss(record, Loss::given_twice)) record.repeated_tags = 0;
+    if ((record.repeated_tags & bit) == 0) {
+      record.repeated_tags |= bit;
+      record.repeat_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+    }
+  }
+  record.taken_tags |= bit;
+}
+
+// Takes the field that the current line starts, tag, and what belongs to it,
+// and leaves the reader on the line after it.
+static inline void take_tagged_field(ArticleRecord& record, const RecordReader& reader,
+                              FieldTag tag) {
+  note_taken(record, tag);
+  switch (tag) {
+    case FieldTag::title:
+      return take_lines(record, record.title, FIELD_SLOTS, Loss::title_lines);
+    case FieldTag::source:
+      return take_source(record, reader.options.modern_fields);
+    case FieldTag::pages:
+      return take_pages(record, reader.options.first_page_only);
+    case FieldTag::document:
+      return take_document(record);
+    case FieldTag::keywords:
+      return take_lines(record, record.keywords, reader.long_slots,
+                        Loss::keyword_lines);
+    case FieldTag::abstract:
+      return take_lines(record, record.abstract, reader.abstract_slots,
+                        Loss::abstract_lines);
+    case FieldTag::address:
+      return take_lines(record, record.address, reader.long_slots,
+                        Loss::address_lines);
+    case FieldTag::doi:
+      return take_doi(record);
+    case FieldTag::issn:
+      return take_value(record, record.issn, Loss::issn_length);
+    case FieldTag::count:
+      return;
+  }
+}
+
 // A field the options do not ask for is passed over with its continuation
 // lines, and so are the fields after it that are not asked for either.
-static void take_field(const RecordReader& reader, ArticleRecord& record) {
-  if (take_tagged_field(reader.options, record)) return;
+static void take_field(ArticleRecord& record, const RecordReader& reader) {
+  FieldTag tag = wanted_tag(reader);
+  if (tag != FieldTag::count) return take_tagged_field(record, reader, tag);
+  if (is_author_line()) note_second_author(record);
   pass_over_lines(reader.stops, reader.stop_count);
+}
+
+// The lines passed over since the last blank line, while looking for an
+// "Author" line.
+struct PassedBlock {
+  std::uint64_t first_line = 0;  // 0 while the block holds no line.
+  bool record_tag = false;
+  bool malformed = false;
+  Loss fault = Loss::no_author_line;  // The first malformed line's rule.
+};
+
+// Ends a block passed over: a record lost when it held a record's tag.
+static void end_block(const PassedBlock& block, DroppedRecordReport report) {
+  if (block.record_tag && report != nullptr) {
+    report(block.first_line, block.fault);
+  }
+}
+
+// Under -M the fields before the "Author" line are the record's: they are
+// taken as they come, and from the first of them on bad_line stays set, so
+// that a malformed line among them drops the record as one after the
+// "Author" line does. Otherwise each wanted tag among them is noted, with its first line,
+// as dropped, and every line is looked at on its own.
+static void take_early_field(ArticleRecord& record, const RecordReader& reader) {
+  FieldTag tag = bad_line ? FieldTag::count : wanted_tag(reader);
+  bool modern = reader.options.modern_fields;
+  if (tag != FieldTag::count && modern) {
+    if (note_loss(record, Loss::fields_before_author)) {
+      record.early_line = line_state.line_number;
+    }
+    return take_tagged_field(record, reader, tag);
+  }
+  if (tag != FieldTag::count) {
+    if (note_loss(record, Loss::dropped_before_author)) record.early_tags = 0;
+    if ((record.early_tags & tag_bit(tag)) == 0) {
+      record.early_tags |= tag_bit(tag);
+      record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
+    }
+  }
+  // A malformed line before the block's first field, such as the header
+  // of an export that has no blank line after it, drops nothing.
+  if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
+    bad_line = false;
+  }
+  read_next_line();
+}
+
+// Reads up to the next well-formed "Author" line, taking or noting the
+// fields of its block before it. Returns false, with bad_line set, when the
+// input ends first, or when a block whose fields -M took ends without one. A last line without a line feed arrives together with
+// the end: an "Author" line is kept under -M, and noted as cut otherwise.
+// Each block of lines passed over that held a record's tag is reported as
+// a record dropped.
+static bool find_author_line(ArticleRecord& record, const RecordReader& reader) {
+  PassedBlock block;
+  bad_line = false;
+  read_next_line();
+  for (;;) {
+    if (bad_line && !block.malformed) {
+      block.malformed = true;
+      block.fault = line_state.bad_line_loss;
+    }
+    bool at_end = input_stream.at_end;
+    if (at_end && !line_state.blank_line && !bad_line && is_author_line()) {
+      if (reader.options.modern_fields) break;
+      note_loss(record, Loss::last_line_cut);
+      record.cut_line = line_state.line_number;
+    }
+    if (at_end || line_state.blank_line) {
+      end_block(block, reader.options.report_dropped_record);
+      if (at_end) {
+        // No record: what its fields before lost is no loss.
+        record.losses &= loss_bit(Loss::last_line_cut);
+        bad_line = true;
+        return false;
+      }
+      // Under -M the fields of a block without an "Author" line were taken:
+      // they are dropped with it, as a record that the next read begins
+      // afresh.
+      bool took_fields =
+          (record.losses & loss_bit(Loss::fields_before_author)) != 0;
+      record.losses = 0;
+      if (took_fields) {
+        bad_line = true;
+        return false;
+      }
+      block = PassedBlock{};
+      bad_line = false;
+      read_next_line();
+      continue;
+    }
+    if (block.first_line == 0) block.first_line = line_state.line_number;
+    if ((!bad_line || reader.options.modern_fields) && is_author_line()) break;
+    block.record_tag = block.record_tag || has_record_tag();
+    take_early_field(record, reader);
+  }
+  return true;
 }
 
 // Keeps the start of the author lines as the export writes them, before
@@ -296,28 +402,37 @@ static void keep_first_author(ArticleRecord& record) {
   record.first_author[FIRST_AUTHOR_SPAN] = '\0';
 }
 
-// Reads the record's lines after its author lines.
-static void take_fields(const RecordReader& reader, ArticleRecord& record) {
+// Reads the record's lines after its author lines. The end of the input is
+// tested only after a field has been taken: a last line without a line feed
+// is kept when it continues that field. When it would start a new one, it
+// is taken under -M, and noted as cut otherwise.
+static void take_fields(ArticleRecord& record, const RecordReader& reader) {
   if (line_state.blank_line) return;
-  // The end of the input is tested only after a field has been taken: a last
-  // line without a line feed is kept when it continues that field, and not
-  // looked at when it would start a new one.
   for (;;) {
-    take_field(reader, record);
-    if (input_stream.at_end || line_state.blank_line) return;
+    take_field(record, reader);
+    if (line_state.blank_line) return;
+    if (input_stream.at_end && !reader.options.modern_fields) {
+      if (wanted_tag(reader) != FieldTag::count || is_author_line()) {
+        record.losses |= loss_bit(Loss::last_line_cut);
+        record.cut_line = line_state.line_number;
+      }
+      return;
+    }
   }
 }
 
 void read_record(const RecordReader& reader, ArticleRecord& record) {
   const ReaderOptions& options = reader.options;
-  if (!find_author_line(options.report_dropped_record)) return;
+  if (!find_author_line(record, reader)) return;
   record.first_line = line_state.line_number;
-  take_lines(record, record.authors, true, Loss::author_lines);
+  take_lines(record, record.authors, FIELD_SLOTS, Loss::author_lines);
   if (options.write_keys) keep_first_author(record);
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
-  if (!options.modern_fields) rewrite_authors(record.authors, options.author_form);
-  take_fields(reader, record);
+  if (!options.modern_fields) {
+    rewrite_authors(record.authors, options.author_form);
+  }
+  take_fields(record, reader);
   if (bad_line) record.losses |= loss_bit(line_state.bad_line_loss);
 }
 

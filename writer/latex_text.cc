@@ -313,7 +313,7 @@ void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, TextForm form) {
   begin_field(field, form);
   field.slots = slots;
-  if (slot_count > ABSTRACT_SLOTS) slot_count = ABSTRACT_SLOTS;
+  if (slot_count > LONG_FIELD_SLOTS) slot_count = LONG_FIELD_SLOTS;
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i > 0 && slots[i][0] == '\0') break;
     add_line(field, slots[i], SLOT_WIDTH);

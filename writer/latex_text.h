@@ -66,22 +66,22 @@ constexpr std::size_t latex_text_room(std::size_t length) {
 
 // Bytes a scanned field holds at most, all its lines together; a longer
 // field is cut there.
-constexpr std::size_t LATEX_FIELD_BYTES = ABSTRACT_SLOTS * SLOT_WIDTH;
+constexpr std::size_t LATEX_FIELD_BYTES = LONG_FIELD_SLOTS * SLOT_WIDTH;
 
 // A place in the field: its offset from the field's first byte.
-using Place = std::uint16_t;
-static_assert(LATEX_FIELD_BYTES <= 0xFFFF, "a place fits 16 bits");
+using Place = std::uint32_t;
+static_assert(LATEX_FIELD_BYTES <= 0xFFFFFFFF, "a place fits 32 bits");
 
 // The field last scanned and what the scan found in it: the scratch space
-// of the writing, owned by the record loop (115 KB, too much for a stack).
+// of the writing, owned by the record loop (1 MB, too much for a stack).
 struct LatexField {
   const char (*slots)[SLOT_WIDTH];  // A multi-line field's.
-  const char* lines[ABSTRACT_SLOTS];
-  Place start[ABSTRACT_SLOTS + 1];  // Line i is start[i] to start[i + 1].
+  const char* lines[LONG_FIELD_SLOTS];
+  Place start[LONG_FIELD_SLOTS + 1];  // Line i is start[i] to start[i + 1].
   // The first byte of a line that is not copied as it stands.
-  std::uint16_t first_special[ABSTRACT_SLOTS];
-  bool has_pairing[ABSTRACT_SLOTS];  // A "$" or a brace in the line.
-  bool starts_in_math[ABSTRACT_SLOTS];
+  std::uint16_t first_special[LONG_FIELD_SLOTS];
+  bool has_pairing[LONG_FIELD_SLOTS];  // A "$" or a brace in the line.
+  bool starts_in_math[LONG_FIELD_SLOTS];
   std::size_t line_count;
   bool any_special;  // A line whose text is not plain to its end.
   TextForm form;
@@ -96,7 +96,7 @@ struct LatexField {
 
 // Scans a multi-line field into field: its first slot and the further
 // slots up to the first empty one after it, at most slot_count and at most
-// ABSTRACT_SLOTS of them. The slots are read again by put_latex_line(), so
+// LONG_FIELD_SLOTS of them. The slots are read again by put_latex_line(), so
 // they must stay as they are until the field has been written. Never fails.
 void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, TextForm form);

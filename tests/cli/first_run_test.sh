@@ -46,6 +46,12 @@ expect_stderr() {
   compare "standard error" "$work/expected" "$err"
 }
 
+# The same for a run under -M, whose messages end their lines with LF.
+expect_lf() {
+  printf '%s' "$2" >"$work/expected"
+  compare "standard $1" "$work/expected" "$([ "$1" = output ] && echo "$out" || echo "$err")"
+}
+
 # expect_untouched: out.bib is as it was, and no file was made.
 expect_untouched() {
   expect_text out.bib "$OLD"
@@ -69,7 +75,11 @@ while IFS='|' read -r words stdin message; do
   status=$?
   [ "$status" = 1 ] || fault "$words: status $status, expected 1"
   message=${message//\$P/$refmill:}
-  expect_stdout "$BANNER${message//\\n/$'\n'}"$'\n'
+  if [[ $words == *M* ]]; then
+    expect_lf output "$BANNER${message//\\n/$'\n'}"$'\n'
+  else
+    expect_stdout "$BANNER${message//\\n/$'\n'}"$'\n'
+  fi
   expect_untouched
 done <<EOF
 --modern in.ccod out.bib||refmill: unknown option --modern$UNKNOWN
@@ -103,15 +113,15 @@ compare out.bib "$data/records.bib" out.bib
 crlf "$OLD" >out.bib
 run -x -M -? in.ccod out.bib
 expect_status 1
-expect_stdout "$BANNER$refmill: illegal option -- x"$'\n'"$usage"$'\n'
+expect_lf output "$BANNER$refmill: illegal option -- x"$'\n'"$usage"$'\n'
 run -M -?
 expect_status 1
 expect_stdout ""
-expect_stderr "$BANNER$usage"$'\n'
+expect_lf error "$BANNER$usage"$'\n'
 run -M -f
 expect_status 1
 expect_stdout ""
-expect_stderr "$BANNER$refmill: option -f requires an argument"$'\n'"refmill: unknown option -f$UNKNOWN"$'\n'
+expect_lf error "$BANNER$refmill: option -f requires an argument"$'\n'"refmill: unknown option -f$UNKNOWN"$'\n'
 expect_untouched
 end
 
@@ -193,7 +203,7 @@ cp in.ccod before.ccod
 "$refmill" -M in.ccod >>in.ccod 2>"$err"
 status=$?
 expect_status 1
-expect_stderr "$BANNER"$'Input and output file are the same.\n'
+expect_lf error "$BANNER"$'Input and output file are the same.\n'
 compare in.ccod before.ccod in.ccod
 end
 
@@ -289,12 +299,12 @@ end
 # after the line end that opens every entry, with no line end after "}".
 begin "the README's picture"
 { fenced_block ccod; echo; } | sed 's/$/\r/' >picture.ccod
-{ echo; fenced_block bibtex; } | sed 's/$/\r/' | head -c -2 >expected.bib
+{ echo; fenced_block bibtex; } | head -c -1 >expected.bib
 [ "$(wc -l <picture.ccod)" -gt 1 ] || fault "no ccod block in the README"
 run -M picture.ccod -
 expect_status 0
 compare "the entry of the picture" expected.bib "$out"
-expect_stderr "$BANNER"$'Items proceeded: 1\n'
+expect_lf error "$BANNER"$'Items proceeded: 1\n'
 end
 
 # Show that --help is refmill's own: status 0, nothing on standard error,

@@ -30,7 +30,10 @@ check() {
   if [ $status -ne 0 ]; then
     echo "FAIL $name: exit status $status"; failed=$((failed + 1)); return
   fi
-  if ! grep -q -a "^Items proceeded: $count"$'\r'"\$" "$stdout"; then
+  # -M ends its lines with LF, the original options with CR LF.
+  local end=$'\r'
+  [[ " $* " == *" -M "* ]] && end=
+  if ! grep -q -a "^Items proceeded: $count$end\$" "$stdout"; then
     echo "FAIL $name: expected \"Items proceeded: $count\", got:"; od -c "$stdout" | tail -5
     failed=$((failed + 1)); return
   fi

@@ -38,7 +38,7 @@ DONE_P=$'Items proceeded: 2\n'
 # becomes the working directory; $out and $err are the case's files for
 # standard output and standard error, $err empty.
 begin() {
-  case_name=$1 case_failed=0 case_skipped=
+  case_name=$1 case_failed=0 case_skipped= run_modern=
   number=$((number + 1))
   dir=$work/$number
   out=$work/$number.stdout err=$work/$number.stderr
@@ -66,9 +66,14 @@ compare() {
   if [ -e "$3" ]; then echo "   actual:"; show "$3"; else echo "   actual: no file"; fi
 }
 
-# expect_stdout TEXT: standard output ($out) is TEXT with CR LF line ends.
+# expect_stdout TEXT: standard output ($out) is TEXT with CR LF line ends,
+# LF after a run() under -M.
 expect_stdout() {
-  crlf "$1" >"$work/expected"
+  if [ -n "$run_modern" ]; then
+    printf '%s' "$1" >"$work/expected"
+  else
+    crlf "$1" >"$work/expected"
+  fi
   compare "standard output" "$work/expected" "$out"
 }
 
@@ -95,6 +100,11 @@ skip() { case_skipped=$1; }
 # run ARG...: refmill with standard input from /dev/null, standard output to
 # $out and standard error to $err; status in $status.
 run() {
+  local word
+  run_modern=
+  for word in "$@"; do
+    [[ $word == -[!-]* && $word == *M* ]] && run_modern=1
+  done
   "$refmill" "$@" </dev/null >"$out" 2>"$err"
   status=$?
 }

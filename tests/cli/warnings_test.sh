@@ -3,7 +3,9 @@
 # a record loses, with LINE the line of the export where the record starts,
 # and none for the export's header or the empty pass at its end; that -K
 # keeps them, and the entries, in the order of the input; that -M warns the
-# same; that without -w nothing is said; and that the count of
+# same, and names fields before the Author line (kept by -M, dropped
+# otherwise), fields given twice and a cut last line; that without -w nothing
+# is said; and that the count of
 # items stays as it is.
 #
 # Usage: warnings_test.sh REFMILL DATA_DIR EXAMPLES_DIR
@@ -111,6 +113,7 @@ in.ccod:$start_long_values: pages cut at 19 characters
 in.ccod:$start_long_volume: volume cut at 19 characters
 in.ccod:$start_braces: braces mended in the title
 in.ccod:$start_run_together: second Author line at line $((start_run_together + 3)): two records run together
+in.ccod:$((start_run_together + 4)): Title given twice, the later kept
 in.ccod:$start_short: record dropped: line shorter than 11 characters
 in.ccod:$ctrl_z_line: bytes after Ctrl-Z left unread"
 
@@ -159,7 +162,9 @@ end
 begin_case "Show that -M warns of the same losses, the dropped records first"
 "$refmill" -M -k -a -d in.ccod out.bib >"$out" 2>"$err"
 got=$(warnings "$out" | grep -v ": journal word " | sort)
-want=$(echo "$expected" | sort)
+# -M keeps 400 lines of keywords, address and abstract.
+want=$(echo "$expected" | grep -v -e 'keywords cut' -e 'address cut' \
+  -e 'abstract cut' | sort)
 [ "$got" = "$want" ] || {
   fault "warnings with -M differ:"
   diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
@@ -170,6 +175,96 @@ begin_case "Show that an export without losses gives no warning under -M"
 "$refmill" -M -k -a -d "$examples/sample.ccod" out.bib >"$out" 2>"$err"
 [ -z "$(warnings "$out" | grep -v 'author cut at 9 lines')" ] ||
   fault "warnings for the sample: $(warnings "$out")"
+end
+
+# Fields before the Author line, fields given twice, a cut last line.
+printf '%s\r\n' 'CCoD search export (ASCII, Full, Full + Abstract)' \
+  ' Records   4' '' \
+  ' Title     Early title' ' Language  English' ' Abstract  Early abstract' \
+  ' Source    J EXAMPLE PHYS 5:1 (1999)' ' Author    KL Moran' \
+  ' Page(s)   12' '' \
+  ' Author    A Aa' ' Source    J EX 5:1 (1999)' ' DOI       10.1/a' \
+  ' Source    J EX 6:2 (2000)' ' DOI       10.1/b' ' Abstract  One' \
+  ' Abstract  Two' '' \
+  ' Title     Early' $'\tSource    J EX 5:1 (1999)' ' Author    B Bb' '' \
+  ' Author    C Cc' ' Title     Last' >"$work/early.ccod"
+printf ' Page(s)   12' >>"$work/early.ccod"
+# The same records with the fields after their Author lines: what -M makes
+# of the first one.
+printf '%s\r\n' ' Author    KL Moran' ' Title     Early title' \
+  ' Language  English' ' Abstract  Early abstract' \
+  ' Source    J EXAMPLE PHYS 5:1 (1999)' ' Page(s)   12' '' >"$work/after.ccod"
+
+begin_case "Show that without -M the fields before the Author line are dropped and named, the output as before"
+cp "$work/early.ccod" in.ccod
+"$refmill" -w -a in.ccod out.bib >"$out" 2>"$err"
+want="in.ccod:4: Title before the Author line dropped
+in.ccod:7: Source before the Author line dropped
+in.ccod:6: Abstract before the Author line dropped
+in.ccod:14: Source given twice, the later kept
+in.ccod:17: Abstract given twice, the later kept
+in.ccod:19: Title before the Author line dropped
+in.ccod:25: last line has no line end"
+got=$(warnings "$out")
+[ "$got" = "$want" ] || {
+  fault "warnings differ:"
+  diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+}
+"$refmill" -a in.ccod plain.bib >/dev/null 2>&1
+compare "the entries with -w and without" plain.bib out.bib
+# Phys. Rev. with -t writes no title: no title is lost.
+"$refmill" -w -P -t in.ccod out.tex >"$out" 2>"$err"
+got=$(warnings "$out" | grep 'before the Author')
+[ "$got" = "in.ccod:7: Source before the Author line dropped" ] ||
+  fault "-P -t warns: $got"
+end
+
+begin_case "Show that -M writes the fields before the Author line in their place and names the losses"
+cp "$work/early.ccod" in.ccod
+"$refmill" -w -M -a in.ccod out.bib >"$out" 2>"$err"
+sed -i '/: journal word /d' "$out"
+want="in.ccod:4: fields before the Author line
+in.ccod:14: Source given twice, the later kept
+in.ccod:17: Abstract given twice, the later kept
+in.ccod:15: DOI given twice, the later kept
+in.ccod:21: record dropped: tab in column 1"
+got=$(warnings "$out")
+[ "$got" = "$want" ] || {
+  fault "warnings differ:"
+  diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+}
+"$refmill" -M -a "$work/after.ccod" after.bib >/dev/null 2>&1
+head -c "$(wc -c <after.bib)" out.bib >first.bib
+compare "the first entry, as with its fields after the Author line" \
+  after.bib first.bib
+grep -q 'pages=12' out.bib || fault "the cut last line is not kept"
+# -M ends every line with LF, the messages' too; the original options keep
+# CR LF in both.
+! grep -q $'\r' out.bib "$out" || fault "a CR under -M"
+"$refmill" -w -a in.ccod crlf.bib >crlf.out 2>&1
+for file in crlf.out crlf.bib; do
+  [ "$(grep -c $'\r$' $file)" = "$(tr -cd '\n' <$file | wc -c)" ] ||
+    fault "a line of $file ends without CR LF"
+done
+end
+
+begin_case "Show that -M keeps 400 lines of keywords, address and abstract, and warns of the 401st"
+{
+  printf '%s\r\n' ' Author    KL Moran'
+  for tag in 'KeyWords+' 'Address  ' 'Abstract '; do
+    printf ' %s first\r\n' "$tag"
+    for ((i = 2; i <= 401; i++)); do printf '           line %d\r\n' $i; done
+  done
+  printf '\r\n'
+} >in.ccod
+"$refmill" -M -k -a -d in.ccod out.bib >"$out" 2>"$err"
+want="in.ccod:1: keywords cut at 400 lines
+in.ccod:1: address cut at 400 lines
+in.ccod:1: abstract cut at 400 lines"
+got=$(warnings "$out")
+[ "$got" = "$want" ] || fault "warnings: $got"
+[ "$(grep -c 'line 400}' out.bib)" = 3 ] || fault "a 400th line lost"
+! grep -q 'line 401' out.bib || fault "a 401st line kept"
 end
 
 report_cases

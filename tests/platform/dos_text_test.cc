@@ -567,6 +567,42 @@ TEST_F(DosTextTest, DosTextGoesOutAsItStands) {
   EXPECT_EQ(expected.size(), stream_.memory_size);
 }
 
+// With LF line ends every CR goes, whichever way the text was put, across
+// buffer boundaries, the text buffered before the mode was chosen included;
+// a stream opened again writes CR LF.
+TEST_F(DosTextTest, LineFeedEndsDropEveryCarriageReturn) {
+  std::unique_ptr<char[]> target(new char[4 * TEXT_BUFFER_SIZE]);
+  open_text_output_memory(stream_, target.get(), 4 * TEXT_BUFFER_SIZE);
+  put_text(stream_, "banner\n");
+  use_line_feed_ends(stream_);
+  std::string expected = "banner\n";
+  // The buffer is then full but for one byte: the CR LF of the literal
+  // straddles the first flush.
+  std::string spaces = repeated(' ', TEXT_BUFFER_SIZE - 9);
+  put_dos_text(stream_, spaces.data(), spaces.size());
+  expected += spaces;
+  static constexpr DosLiteral LITERAL{"\nfield={x},\n\n"};
+  put_dos_text(stream_, LITERAL.text, LITERAL.length);
+  expected += "\nfield={x},\n\n";
+  std::string lines;
+  for (int i = 0; lines.size() < 2 * TEXT_BUFFER_SIZE; ++i) {
+    lines += std::to_string(i) + repeated('w', i % 90) + "\n";
+  }
+  put_text(stream_, lines.data(), lines.size());
+  expected += lines;
+  put_char(stream_, 'e');
+  expected += "e";
+  EXPECT_TRUE(ends_inside_line(stream_));
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_TRUE(expected == std::string(target.get(), stream_.memory_size))
+      << "the bytes differ";
+
+  open_text_output_memory(stream_, target.get(), 4 * TEXT_BUFFER_SIZE);
+  put_text(stream_, "a\n");
+  EXPECT_TRUE(close_text(stream_));
+  EXPECT_EQ("a\r\n", std::string(target.get(), stream_.memory_size));
+}
+
 TEST_F(DosTextTest, OutputIsCreatedOrEmptied) {
   std::string name = path("target.txt");
   ASSERT_TRUE(open_text_output(stream_, name.c_str()));

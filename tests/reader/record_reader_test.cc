@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 #include "platform/console.h"
@@ -434,6 +435,146 @@ TEST(ReadRecord, KeepsFieldsWithinTheirCapacity) {
        "authors [K.L. Moran]\npages 1234567890123456789\n"},
   };
   expect_records(cases, std::size(cases));
+}
+
+// Under -M the long fields keep 400 lines; without it they keep what they
+// always kept (above), in the same record.
+TEST(ReadRecord, KeepsLongFieldsOf400LinesUnderModernFields) {
+  const struct {
+    const char* tag;
+    std::string (*field)();
+  } fields[] = {
+      {"Abstract  ", [] { return field_lines(record.abstract); }},
+      {"KeyWords+ ", [] { return field_lines(record.keywords); }},
+      {"Address   ", [] { return field_lines(record.address); }},
+  };
+  for (const auto& f : fields) {
+    for (int count : {400, 401}) {
+      reset_options();
+      options.write_keywords = options.write_abstract = true;
+      options.write_address = options.modern_fields = true;
+      open_input(" Author    KL Moran\n" + lines_of(f.tag, count) +
+                 " Page(s)   12\n\n");
+      read_next_record();
+      EXPECT_EQ(slots_of(400), f.field()) << f.tag << count;
+      EXPECT_STREQ("12", record.pages) << f.tag << count;
+      LossSet cut = record.losses & ~loss_bit(Loss::author_lines);
+      EXPECT_EQ(count == 401, cut != 0) << f.tag << count;
+    }
+  }
+}
+
+// The fields of a record and what its losses tell of the new kinds: fields
+// before the "Author" line, fields given twice, a cut last line.
+static std::string describe_tags() {
+  static const char* const NAMES[] = {"Title",    "Source",  "Page(s)",
+                                      "Document", "KeyWords+", "Abstract",
+                                      "Address",  "DOI",     "ISSN"};
+  std::string out = describe_record();
+  if (record.doi[0] != '\0') out += std::string("doi ") + record.doi + "\n";
+  auto tags = [&](const char* what, TagSet set, const std::uint64_t* lines) {
+    for (unsigned t = 0; t < FIELD_TAG_COUNT; ++t) {
+      if ((set & (1u << t)) != 0) {
+        out += std::string(what) + " " + NAMES[t] + "@" +
+               std::to_string(lines[t]) + "\n";
+      }
+    }
+  };
+  if ((record.losses & loss_bit(Loss::fields_before_author)) != 0) {
+    out += "early @" + std::to_string(record.early_line) + "\n";
+  }
+  if ((record.losses & loss_bit(Loss::dropped_before_author)) != 0) {
+    tags("dropped", record.early_tags, record.tag_lines);
+  }
+  if ((record.losses & loss_bit(Loss::given_twice)) != 0) {
+    tags("twice", record.repeated_tags, record.repeat_lines);
+  }
+  if ((record.losses & loss_bit(Loss::last_line_cut)) != 0) {
+    out += "cut @" + std::to_string(record.cut_line) + "\n";
+  }
+  if ((record.losses & DROPPING_LOSSES) != 0) {
+    out += "dropped for " +
+           std::to_string(std::countr_zero(record.losses & DROPPING_LOSSES)) +
+           "\n";
+  }
+  return out;
+}
+
+TEST(ReadRecord, FieldsBeforeTheAuthorLineGivenTwiceAndCutAtTheEnd) {
+  const std::string tab_rule =
+      std::to_string(static_cast<unsigned>(Loss::tab_in_column_1));
+  const struct {
+    const char* name;
+    bool modern;
+    std::string input;
+    std::string expected;  // describe_tags() after one read_record().
+  } cases[] = {
+      {"fields before the Author line", true,
+       " Records   1\n\n Title     Early\n           title\n"
+       " Language  English\n Page(s)   3\n Author    KL Moran\n"
+       " Source    J EX 5:1 (1999)\n\n",
+       "authors [KL Moran]\ntitle [Early][title]\nsource J EX 5:1 (1999)\n"
+       "journal J EX\npages 3\nvolume 5\nyear 1999\nearly @3\n"},
+      {"the same, dropped without -M, each tag named once", false,
+       " Title     Early\n Language  English\n Abstract  Not taken\n"
+       " Title     Again\n Author    KL Moran\n Page(s)   3\n\n",
+       "authors [K.L. Moran]\npages 3\ndropped Title@1\n"},
+
+      {"a malformed line among the fields before drops the record", true,
+       " Title     Early\n\tSource    J EX 5:1 (1999)\n Author    KL Moran\n"
+       "\n",
+       "authors [KL Moran]\ntitle [Early]\nbad\nearly @1\ndropped for " +
+           tab_rule + "\n"},
+      {"a malformed line before the first of them drops nothing", true,
+       "CCoD search export (ASCII, Full)\n Records   1\n Title     Early\n"
+       " Author    KL Moran\n\n",
+       "authors [KL Moran]\ntitle [Early]\nearly @3\n"},
+      {"without -M a malformed line before it drops nothing", false,
+       " Title     Early\n\tSource    J EX 5:1 (1999)\n Author    KL Moran\n"
+       "\n",
+       "authors [K.L. Moran]\ndropped Title@1\n"},
+      {"the later of a field given twice, before and after", true,
+       " Title     Early\n Author    KL Moran\n Title     Late\n"
+       " DOI       10.1/a\n DOI       10.1/b\n Title     Last\n\n",
+       "authors [KL Moran]\ntitle [Last]\ndoi 10.1/b\nearly @1\n"
+       "twice Title@3\ntwice DOI@5\n"},
+      {"a field not taken given twice is no loss", false,
+       " Author    KL Moran\n Abstract  One\n Abstract  Two\n"
+       " Source    J EX 5:1 (1999)\n Source    J EX 6:2 (2000)\n\n",
+       "authors [K.L. Moran]\nsource J EX 6:2 (2000)\njournal J EX\n"
+       "volume 6\nyear 2000\ntwice Source@5\n"},
+      {"a cut last line that starts a field, dropped", false,
+       " Author    KL Moran\n Title     Diffuse\n Page(s)   12",
+       "authors [K.L. Moran]\ntitle [Diffuse]\ncut @3\n"},
+      {"the same, kept under -M", true,
+       " Author    KL Moran\n Title     Diffuse\n Page(s)   12",
+       "authors [KL Moran]\ntitle [Diffuse]\npages 12\n"},
+      {"a cut last line of a field not taken is no loss", false,
+       " Author    KL Moran\n Title     Diffuse\n Language  English",
+       "authors [K.L. Moran]\ntitle [Diffuse]\n"},
+      {"a cut last Author line, dropped", false,
+       " Title     Lost\n Author    KL Moran",
+       "bad\ncut @2\n"},
+      {"the same, kept under -M", true,
+       " Title     Kept\n Author    KL Moran",
+       "authors [KL Moran]\ntitle [Kept]\nearly @1\n"},
+  };
+  for (const auto& c : cases) {
+    reset_options();
+    options.modern_fields = c.modern;
+    open_input(c.input);
+    read_next_record();
+    EXPECT_EQ(c.expected, describe_tags()) << c.name;
+  }
+  // A block of fields without an Author line is dropped, and no part of the
+  // record after it.
+  options.modern_fields = true;
+  open_input(" Title     Lost\n Page(s)   9\n\n Author    KL Moran\n\n");
+  read_next_record();
+  EXPECT_TRUE(bad_line);
+  EXPECT_EQ(0u, record.losses);
+  read_next_record();
+  EXPECT_EQ("authors [KL Moran]\n", describe_tags());
 }
 
 // With -p the pages end at their first dash, wherever the copy of the

@@ -314,7 +314,7 @@ TEST(WriteBibtexEntry, WritesALongLatexSafeLineWhole) {
 std::string fill_longest_abstract() {
   fill_example_record();
   std::string lines;
-  for (std::size_t i = 0; i + 1 < ABSTRACT_SLOTS; ++i) {
+  for (std::size_t i = 0; i < ABSTRACT_LINES; ++i) {
     std::string line(SLOT_WIDTH - 1, static_cast<char>('a' + i % 26));
     copy_text(record.abstract[i], line.c_str());
     lines += (i == 0 ? "" : "\r\n            ") + line;

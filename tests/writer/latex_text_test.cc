@@ -281,7 +281,7 @@ TEST(LatexText, CopiesAPlainLineAsTheFormSeesIt) {
 
 std::vector<std::string> converted_field(const std::vector<std::string>& lines,
                                          TextForm form) {
-  static char slots[ABSTRACT_SLOTS][SLOT_WIDTH];
+  static char slots[LONG_FIELD_SLOTS][SLOT_WIDTH];
   for (std::size_t i = 0; i < lines.size(); ++i) {
     copy_text(slots[i], lines[i].c_str());
   }
