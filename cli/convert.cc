@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include "cli/known_articles.h"
 #include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
@@ -231,6 +232,7 @@ ReaderOptions reader_options() {
   options.first_page_only = settings.first_page_only;
   options.write_keys = settings.write_keys;
   options.modern_fields = settings.modern_fields;
+  options.find_duplicates = settings.find_duplicates;
   options.author_form = {settings.dot_initials, settings.commas_to_and};
   options.report_dropped_record =
       settings.warn ? warn_of_dropped_record : nullptr;
@@ -248,8 +250,19 @@ std::uint64_t convert_records() {
     clear_record(record);
     read_record(reader, record);
     if (is_dropped(record)) continue;
+    // The base key tells the article too: it is made once for both.
+    std::size_t base_length = 0;
+    if (settings.write_keys || settings.find_duplicates) {
+      base_length = make_base_key(record, record.key);
+    }
+    if (settings.find_duplicates &&
+        is_known_article(record, {record.key, base_length})) {
+      continue;
+    }
     ++item_count;
-    if (settings.write_keys) assign_citation_key(key_set, record);
+    if (settings.write_keys) {
+      make_key_unique(key_set, record.key, base_length, record.first_line);
+    }
     write_record(record);
   }
   warn_of_input_end();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/convert.h"
+#include "cli/known_articles.h"
 #include "cli/option_scanner.h"
 #include "cli/settings.h"
 #include "platform/console.h"
@@ -101,7 +102,7 @@ static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
     "\"@ARTICLE{\" after which you write the label of each article.\n";
 
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwj:";
+static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwj:A:D";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it is let out. A message
@@ -248,8 +249,19 @@ static void apply_options(int argc, char** argv) {
         break;
       case '?':
         print_usage();
+      case 'A':
+        if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
+          fatal("Too many bibliographies given with -A.\n");
+        }
+        settings.bibliography_names[settings.bibliography_count++] =
+            option_argument;
+        settings.find_duplicates = true;
+        break;
       case 'B':
         settings.output_format = 'B';
+        break;
+      case 'D':
+        settings.find_duplicates = true;
         break;
       case 'K':
         settings.write_keys = true;
@@ -357,6 +369,9 @@ static void refuse_same_file(char** argv) {
                                : identify_file(output);
     same = input.regular && is_same_file(input, written);
   }
+  // An output that is a bibliography of -A would lose it; standard output
+  // appended to it (>>) adds to it, as meant.
+  if (!is_standard_stream(output)) same = same || is_bibliography(output);
   if (same) fatal("Input and output file are the same.\n");
 }
 
@@ -535,6 +550,7 @@ static void open_streams(int argc, char** argv) {
   refuse_same_file(argv);
   refuse_export_as_output();
   load_journal_tables(argc, argv);
+  if (!load_bibliographies()) end_run(1);
   open_output();
 }
 
@@ -567,6 +583,12 @@ static void check_streams(char** argv) {
 static void print_summary(std::uint64_t item_count) {
   put_text(standard_output, "Items proceeded: ");
   put_number(standard_output, item_count);
+  if (settings.find_duplicates) {
+    put_text(standard_output, " (");
+    put_number(standard_output, duplicate_count);
+    put_text(standard_output, duplicate_count == 1 ? " duplicate left out)"
+                                                   : " duplicates left out)");
+  }
   put_char(standard_output, '\n');
   if (settings.output_format == 'B' && !settings.write_keys) {
     put_text(standard_output, BIBTEX_HINT);

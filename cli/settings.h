@@ -20,6 +20,11 @@ struct Settings {
   bool utf8_text = false;           // -u: text in UTF-8.
   bool modern_fields = false;       // -M: names, fields and types for today.
   bool warn = false;                // -w: a warning for each loss of data.
+  bool find_duplicates = false;     // -D, -A: articles written once only.
+  // -A: the bibliographies whose articles count as written, in order.
+  static constexpr int MAX_BIBLIOGRAPHIES = 64;
+  const char* bibliography_names[MAX_BIBLIOGRAPHIES] = {};
+  int bibliography_count = 0;
   int input_arg_index = -1;         // argv index of the input file name.
   int output_arg_index = -1;        // argv index of the output file; -1: none.
   const char* input_name = "-";     // The input file as named, for warnings.

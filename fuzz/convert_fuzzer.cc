@@ -24,7 +24,8 @@
 // first wrote: from memory both times, or, with byte 1 bit 2, from a file the
 // second time, through the stream's refills, which memory input never needs.
 // A third run adds -K: it must write the same records with a key in each,
-// of small letters, digits and a hyphen only, no key twice.
+// of small letters, digits and a hyphen only, no key twice. Then -M, and
+// -M -D, which leaves out only records it counts.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@
 #include <string>
 
 #include "cli/convert.h"
+#include "cli/known_articles.h"
 #include "cli/option_scanner.h"
 #include "cli/settings.h"
 #include "platform/code_page.h"
@@ -70,6 +72,7 @@ char first_output[SINK_SIZE];
 char second_output[SINK_SIZE];
 char keyed_output[SINK_SIZE];
 char modern_output[SINK_SIZE];
+char unique_output[SINK_SIZE];
 char message_sink[4096];
 
 struct Run {
@@ -354,6 +357,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const char* opening = settings.output_format == 'B' ? "@" : "\\bibitem{";
     check(check_lines(modern_output, modern.size, opening) == modern.item_count,
           "-M: entries written != records counted");
+  }
+
+  // -M -D: every record is written or left out as a duplicate; with none
+  // left out the output is that of -M.
+  settings.find_duplicates = true;
+  reset_citation_keys();
+  reset_known_articles();
+  Run unique = convert(text, text_size, false, unique_output, SINK_SIZE);
+  check(unique.item_count + duplicate_count == modern.item_count,
+        "-D: records written and left out != records read");
+  if (unique.complete && modern.complete) {
+    const char* opening = settings.output_format == 'B' ? "@" : "\\bibitem{";
+    check(check_lines(unique_output, unique.size, opening) == unique.item_count,
+          "-D: entries written != records counted");
+    check(duplicate_count != 0 ||
+              (unique.size == modern.size &&
+               std::memcmp(unique_output, modern_output, modern.size) == 0),
+          "-D changed the output with no record left out");
   }
   return 0;
 }

@@ -208,8 +208,10 @@ RecordReader make_record_reader(const ReaderOptions& options) {
   if (options.write_keywords) want(FieldTag::keywords, "KeyWords+");
   if (options.write_abstract) want(FieldTag::abstract, "Abstract");
   if (options.write_address) want(FieldTag::address, "Address");
-  if (options.modern_fields) {
+  if (options.modern_fields || options.find_duplicates) {
     want(FieldTag::doi, "DOI");
+  }
+  if (options.modern_fields) {
     want(FieldTag::issn, "ISSN");
     reader.long_slots = LONG_FIELD_SLOTS;
     reader.abstract_slots = LONG_FIELD_SLOTS;
@@ -426,7 +428,9 @@ void read_record(const RecordReader& reader, ArticleRecord& record) {
   if (!find_author_line(record, reader)) return;
   record.first_line = line_state.line_number;
   take_lines(record, record.authors, FIELD_SLOTS, Loss::author_lines);
-  if (options.write_keys) keep_first_author(record);
+  if (options.write_keys || options.find_duplicates) {
+    keep_first_author(record);
+  }
   // The modern form of the names is made from the lines as the export
   // writes them, by the writer.
   if (!options.modern_fields) {

@@ -29,6 +29,8 @@ struct ReaderOptions {
   bool write_keys = false;       // first_author is kept, for the key.
   bool modern_fields = false;    // "DOI", "ISSN" and the month are taken,
                                  // and the authors left as read.
+  bool find_duplicates = false;  // "DOI" and first_author are taken, to
+                                 // tell one article from another.
   AuthorForm author_form;        // The rewrite of the authors otherwise.
   DroppedRecordReport report_dropped_record = nullptr;
 };
@@ -54,9 +56,9 @@ RecordReader make_record_reader(const ReaderOptions& options);
 // then a malformed line among them drops the record; otherwise they are
 // lost, and each wanted tag among them is noted with its first line in
 // tag_lines. Then captures the author lines (9 kept), keeps the start of
-// them as read in first_author while write_keys is on, and rewrites them in
-// author_form (not while modern_fields is on: the writers make the modern
-// form of the lines as read), then takes the record's lines up to the blank
+// them as read in first_author while write_keys or find_duplicates is on,
+// and rewrites them in author_form (not while modern_fields is on: the
+// writers make the modern form of the lines as read), then takes the record's lines up to the blank
 // line that ends it or the end of the input: "Page(s)" (cut at its first
 // "-" while first_page_only is on, and to 19 characters), "Source" (its
 // continuation lines joined with nothing between, at most MAX_SOURCE_LENGTH
@@ -64,8 +66,8 @@ RecordReader make_record_reader(const ReaderOptions& options);
 // "Title" (9 lines), and "KeyWords+", "Address" (9 lines, 400 while
 // modern_fields is on) and "Abstract" (73 lines, 400) while write_keywords,
 // write_address and write_abstract are on, "DOI" and "ISSN" while
-// modern_fields is on, which also takes the source's month. The options are
-// those of reader. Of a field given twice the later is kept, and the first
+// modern_fields is on, which also takes the source's month, and "DOI" while
+// find_duplicates is on. The options are those of reader. Of a field given twice the later is kept, and the first
 // repeat's line noted in repeat_lines. Every other line is passed over, a
 // second "Author" line among them, which is noted. A last line without a
 // line feed is kept when it continues a field; one that starts a field or is

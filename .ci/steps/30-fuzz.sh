@@ -14,7 +14,7 @@ export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 rm -rf build-fuzz
 CXX=clang++ cmake -S . -B build-fuzz -DREFMILL_FUZZ=ON -DREFMILL_TESTS=OFF
-cmake --build build-fuzz -j"$(nproc)" --target convert_fuzzer option_fuzzer
+cmake --build build-fuzz -j"$(nproc)" --target convert_fuzzer option_fuzzer bib_fuzzer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,4 +59,5 @@ failed=0
 # 72 KB sample is run whole from the committed corpus.
 fuzz_target convert_fuzzer fuzz/corpus/convert fuzz/convert.dict -max_len=8192 || failed=1
 fuzz_target option_fuzzer fuzz/corpus/options fuzz/options.dict -max_len=1024 || failed=1
+fuzz_target bib_fuzzer fuzz/corpus/bib fuzz/bib.dict -max_len=8192 || failed=1
 exit "$failed"

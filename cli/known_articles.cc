@@ -1,0 +1,130 @@
+#include "cli/known_articles.h"
+
+#include "cli/convert.h"
+#include "cli/settings.h"
+#include "platform/console.h"
+#include "platform/system.h"
+#include "reader/bib_reader.h"
+#include "writer/article_set.h"
+#include "writer/citation_key.h"
+
+namespace refmill {
+
+std::uint64_t duplicate_count = 0;
+
+static constinit std::uint32_t loading_file = 0;
+static constinit bool out_of_memory = false;
+static constinit bool keys_full = false;
+
+static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
+  // A key past the key set's room could be made again: refused, not risked.
+  if (settings.write_keys &&
+      !reserve_citation_key(entry.key, entry.key_length)) {
+    keys_full = true;
+  }
+  if (!entry.counted) return;
+  static ArticleIdentity identity;
+  char key[CITATION_KEY_WIDTH];
+  identify_article(article, {key, make_base_key(article, key)}, identity);
+  ArticleMatch ignored;
+  if (find_or_add_article(identity, {loading_file, entry.line}, ignored) ==
+      ArticleLookup::out_of_memory) {
+    out_of_memory = true;
+  }
+}
+
+static void report_out_of_memory() {
+  put_text(standard_output, "Out of memory for the articles seen\n");
+}
+
+bool load_bibliographies() {
+  for (int i = 0; i < settings.bibliography_count; ++i) {
+    const char* name = settings.bibliography_names[i];
+    loading_file = static_cast<std::uint32_t>(i + 1);
+    BibResult result = read_bibliography(name, take_entry);
+    if (result.status == BibStatus::cannot_open) {
+      put_text(standard_output, "Cannot open bibliography ");
+      put_text(standard_output, name);
+      put_char(standard_output, '\n');
+      return false;
+    }
+    if (result.status == BibStatus::unbalanced) {
+      put_text(standard_output, name);
+      put_char(standard_output, ':');
+      put_number(standard_output, result.line);
+      put_text(standard_output, ": unbalanced braces in entry ");
+      put_text(standard_output, result.key);
+      put_char(standard_output, '\n');
+      return false;
+    }
+    if (keys_full) {
+      put_text(standard_output, "Too many citation keys in the bibliographies\n");
+      return false;
+    }
+    if (out_of_memory) {
+      report_out_of_memory();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_bibliography(const char* path) {
+  FileIdentity file = identify_file(path);
+  for (int i = 0; i < settings.bibliography_count; ++i) {
+    if (is_same_file(file, identify_file(settings.bibliography_names[i]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+static void warn_of_duplicate(const ArticleRecord& record,
+                              const ArticleIdentity& identity,
+                              const ArticleOrigin& origin, bool by_doi) {
+  put_text(standard_output, settings.input_name);
+  put_char(standard_output, ':');
+  put_number(standard_output, record.first_line);
+  put_text(standard_output, ": duplicate of ");
+  put_text(standard_output, origin.file == 0
+                                ? settings.input_name
+                                : settings.bibliography_names[origin.file - 1]);
+  put_char(standard_output, ':');
+  put_number(standard_output, origin.line);
+  if (by_doi) {
+    put_text(standard_output, " (doi ");
+    put_text(standard_output, identity.doi);
+    put_text(standard_output, ")\n");
+  } else {
+    put_text(standard_output,
+             " (first author, year, volume, page and title word)\n");
+  }
+}
+
+bool is_known_article(const ArticleRecord& record,
+                      std::string_view base_key) {
+  static ArticleIdentity identity;
+  identify_article(record, base_key, identity);
+  ArticleMatch match;
+  ArticleLookup lookup =
+      find_or_add_article(identity, {0, record.first_line}, match);
+  if (lookup == ArticleLookup::out_of_memory && !out_of_memory) {
+    // Written twice is better than stopped: the record stays.
+    report_out_of_memory();
+    out_of_memory = true;
+  }
+  if (lookup != ArticleLookup::found) return false;
+  ++duplicate_count;
+  if (settings.warn) {
+    warn_of_duplicate(record, identity, match.origin, match.by_doi);
+  }
+  return true;
+}
+
+void reset_known_articles() {
+  reset_article_set();
+  duplicate_count = 0;
+  out_of_memory = keys_full = false;
+}
+
+}  // namespace refmill

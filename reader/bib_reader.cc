@@ -1,0 +1,564 @@
+#include "reader/bib_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/dos_text.h"
+#include "reader/text.h"
+
+namespace refmill {
+
+// The file is read a line at a time; a longer line comes in pieces.
+constexpr std::size_t BIB_LINE_SIZE = 4096;
+
+static constinit TextStream bib_stream;
+static char bib_line[BIB_LINE_SIZE + 2];
+static constinit std::size_t line_length = 0;
+static constinit std::size_t line_at = 0;
+static constinit bool line_ended = false;
+static constinit std::uint64_t line_count = 0;
+
+// The byte at the reading place, a line end for the end of each line, or
+// -1 at the end of the file.
+static int peek_byte() {
+  if (line_at < line_length) return static_cast<unsigned char>(bib_line[line_at]);
+  if (bib_stream.at_end) return -1;
+  if (line_ended || line_count == 0) ++line_count;
+  line_length = read_text_line(bib_stream, bib_line, BIB_LINE_SIZE);
+  line_at = 0;
+  line_ended = line_length < BIB_LINE_SIZE;
+  if (line_length == 0 && bib_stream.at_end) return -1;
+  if (line_ended) bib_line[line_length++] = '\n';
+  return static_cast<unsigned char>(bib_line[0]);
+}
+
+static int take_byte() {
+  int c = peek_byte();
+  if (c >= 0) ++line_at;
+  return c;
+}
+
+static bool is_bib_white(int c) { return c >= 0 && is_white(static_cast<char>(c)); }
+
+static int skip_white() {
+  while (is_bib_white(peek_byte())) take_byte();
+  return peek_byte();
+}
+
+// Characters of field, type and macro names.
+static bool is_name_byte(int c) {
+  return c > ' ' && std::strchr("\"#%'(),={}", c) == nullptr;
+}
+
+// A value being read: kept in text when wanted, white space runs made one
+// space, or only passed over.
+struct Value {
+  char* text = nullptr;
+  std::size_t capacity = 0;
+  std::size_t length = 0;
+  bool white = false;
+};
+
+static void add_byte(Value& value, int c) {
+  if (value.text == nullptr) return;
+  if (is_bib_white(c)) {
+    value.white = value.length > 0;
+    return;
+  }
+  if (value.white && value.length + 1 < value.capacity) {
+    value.text[value.length++] = ' ';
+  }
+  value.white = false;
+  if (value.length + 1 < value.capacity) {
+    value.text[value.length++] = static_cast<char>(c);
+  }
+}
+
+static void end_value(Value& value) {
+  if (value.text != nullptr) value.text[value.length] = '\0';
+}
+
+// How a part of an entry ended: read, a syntax error (the entry ends), or
+// the end of the file inside it.
+enum class Parse { ok, syntax, open };
+
+// Macros of @string in a table on the heap, names in lower case: a file
+// holds a few hundred at most; past MACRO_SLOTS / 2 more are not kept.
+constexpr std::size_t MACRO_SLOTS = 4096;
+constexpr std::size_t MACRO_VALUE_SIZE = 1024;
+constexpr std::size_t NAME_SIZE = 64;
+struct Macro {
+  char name[NAME_SIZE];
+  char* value;
+};
+static constinit Macro* macros = nullptr;
+static constinit std::size_t macro_count = 0;
+
+static Macro& macro_of(const char* name) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char* c = name; *c != '\0'; ++c) {
+    hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211u;
+  }
+  std::size_t slot = hash % MACRO_SLOTS;
+  while (macros[slot].value != nullptr &&
+         std::strcmp(macros[slot].name, name) != 0) {
+    slot = (slot + 1) % MACRO_SLOTS;
+  }
+  return macros[slot];
+}
+
+static void free_macros() {
+  if (macros == nullptr) return;
+  for (std::size_t i = 0; i < MACRO_SLOTS; ++i) std::free(macros[i].value);
+  std::free(macros);
+  macros = nullptr;
+  macro_count = 0;
+}
+
+static void define_macro(const char* name, const char* value) {
+  if (macros == nullptr) {
+    macros = static_cast<Macro*>(std::calloc(MACRO_SLOTS, sizeof *macros));
+    if (macros == nullptr) return;
+  }
+  Macro& macro = macro_of(name);
+  if (macro.value == nullptr) {
+    if (2 * macro_count >= MACRO_SLOTS) return;
+    macro.value = static_cast<char*>(std::malloc(MACRO_VALUE_SIZE));
+    if (macro.value == nullptr) return;
+    ++macro_count;
+    copy_text(macro.name, name);
+  }
+  std::strcpy(macro.value, value);
+}
+
+// The value of a macro, "" for one not defined (bibtex warns of it and
+// reads on).
+static const char* macro_value(const char* name) {
+  if (macros == nullptr) return "";
+  const Macro& macro = macro_of(name);
+  return macro.value != nullptr ? macro.value : "";
+}
+
+// Reads a name into out (cut to fit), in lower case. Returns its length.
+static std::size_t read_name(char (&out)[NAME_SIZE]) {
+  std::size_t length = 0;
+  while (is_name_byte(peek_byte())) {
+    char c = ascii_lower(static_cast<char>(take_byte()));
+    if (length + 1 < NAME_SIZE) out[length++] = c;
+  }
+  out[length] = '\0';
+  return length;
+}
+
+// After the opening brace: up to the brace that closes it.
+static Parse read_braced(Value& value) {
+  for (int depth = 1;;) {
+    int c = take_byte();
+    if (c < 0) return Parse::open;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth == 0) return Parse::ok;
+    add_byte(value, c);
+  }
+}
+
+// After the opening quote: up to the quote outside braces. A closing brace
+// without its opening one is an error to bibtex.
+static Parse read_quoted(Value& value) {
+  for (int depth = 0;;) {
+    int c = take_byte();
+    if (c < 0) return Parse::open;
+    if (c == '"' && depth == 0) return Parse::ok;
+    if (c == '{') ++depth;
+    if (c == '}' && depth-- == 0) return Parse::syntax;
+    add_byte(value, c);
+  }
+}
+
+// A value: its parts joined by "#".
+static Parse read_value(Value& value) {
+  for (;;) {
+    int c = skip_white();
+    Parse parse = Parse::ok;
+    if (c < 0) return Parse::open;
+    if (c == '{' || c == '"') {
+      take_byte();
+      parse = c == '{' ? read_braced(value) : read_quoted(value);
+    } else if (is_name_byte(c)) {
+      char name[NAME_SIZE];
+      read_name(name);
+      const char* text = is_all_digits(name) ? name : macro_value(name);
+      for (; *text != '\0'; ++text) add_byte(value, *text);
+    } else {
+      return Parse::syntax;
+    }
+    if (parse != Parse::ok) return parse;
+    c = skip_white();
+    if (c < 0) return Parse::open;
+    if (c != '#') return Parse::ok;
+    take_byte();
+  }
+}
+
+// The fields kept of an entry, and their room.
+enum { DOI, URL, YEAR, DATE, VOLUME, PAGES, AUTHOR, TITLE, FIELD_COUNT };
+static constexpr std::string_view FIELD_NAMES[FIELD_COUNT] = {
+    "doi", "url", "year", "date", "volume", "pages", "author", "title"};
+constexpr std::size_t FIELD_SIZE = 2048;
+static char field_texts[FIELD_COUNT][FIELD_SIZE];
+static char key_text[CITATION_KEY_WIDTH];
+static constinit ArticleRecord article{};
+
+static Parse expect_byte(int wanted) {
+  int c = skip_white();
+  if (c < 0) return Parse::open;
+  if (c != wanted) return Parse::syntax;
+  take_byte();
+  return Parse::ok;
+}
+
+static Parse read_string_entry(int closer) {
+  char name[NAME_SIZE];
+  skip_white();
+  if (read_name(name) == 0) return Parse::syntax;
+  Parse parse = expect_byte('=');
+  if (parse != Parse::ok) return parse;
+  static char text[MACRO_VALUE_SIZE];
+  Value value{text, sizeof text};
+  parse = read_value(value);
+  end_value(value);
+  if (parse != Parse::ok) return parse;
+  define_macro(name, text);
+  return expect_byte(closer);
+}
+
+// The fields after the key, up to the closing brace or parenthesis.
+static Parse read_fields(int closer) {
+  for (;;) {
+    int c = skip_white();
+    if (c < 0) return Parse::open;
+    if (c == closer) break;
+    if (c != ',') return Parse::syntax;
+    take_byte();
+    c = skip_white();
+    if (c < 0) return Parse::open;
+    if (c == closer) break;
+    char name[NAME_SIZE];
+    if (read_name(name) == 0) return Parse::syntax;
+    Parse parse = expect_byte('=');
+    if (parse != Parse::ok) return parse;
+    Value value;
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+      if (name == FIELD_NAMES[field]) value = {field_texts[field], FIELD_SIZE};
+    }
+    parse = read_value(value);
+    end_value(value);
+    if (parse != Parse::ok) return parse;
+  }
+  take_byte();
+  return Parse::ok;
+}
+
+// Reads the key, up to a comma, white space or the closer. Returns its
+// length, 0 for a key longer than key_text holds: no key -K makes is as long.
+static std::size_t read_key(int closer) {
+  std::size_t length = 0;
+  skip_white();
+  for (int c = peek_byte(); c >= 0 && c != ',' && c != closer && !is_bib_white(c);
+       c = peek_byte()) {
+    take_byte();
+    if (length < sizeof key_text) key_text[length] = static_cast<char>(c);
+    ++length;
+  }
+  if (length >= sizeof key_text) length = 0;
+  key_text[length] = '\0';
+  return length;
+}
+
+// Letter commands and the letters that stand for them in a key.
+static const char* command_letters(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    const char* letters;
+  } LETTERS[] = {{"ss", "ss"}, {"o", "o"},   {"O", "O"},   {"ae", "ae"},
+                 {"AE", "AE"}, {"oe", "oe"}, {"OE", "OE"}, {"aa", "a"},
+                 {"AA", "A"},  {"l", "l"},   {"L", "L"},   {"i", "i"},
+                 {"j", "j"},   {"dh", "d"},  {"DH", "D"},  {"th", "th"},
+                 {"TH", "TH"}};
+  for (const auto& letter : LETTERS) {
+    if (letter.name == name) return letter.letters;
+  }
+  return "";
+}
+
+void put_tex_as_text(const char* text, std::size_t length, char* out,
+                     std::size_t cap) {
+  std::size_t count = 0;
+  auto put = [&](char c) {
+    if (count + 1 < cap) out[count++] = c;
+  };
+  const char* end = text + length;
+  for (const char* at = text; at < end; ++at) {
+    char c = *at;
+    if (c == '{' || c == '}' || c == '$') continue;
+    if (c == '~') c = ' ';
+    if (c != '\\' || at + 1 == end) {
+      put(c);
+      continue;
+    }
+    ++at;
+    if (!is_ascii_letter(*at)) {
+      // Accents of one sign are dropped, escaped signs kept.
+      if (std::strchr("\"'^`~=.", *at) == nullptr) put(*at);
+      continue;
+    }
+    const char* name = at;
+    while (at + 1 < end && is_ascii_letter(at[1])) ++at;
+    std::string_view command(name, static_cast<std::size_t>(at + 1 - name));
+    for (const char* letter = command_letters(command); *letter != '\0';
+         ++letter) {
+      put(*letter);
+    }
+    // A command word takes the spaces after it.
+    while (at + 1 < end && is_white(at[1])) ++at;
+  }
+  out[count] = '\0';
+}
+
+// Whether the word holds initials only: at most three letters, each a
+// capital or a letter beyond ASCII, or a short word ending in a dot.
+static bool is_initials(std::string_view word) {
+  std::size_t letters = 0;
+  bool small = false;
+  for (char c : word) {
+    if (c == '.' || c == '-') continue;
+    ++letters;
+    small = small || !(is_ascii_capital(c) || (c & 0x80) != 0);
+  }
+  if (word.ends_with('.')) return letters <= 3;
+  return !small && letters > 0 && letters <= 3;
+}
+
+// The words of a name at brace depth 0; a braced word stays whole.
+struct NameWords {
+  std::string_view words[64];
+  std::size_t count = 0;
+};
+
+static NameWords split_words(std::string_view name) {
+  NameWords split;
+  std::size_t start = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    char c = i < name.size() ? name[i] : ' ';
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    if ((depth == 0 && is_white(c)) || i == name.size()) {
+      if (i > start && split.count < 64) {
+        split.words[split.count++] = {name.data() + start, i - start};
+      }
+      start = i + 1;
+    }
+  }
+  return split;
+}
+
+// The first letter of a word, its braces and commands passed over, is
+// small: the word is of the von part.
+static bool starts_small(std::string_view word) {
+  char text[64];
+  put_tex_as_text(word.data(), word.size(), text, sizeof text);
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (is_ascii_letter(*c)) return !is_ascii_capital(*c);
+  }
+  return false;
+}
+
+// The surname of a name written "First von Last": the words after the
+// initials, as the export writes them; for given names written out, the
+// von part and the last word, as bibtex takes them.
+static std::string_view surname_of(std::string_view name) {
+  NameWords split = split_words(name);
+  if (split.count == 0) return {};
+  std::size_t first = 0;
+  while (first + 1 < split.count && is_initials(split.words[first])) ++first;
+  if (first == 0) {
+    first = split.count - 1;
+    for (std::size_t i = 0; i + 1 < split.count; ++i) {
+      if (starts_small(split.words[i])) {
+        first = i;
+        break;
+      }
+    }
+  }
+  const char* end = split.words[split.count - 1].data() +
+                    split.words[split.count - 1].size();
+  return {split.words[first].data(),
+          static_cast<std::size_t>(end - split.words[first].data())};
+}
+
+// The first author's name of the author field at text, in the form that
+// the export gives: "A " and the surname for a person.
+static void put_first_author(const char* text) {
+  std::string_view names(text);
+  std::size_t end = names.size();
+  std::size_t comma = names.npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == '{') ++depth;
+    if (names[i] == '}') --depth;
+    if (depth != 0) continue;
+    if (names[i] == ',' && comma == names.npos) comma = i;
+    if (i > 0 && is_white(names[i - 1]) && i + 4 <= names.size() &&
+        ascii_lower(names[i]) == 'a' && ascii_lower(names[i + 1]) == 'n' &&
+        ascii_lower(names[i + 2]) == 'd' &&
+        (i + 3 == names.size() || is_white(names[i + 3]))) {
+      end = i - 1;
+      break;
+    }
+  }
+  std::string_view name(names.data(), end);
+  while (!name.empty() && is_white(name.back())) name.remove_suffix(1);
+  char* out = article.first_author;
+  if (name.size() >= 2 && name.front() == '{' && name.back() == '}' &&
+      split_words(name).count == 1) {
+    put_tex_as_text(name.data(), name.size(), out, FIRST_AUTHOR_SPAN);
+    return;
+  }
+  // "von Last, First", unless the part before the comma starts with
+  // initials: a list of "First Last" names joined by commas, as refmill
+  // writes them without -,.
+  if (comma < end) {
+    std::string_view before(name.data(), comma);
+    NameWords split = split_words(before);
+    if (split.count > 0 && !is_initials(split.words[0])) {
+      out[0] = 'A';
+      out[1] = ' ';
+      put_tex_as_text(before.data(), before.size(), out + 2,
+                      FIRST_AUTHOR_SPAN - 2);
+      return;
+    }
+    name = before;
+  }
+  std::string_view surname = surname_of(name);
+  out[0] = 'A';
+  out[1] = ' ';
+  put_tex_as_text(surname.data(), surname.size(), out + 2,
+                  FIRST_AUTHOR_SPAN - 2);
+}
+
+template <std::size_t N>
+static void put_field_text(char (&out)[N], int field) {
+  put_tex_as_text(field_texts[field], std::strlen(field_texts[field]), out, N);
+}
+
+// The entry's values in article, as BibEntryHandler tells.
+static void fill_article() {
+  const char* doi = field_texts[DOI];
+  if (doi[0] == '\0') {
+    const char* resolver = std::strstr(field_texts[URL], "doi.org/");
+    doi = resolver != nullptr ? resolver + 8 : "";
+  }
+  std::size_t length = 0;
+  for (; *doi != '\0' && length + 1 < sizeof article.doi; ++doi) {
+    if (*doi != '{' && *doi != '}' && *doi != '\\') article.doi[length++] = *doi;
+  }
+  article.doi[length] = '\0';
+  put_field_text(article.year, YEAR);
+  if (article.year[0] == '\0') {
+    copy_text(article.year, field_texts[DATE], 4);
+    if (!is_all_digits(article.year)) article.year[0] = '\0';
+  }
+  put_field_text(article.volume, VOLUME);
+  put_field_text(article.pages, PAGES);
+  put_field_text(article.title[0], TITLE);
+  article.title[1][0] = '\0';
+  put_first_author(field_texts[AUTHOR]);
+}
+
+// The @comment that the reading place stands in, by its opening sign.
+static constinit int comment_depth = 0;
+static constinit int comment_opener = 0;
+
+static Parse read_entry(BibEntry& entry, BibResult& result) {
+  take_byte();
+  char type[NAME_SIZE];
+  skip_white();
+  read_name(type);
+  int opener = skip_white();
+  if (opener != '{' && opener != '(') return Parse::syntax;
+  take_byte();
+  int closer = opener == '{' ? int{'}'} : int{')'};
+  std::string_view kind(type);
+  if (kind == "preamble") {
+    Value ignored;
+    Parse parse = read_value(ignored);
+    return parse != Parse::ok ? parse : expect_byte(closer);
+  }
+  if (kind == "string") return read_string_entry(closer);
+  if (kind == "comment") {
+    if (comment_depth == 0) comment_opener = opener;
+    if (opener == comment_opener) ++comment_depth;
+    return Parse::ok;
+  }
+  entry.key_length = read_key(closer);
+  entry.key = key_text;
+  copy_text(result.key, key_text);
+  for (auto& text : field_texts) text[0] = '\0';
+  return read_fields(closer);
+}
+
+static constinit BibEntryHandler entry_handler = nullptr;
+
+// Reads the file from the reading place to its end.
+static BibResult read_entries() {
+  BibResult result{BibStatus::ok, 0, {}};
+  bool after_percent = false;
+  for (int c = peek_byte(); c >= 0; c = peek_byte()) {
+    if (c != '@') {
+      take_byte();
+      if (c == '%') after_percent = true;
+      if (c == '\n') after_percent = false;
+      if (comment_depth > 0 && c == comment_opener) ++comment_depth;
+      if (comment_depth > 0 && c == (comment_opener == '{' ? '}' : ')')) {
+        --comment_depth;
+      }
+      continue;
+    }
+    BibEntry entry{nullptr, 0, line_count,
+                   !after_percent && comment_depth == 0};
+    result.key[0] = '\0';
+    Parse parse = read_entry(entry, result);
+    if (parse == Parse::open) {
+      result.status = BibStatus::unbalanced;
+      result.line = entry.line;
+      return result;
+    }
+    // @comment's text is read as text between entries, by bibtex too: the
+    // entries inside it are seen by bibtex only.
+    if (entry.key == nullptr) continue;
+    if (parse == Parse::syntax) entry.counted = false;
+    if (entry.counted) fill_article();
+    entry_handler(entry, article);
+    after_percent = false;
+  }
+  return result;
+}
+
+BibResult read_bibliography(const char* path, BibEntryHandler handler) {
+  if (!open_text_input(bib_stream, path)) {
+    return {BibStatus::cannot_open, 0, {}};
+  }
+  entry_handler = handler;
+  line_length = line_at = 0;
+  line_ended = false;
+  line_count = 0;
+  comment_depth = comment_opener = 0;
+  BibResult result = read_entries();
+  if (bib_stream.failed) result.status = BibStatus::cannot_open;
+  close_text(bib_stream);
+  free_macros();
+  return result;
+}
+
+}  // namespace refmill
