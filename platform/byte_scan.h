@@ -283,13 +283,24 @@ inline std::uint64_t mark_span_bytes_below(const char* bytes,
 // bytes, or count when there is none. Reads no byte past them.
 inline std::size_t find_byte_below(const char* bytes, std::size_t count,
                                    unsigned char limit) {
+  // Nearly every text the program scans, a line of an export above all, ends
+  // within 96 bytes: those are tested two blocks at a time, which costs
+  // little more than one, the three steps written out, as the compiler lays
+  // out no loop as well; the rest of a longer text a block at a time.
+  constexpr std::size_t PAIR = 2 * SCAN_BLOCK;
+  auto mark_pair = [&](std::size_t at) {
+    return mark_bytes_below(bytes + at, limit) |
+           mark_bytes_below(bytes + at + SCAN_BLOCK, limit) << SCAN_BLOCK;
+  };
   std::size_t i = 0;
-  // Nearly every text the program scans ends within a span; the rest of a
-  // longer one is scanned a block at a time.
-  if (count >= SCAN_SPAN) {
-    std::uint64_t marks = mark_span_bytes_below(bytes, limit);
-    if (marks != 0) return static_cast<std::size_t>(std::countr_zero(marks));
-    i = SCAN_SPAN;
+  if (count >= 3 * PAIR) {
+    unsigned marks = mark_pair(0);
+    if (marks == 0) marks = mark_pair(i = PAIR);
+    if (marks == 0) marks = mark_pair(i = 2 * PAIR);
+    if (marks != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+    i = 3 * PAIR;
   }
   for (; i + SCAN_BLOCK <= count; i += SCAN_BLOCK) {
     unsigned marks = mark_bytes_below(bytes + i, limit);

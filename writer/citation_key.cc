@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/modern_names.h"
@@ -17,8 +19,9 @@ namespace refmill {
 constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(MAX_NAME_LETTERS + FOLD_ROOM < CITATION_KEY_WIDTH &&
-                  MAX_KEY_LENGTH < CITATION_KEY_WIDTH,
+static_assert(MAX_NAME_LETTERS + FOLD_ROOM + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
+                  MAX_BASE_KEY_LENGTH + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
+                  MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
               "every part is folded within the key, and every key fits");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
@@ -50,6 +53,7 @@ static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 // end beforehand: only the first few words are ever looked at.
 struct Words {
   const char* at;
+  const char* limit;  // The end of the buffer that holds the text.
   char stop;
 };
 
@@ -59,15 +63,42 @@ static bool at_word(Words& words) {
   return *words.at != '\0' && *words.at != words.stop;
 }
 
+// Whether a byte of KEY_BYTES kind ends a word of words.
+static bool ends_word(unsigned char kind, const Words& words) {
+  return kind == BYTE_SPACE || (kind == BYTE_COMMA && words.stop == ',');
+}
+
 // Writes the key letters of the word at words, which at_word() has found,
 // (and its digits "0" to "9" when keep_digits) to out, at most room of
 // them, and moves past the word. Returns the number of letters, 0 for a
-// word without any. The text must be zero-terminated: a letter is decoded a
-// few bytes ahead, which its zero stops.
+// word without any. out must have room for room letters and SCAN_BLOCK
+// bytes more; what it holds after the letters is no part of the word. The
+// text must be zero-terminated: a letter is decoded a few bytes ahead,
+// which its zero stops.
 static std::size_t fold_word(Words& words, bool keep_digits, char* out,
                              std::size_t room) {
-  std::size_t count = 0;
+  static_assert(SCAN_BLOCK <= MAX_WORD_LETTERS, "a word in a block is whole");
   const char* at = words.at;
+  // Nearly every word is ASCII letters (or digits) that end within a block:
+  // the block is copied with bit 5 set in each byte, which makes capitals
+  // small and leaves small letters and digits as they are, and the word is
+  // the letters and digits it starts with.
+  if (words.limit - at > static_cast<std::ptrdiff_t>(SCAN_BLOCK)) {
+    for (std::size_t i = 0; i < SCAN_BLOCK; i += 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, at + i, 8);
+      bytes |= 0x2020202020202020u;
+      std::memcpy(out + i, &bytes, 8);
+    }
+    ByteFlags kept = flag_bytes_between(out, 'a', 'z');
+    if (keep_digits) kept = kept | flag_bytes_between(at, '0', '9');
+    auto length = static_cast<std::size_t>(std::countr_zero(~marks_of(kept)));
+    if (ends_word(KEY_BYTES[static_cast<unsigned char>(at[length])], words)) {
+      words.at = at + length;
+      return length;
+    }
+  }
+  std::size_t count = 0;
   for (;;) {
     unsigned char kind = KEY_BYTES[static_cast<unsigned char>(*at)];
     if (kind >= 'a' || (kind >= '0' && keep_digits)) {
@@ -75,8 +106,7 @@ static std::size_t fold_word(Words& words, bool keep_digits, char* out,
       ++at;
       continue;
     }
-    if (kind == BYTE_SPACE) break;
-    if (kind == BYTE_COMMA && words.stop == ',') break;
+    if (ends_word(kind, words)) break;
     if (kind != BYTE_HIGH) {
       ++at;
       continue;
@@ -92,37 +122,63 @@ static std::size_t fold_word(Words& words, bool keep_digits, char* out,
   return count;
 }
 
-// A word of at most 8 letters as one number, its first letter highest, so
-// that the numbers sort as the words do.
+// A word of at most 8 letters as one number, letter i in bits 8 * i.
 constexpr std::uint64_t pack_word(const char* letters, std::size_t length) {
   std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    packed = packed << 8 |
-             (i < length ? static_cast<unsigned char>(letters[i]) : 0u);
+  for (std::size_t i = 0; i < length; ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(letters[i])} << (8 * i);
   }
   return packed;
 }
 
-static constexpr auto STOP_WORDS = [] {
-  std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    const char* word = TITLE_STOP_WORDS[i];
-    packed[i] = pack_word(word, std::char_traits<char>::length(word));
-  }
-  std::sort(packed.begin(), packed.end());
-  return packed;
-}();
-static_assert(std::all_of(std::begin(TITLE_STOP_WORDS),
-                          std::end(TITLE_STOP_WORDS),
-                          [](const char* word) {
-                            return std::char_traits<char>::length(word) <= 8;
-                          }),
-              "every stop word packs into one number");
+// The stop words in a table that none share a slot of: a perfect hash,
+// its multiplier found when compiling. A word is one look.
+struct StopWordTable {
+  static constexpr unsigned SLOT_BITS = 8;
+  std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
+  std::array<std::uint64_t, std::size_t{1} << SLOT_BITS> slots{};
 
-// Whether the length key letters at letters are one of TITLE_STOP_WORDS.
+  constexpr std::size_t slot_of(std::uint64_t word) const {
+    return static_cast<std::size_t>((word * multiplier) >> (64 - SLOT_BITS));
+  }
+};
+
+static constexpr StopWordTable STOP_WORDS = [] {
+  StopWordTable table;
+  for (;; table.multiplier += 0x5851F42D4C957F2Au) {
+    table.slots = {};
+    bool apart = true;
+    for (const char* word : TITLE_STOP_WORDS) {
+      std::uint64_t packed =
+          pack_word(word, std::char_traits<char>::length(word));
+      std::uint64_t& slot = table.slots[table.slot_of(packed)];
+      apart = apart && slot == 0;
+      slot = packed;
+    }
+    if (apart) return table;
+  }
+}();
+static_assert(
+    std::all_of(std::begin(TITLE_STOP_WORDS), std::end(TITLE_STOP_WORDS),
+                [](const char* word) {
+                  std::size_t length = std::char_traits<char>::length(word);
+                  std::uint64_t packed = pack_word(word, length);
+                  return length <= 8 &&
+                         STOP_WORDS.slots[STOP_WORDS.slot_of(packed)] == packed;
+                }),
+    "every stop word packs into one number and has a slot");
+
+// Whether the length key letters at letters, which has 8 bytes, are one of
+// TITLE_STOP_WORDS.
 static bool is_stop_word(const char* letters, std::size_t length) {
-  return length <= 8 && std::binary_search(STOP_WORDS.begin(), STOP_WORDS.end(),
-                                           pack_word(letters, length));
+  if (length == 0 || length > 8) return false;
+  std::uint64_t word;
+  std::memcpy(&word, letters, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  word &= ~std::uint64_t{0} >> (64 - 8 * length);
+  return STOP_WORDS.slots[STOP_WORDS.slot_of(word)] == word;
 }
 
 // Writes the surname of a person to key and returns its length: every word
@@ -156,11 +212,21 @@ static std::size_t put_corporate_name(Words words, char* key) {
 }
 
 // The surname of the first author, whose name ends at its comma or zero.
-static std::size_t put_surname(const char* name, char* key) {
-  Words words{name, ','};
-  return is_corporate_name(name, std::strcspn(name, ","))
-             ? put_corporate_name(words, key)
-             : put_person_surname(words, key);
+static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
+                               char* key) {
+  static_assert(FIRST_AUTHOR_WIDTH % SCAN_BLOCK == 0, "whole blocks");
+  std::size_t length = 0;
+  while (length < FIRST_AUTHOR_WIDTH) {
+    unsigned ends = marks_of(flag_bytes_equal(name + length, ',', '\0'));
+    if (ends != 0) {
+      length += static_cast<std::size_t>(std::countr_zero(ends));
+      break;
+    }
+    length += SCAN_BLOCK;
+  }
+  Words words{name, name + FIRST_AUTHOR_WIDTH, ','};
+  return is_corporate_name(name, length) ? put_corporate_name(words, key)
+                                         : put_person_surname(words, key);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -180,7 +246,7 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // The first slot is empty when the tagged line has no value; the first
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
-    Words words{title[slot], '\0'};
+    Words words{title[slot], title[slot] + SLOT_WIDTH, '\0'};
     while (at_word(words)) {
       std::size_t letters = fold_word(words, true, out, MAX_WORD_LETTERS);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
@@ -202,32 +268,54 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of a text, a byte at a time (FNV-1a), so that one pass gives the
-// hashes of all its starts: hash_start() after each byte, finish_hash() of
-// that for the text so far. The final mix (MurmurHash3's) spreads them over
-// the bits that place and tag a slot.
-constexpr std::uint64_t HASH_START = 0xCBF29CE484222325u;
-
-static std::uint64_t hash_step(std::uint64_t state, char c) {
-  return (state ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-}
-
-static std::uint64_t finish_hash(std::uint64_t state) {
-  state ^= state >> 33;
-  state *= 0xFF51AFD7ED558CCDu;
-  state ^= state >> 33;
-  state *= 0xC4CEB9FE1A85EC53u;
-  return state ^ state >> 33;
-}
-
-// The hash states of the starts of the length bytes at text: states[i] for
-// the first i bytes, up to states[length].
-static void hash_starts(const char* text, std::size_t length,
-                        std::uint64_t* states) {
-  states[0] = HASH_START;
-  for (std::size_t i = 0; i < length; ++i) {
-    states[i + 1] = hash_step(states[i], text[i]);
+// The hash of a text, eight bytes at a time: the state after its whole
+// words, mixed with the word of the bytes left (zeros when none are left)
+// and a final mix, whose high half places a slot and whose low bits tag it.
+// No key holds a zero, so no two keys share the words hashed. Words are
+// read whole, so a text's buffer must have 8 bytes past it; the keys of a
+// text and of its starts a byte or two shorter share their whole words.
+static std::uint64_t mix(std::uint64_t state, const char* text,
+                         std::size_t count) {
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  // The same hash, and so the same keys, on every machine.
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
   }
+  if (count < 8) word &= (std::uint64_t{1} << (8 * count)) - 1;
+  state = (state ^ word) * 0x9E3779B97F4A7C15u;
+  return state ^ state >> 29;
+}
+
+// The hashes of a key of length bytes and of its starts one and two bytes
+// shorter (those two only when it has the bytes).
+struct KeyHashes {
+  std::uint64_t whole = 0;
+  std::uint64_t less_one = 0;
+  std::uint64_t less_two = 0;
+};
+
+static KeyHashes hash_key(const char* key, std::size_t length) {
+  std::size_t shortest = length >= 2 ? length - 2 : length;
+  std::uint64_t state = 0xCBF29CE484222325u;
+  std::size_t words = 0;
+  for (; 8 * words + 8 <= shortest; ++words)
+    state = mix(state, key + 8 * words, 8);
+  std::uint64_t next = state;
+  if (8 * words + 8 <= length) next = mix(state, key + 8 * words, 8);
+  auto hash = [&](std::size_t count) {
+    std::size_t whole = count / 8;
+    std::uint64_t last =
+        mix(whole == words ? state : next, key + 8 * whole, count % 8);
+    return (last ^ last >> 32) * 0xD6E8FEB86659FD93u;
+  };
+  KeyHashes hashes;
+  hashes.whole = hash(length);
+  if (length >= 2) {
+    hashes.less_one = hash(length - 1);
+    hashes.less_two = hash(length - 2);
+  }
+  return hashes;
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -252,33 +340,30 @@ static std::uint32_t* find_slot(const KeySet& set, std::uint64_t hash) {
   return &set.slots[at];
 }
 
-// The suffixes that the text of hash state state has gone through.
-static std::size_t count_of(const KeySet& set, std::uint64_t state) {
-  return *find_slot(set, finish_hash(state)) & COUNT_MASK;
+// The suffixes that the text of hash hash has gone through.
+static std::size_t count_of(const KeySet& set, std::uint64_t hash) {
+  return *find_slot(set, hash) & COUNT_MASK;
 }
 
 static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Whether a shorter text, the key less its last letter or two, has gone
-// past the suffix that those letters make: it gave the key. states as
-// hash_starts() leaves them for the key.
+// past the suffix that those letters make: it gave the key.
 static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length,
-                                const std::uint64_t* states) {
+                                std::size_t length, const KeyHashes& hashes) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, states[length - 1]) > 1 + last) return true;
+  if (count_of(set, hashes.less_one) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, states[length - 2]) >
+         count_of(set, hashes.less_two) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 // Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  std::uint64_t states[CITATION_KEY_WIDTH + 1];
-  hash_starts(key, length, states);
-  return count_of(set, states[length]) != 0 ||
-         is_taken_by_shorter(set, key, length, states);
+  KeyHashes hashes = hash_key(key, length);
+  return count_of(set, hashes.whole) != 0 ||
+         is_taken_by_shorter(set, key, length, hashes);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -311,37 +396,33 @@ static std::size_t put_decimal(std::uint64_t value, char* out) {
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  std::uint64_t states[CITATION_KEY_WIDTH + 1];
-  hash_starts(key, base_length, states);
-  std::uint64_t base_hash = finish_hash(states[base_length]);
-  std::uint32_t* slot = find_slot(set, base_hash);
+  KeyHashes base = hash_key(key, base_length);
+  std::uint32_t* slot = find_slot(set, base.whole);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
     // The suffixes before the count are taken: by the base key, or by a
-    // shorter one, or reserved.
+    // shorter one, or reserved. The base key itself was found new when its
+    // slot was.
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
-      for (std::size_t i = base_length; i < length; ++i) {
-        states[i + 1] = hash_step(states[i], key[i]);
-      }
-      // The base key itself was found new when its slot was.
-      if ((index != 0 && count_of(set, states[length]) != 0) ||
-          is_taken_by_shorter(set, key, length, states)) {
+      if (index == 0 ? is_taken_by_shorter(set, key, length, base)
+                     : is_taken(set, key, length)) {
         continue;
       }
       if (*slot == 0) ++set.used;
-      *slot = tag_of(base_hash) | static_cast<std::uint32_t>(index + 1);
+      *slot = tag_of(base.whole) | static_cast<std::uint32_t>(index + 1);
       return;
     }
-    if (*slot != 0) *slot = tag_of(base_hash) | SUFFIX_COUNT;
+    if (*slot != 0) *slot = tag_of(base.whole) | SUFFIX_COUNT;
   }
   end[0] = '-';
   std::size_t length = base_length + 1 + put_decimal(line, end + 1);
   // Only a reserved key can hold a hyphen and a line number: a suffix then
-  // sets this one apart.
+  // sets this one apart. Past the set's room every new base key comes
+  // here, and seldom is any key with a hyphen reserved.
   for (std::size_t index = 0;
-       index < SUFFIX_COUNT &&
+       set.hyphened != 0 && index < SUFFIX_COUNT &&
        is_taken(set, key, length + put_suffix(index, key + length));
        ++index) {
   }
@@ -359,13 +440,12 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t states[CITATION_KEY_WIDTH + 1];
-  hash_starts(folded, length, states);
-  std::uint64_t hash = finish_hash(states[length]);
+  std::uint64_t hash = hash_key(folded, length).whole;
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;
   ++set.used;
+  if (std::memchr(folded, '-', length) != nullptr) ++set.hyphened;
   *slot = tag_of(hash) | 1;
   return true;
 }
@@ -374,6 +454,7 @@ void clear_key_set(KeySet& set) {
   if (set.used == 0) return;
   std::memset(set.slots, 0, set.slot_count * sizeof set.slots[0]);
   set.used = 0;
+  set.hyphened = 0;
 }
 
 }  // namespace refmill

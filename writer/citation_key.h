@@ -61,12 +61,14 @@ constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
 // cost an unneeded suffix, never a key twice.
 struct KeySet {
   std::uint32_t* slots;
-  std::size_t slot_count;  // Fewer than 2^32.
-  std::size_t used;        // Slots taken; 0 for an empty set.
+  std::size_t slot_count;    // Fewer than 2^32.
+  std::size_t used;          // Slots taken; 0 for an empty set.
+  std::size_t hyphened = 0;  // Keys reserved that hold a hyphen.
 };
 
-// The program's set: 2^19 slots, 2 MiB, room for KEY_SET_CAPACITY base keys.
-constexpr std::size_t KEY_SET_SLOTS = std::size_t{1} << 19;
+// The program's set: 3 * 2^17 slots, 1.5 MiB, room for KEY_SET_CAPACITY
+// (294,912) base keys; no more, so that -M stays within 4 MiB of memory.
+constexpr std::size_t KEY_SET_SLOTS = std::size_t{3} << 17;
 constexpr std::size_t key_set_capacity(std::size_t slot_count) {
   return slot_count / 4 * 3;
 }

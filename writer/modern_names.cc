@@ -70,8 +70,41 @@ static std::size_t word_length(const char* text, const char* end) {
   return static_cast<std::size_t>(c - text);
 }
 
+// The marks of the gaps among the SCAN_BLOCK bytes at block.
+template <Gaps GAPS>
+static unsigned mark_gaps(const char* block) {
+  if constexpr (GAPS == Gaps::single_spaces) {
+    return marks_of(flag_bytes_equal(block, ' '));
+  }
+  return marks_of(flag_bytes_equal(block, ' ') |
+                  flag_bytes_between(block, '\t', '\r'));
+}
+
 template <Gaps GAPS>
 static bool is_corporate(const char* name, std::size_t length) {
+  // Nearly every name fits in a block: its words are found from the marks
+  // of its bytes, and initials of ASCII by them too.
+  if (length <= SCAN_BLOCK) {
+    char block[SCAN_BLOCK] = {};
+    std::memcpy(block, name, length);
+    unsigned gaps = mark_gaps<GAPS>(block) | ~0u << length;
+    unsigned capitals = marks_of(flag_bytes_between(block, 'A', 'Z'));
+    unsigned others = ~(capitals | marks_of(flag_bytes_equal(block, '-', '.')));
+    bool first = true;
+    for (unsigned words = ~gaps; words != 0;) {
+      auto start = static_cast<unsigned>(std::countr_zero(words));
+      auto word = static_cast<unsigned>(std::countr_zero(gaps >> start));
+      unsigned bits = ((1u << word) - 1) << start;
+      if (first && ((bits & others) != 0 || (bits & capitals) == 0) &&
+          !is_initials(block + start, word)) {
+        return true;
+      }
+      if (is_body_word(block + start, word)) return true;
+      first = false;
+      words &= ~bits;
+    }
+    return false;
+  }
   const char* end = name + length;
   bool first = true;
   for (const char* c = name; c != end;) {

@@ -58,8 +58,8 @@ TEST(ByteScan, FindsTheBytesBelowALimit) {
   }
 }
 
-// Past the first span the search goes on a block at a time, then a byte at a
-// time, and never reads past the count: the bytes are allocated to the
+// Past its first 96 bytes the search goes on a block at a time, then a byte
+// at a time, and never reads past the count: the bytes are allocated to the
 // count, so that an overrun shows under the address sanitizer.
 TEST(ByteScan, FindsAStopFarInAndReadsNothingPast) {
   for (std::size_t count = 0; count < 300; count += 7) {

@@ -34,6 +34,9 @@ std::string base_key(const char* first_author, const char* year,
 TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
   const std::string long_name = "KL " + std::string(40, 'm');
   const std::string long_word = std::string(30, 'w') + " scattering";
+  // A word that ends a line's buffer is read a byte at a time.
+  const std::string late_word =
+      std::string(SLOT_WIDTH - 14, ' ') + "The Dif-fuse";
   static const struct {
     const char* first_author;
     const char* year;
@@ -106,6 +109,10 @@ TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
       {"RF D\xA1"
        "az",
        "2008", "Diffuse", "", "diaz2008diffuse"},
+      // Words of 16 letters, a block's worth, and words at a line's end.
+      {"KL Magnetoresistiv", "1995", "MAGNETORESISTIVE effects", "",
+       "magnetoresistiv1995magnetoresistive"},
+      {"KL Moran", "1995", late_word.c_str(), "", "moran1995diffuse"},
       // Long parts are cut.
       {long_name.c_str(), "1995", long_word.c_str(), "",
        std::string(MAX_NAME_LETTERS, 'm') + "1995" +
@@ -192,7 +199,8 @@ TEST(MakeKeyUnique, GivesTheKeysOfAnExactSet) {
       std::string suffix;
       if (index > 26) suffix += static_cast<char>('a' + (index - 27) / 26);
       if (index > 26) suffix += static_cast<char>('a' + (index - 27) % 26);
-      if (index >= 1 && index <= 26) suffix += static_cast<char>('a' + index - 1);
+      if (index >= 1 && index <= 26)
+        suffix += static_cast<char>('a' + index - 1);
       if (given.count(base + suffix) == 0) {
         expected = base + suffix;
         break;

@@ -94,6 +94,10 @@ TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.corporate, is_corporate_name(c.name, std::strlen(c.name)))
         << "name: \"" << c.name << '"';
+    // Longer than a block, the name is read a byte at a time.
+    std::string padded = std::string(16, ' ') + c.name + "\t";
+    EXPECT_EQ(c.corporate, is_corporate_name(padded.data(), padded.size()))
+        << "padded name: \"" << c.name << '"';
   }
 }
 
