@@ -153,6 +153,23 @@ static void brace_word(char (&line)[SLOT_WIDTH], std::size_t at,
   line[at + length + 1] = '}';
 }
 
+// The ASCII letters and digits from line[i] on, a block at a time: every
+// title has a capitalised word or several, most of them a block or less.
+static std::size_t ascii_word_length(const char (&line)[SLOT_WIDTH],
+                                     std::size_t i) {
+  std::size_t end = i;
+  for (; end + SCAN_BLOCK <= SLOT_WIDTH; end += SCAN_BLOCK) {
+    const char* block = line + end;
+    unsigned others = ~marks_of(flag_bytes_between(block, 'a', 'z') |
+                                flag_bytes_between(block, 'A', 'Z') |
+                                flag_bytes_between(block, '0', '9'));
+    auto at = static_cast<std::size_t>(std::countr_zero(others));
+    if (at < SCAN_BLOCK) return end + at - i;
+  }
+  while (is_ascii_alnum(line[end])) ++end;
+  return end - i;
+}
+
 // Handles the byte at line[i], one that the block scan marked, and returns
 // the index after what it took: a command, a brace, a dollar sign, or a word
 // that starts with a capital (braced when listed).
@@ -174,8 +191,7 @@ static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
       break;
   }
   // Words of ASCII letters, nearly all of them, are measured without a call.
-  std::size_t word = 0;
-  while (is_ascii_alnum(line[i + word])) ++word;
+  std::size_t word = ascii_word_length(line, i);
   if (static_cast<unsigned char>(line[i + word]) >= 0x80) {
     word += word_length(line + i + word);
   }

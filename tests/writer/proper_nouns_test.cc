@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/code_page.h"
@@ -33,6 +34,30 @@ TEST(ProperNounsTable, SortedUniqueAndCapitalised) {
   for (const char* common : {"May", "March", "August", "Turkey", "Mercury",
                              "Bill", "Green", "Bell", "Killing", "Earth"}) {
     EXPECT_FALSE(is_proper_noun(common, std::strlen(common))) << common;
+  }
+}
+
+// Words are measured a block of 16 bytes at a time: a listed word across a
+// block's edge, one glued to letters or digits, and one that ends the slot.
+TEST(ProperNouns, WordsMeasuredAcrossBlocks) {
+  struct Case {
+    std::string_view line, expected;
+  };
+  std::string line_end(SLOT_WIDTH - 1 - 8, 'x');
+  line_end += " Einstein";
+  const Case cases[] = {
+      {"Theory of the Einstein Fermi Gas", "Theory of the {Einstein} {Fermi} Gas"},
+      {"A Fermi2 and AFermi and Einsteinian", "A Fermi2 and AFermi and Einsteinian"},
+      {"Fermi", "{Fermi}"},
+      {"1234567890123456Fermi x", "1234567890123456Fermi x"},
+      {"123456789012345 Fermi", "123456789012345 {Fermi}"},
+      {line_end, line_end},  // No room left for braces.
+  };
+  for (const Case& c : cases) {
+    char title[2][SLOT_WIDTH] = {};
+    std::memcpy(title[0], c.line.data(), c.line.size());
+    protect_proper_nouns(title, 2, 0);
+    EXPECT_EQ(std::string_view(title[0]), c.expected) << c.line;
   }
 }
 
