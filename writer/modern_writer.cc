@@ -191,10 +191,12 @@ static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
 // Puts a word of a keyword after glue (", ", " " or nothing), the opening
 // or closing brace of the keyword with it as brace asks; a word that finds
 // no room on the lines left is cut with all after it.
+// A line keeps room for the comma that may end it, and its zero.
+constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
+
 static void put_keyword_word(KeywordLines& out, std::string_view glue,
                              std::string_view word, char open, char close) {
-  // A line keeps room for the comma that may end it, and its zero.
-  constexpr std::size_t ROOM = SLOT_WIDTH - 2;
+  constexpr std::size_t ROOM = KEYWORD_ROOM;
   std::size_t size = word.size() + (open != 0) + (close != 0);
   if (out.cut) return;
   if (out.length + glue.size() + size > ROOM) {
@@ -221,7 +223,11 @@ static void put_keyword_word(KeywordLines& out, std::string_view glue,
 // after it.
 static void put_keyword(KeywordLines& out, std::string_view keyword,
                         bool first) {
-  if (!out.trial) {
+  // A keyword that fits on a line whole, braces too, starts a new line at
+  // most once: only on the last lines may it find no room, which a trial
+  // on a copy tells before anything is written.
+  if (!out.trial && (keyword.size() + 2 > KEYWORD_ROOM ||
+                     out.line + 2 >= LONG_FIELD_SLOTS)) {
     KeywordLines trial = out;
     trial.trial = true;
     put_keyword(trial, keyword, first);

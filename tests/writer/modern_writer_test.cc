@@ -185,6 +185,21 @@ TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
   EXPECT_EQ(loss_bit(Loss::keyword_lines), entry.losses);
 }
 
+// One keyword longer than a line, with a word that fills a line of the
+// export, no room left for the comma after it: none of it is written,
+// though its first word fits.
+TEST(WriteModernBibtexEntry, KeywordLongerThanTheFieldIsLeftOut) {
+  entry.losses = 0;
+  std::string written = entry_of([] {
+    copy_text(record.keywords[0], "A");
+    copy_text(record.keywords[1], std::string(SLOT_WIDTH - 1, 'W').c_str());
+    record.keywords[2][0] = '\0';
+  });
+  EXPECT_EQ(escaped("\r\n@misc{k,\r\n  note={no data}\r\n}"),
+            escaped(written.substr(0, 100)));
+  EXPECT_NE(0u, entry.losses & loss_bit(Loss::keyword_lines));
+}
+
 // Every field on one line: one space where a line ended, whatever white
 // space stood around it; addresses joined by "; "; a tagged line without
 // a value starts no space.
