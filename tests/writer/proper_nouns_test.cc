@@ -43,7 +43,7 @@ TEST(ProperNouns, WordsMeasuredAcrossBlocks) {
   struct Case {
     std::string_view line, expected;
   };
-  std::string line_end(SLOT_WIDTH - 1 - 8, 'x');
+  std::string line_end(SLOT_WIDTH - 1 - 9, 'x');
   line_end += " Einstein";
   const Case cases[] = {
       {"Theory of the Einstein Fermi Gas", "Theory of the {Einstein} {Fermi} Gas"},
