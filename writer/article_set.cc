@@ -257,10 +257,45 @@ static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   }
 }
 
-static void insert_slot(std::uint64_t hash, std::size_t offset) {
-  *probe(hash, [](std::uint64_t&) { return false; }) =
-      (hash & HIGH_HALF) | (offset + 1);
+static std::uint64_t* insert_slot(std::uint64_t hash, std::size_t offset) {
+  std::uint64_t* slot = probe(hash, [](std::uint64_t&) { return false; });
+  *slot = (hash & HIGH_HALF) | (offset + 1);
   ++slots_used;
+  return slot;
+}
+
+// Where the slots of DOIs met lately are, each beside its DOI, placed by
+// the low half of the DOI's hash: a record of such a DOI finds its group
+// without reading the group's newest article, a load that could only begin
+// once the slot was read, while this line was fetched with the slots. The
+// DOI, compared whole, confirms it; a DOI too long for a line is not kept.
+struct alignas(64) GroupHead {
+  std::uint32_t slot;
+  std::uint8_t size;  // Of the packed DOI, 0 for none.
+  unsigned char doi[64 - 5];
+};
+constexpr std::size_t GROUP_HEAD_COUNT = 4096;
+static constinit GroupHead group_heads[GROUP_HEAD_COUNT] = {};
+
+static GroupHead& group_head(std::uint64_t hash) {
+  return group_heads[hash & (GROUP_HEAD_COUNT - 1)];
+}
+
+static void keep_group_head(std::uint64_t hash, std::string_view doi,
+                            const std::uint64_t* slot) {
+  auto index = static_cast<std::size_t>(slot - slots);
+  if (doi.size() > sizeof GroupHead::doi || index > UINT32_MAX) return;
+  GroupHead& head = group_head(hash);
+  head.slot = static_cast<std::uint32_t>(index);
+  head.size = static_cast<std::uint8_t>(doi.size());
+  std::memcpy(head.doi, doi.data(), doi.size());
+}
+
+static std::uint64_t* kept_group(std::uint64_t hash, std::string_view doi) {
+  const GroupHead& head = group_head(hash);
+  bool same = head.size == doi.size() &&
+              std::memcmp(head.doi, doi.data(), doi.size()) == 0;
+  return same ? &slots[head.slot] : nullptr;
 }
 
 // At most 85 % of the slots are taken: the fingerprints in the slots keep
@@ -279,6 +314,8 @@ static bool make_slot_room() {
     if (old[i] != 0) *probe(old[i], [](std::uint64_t&) { return false; }) = old[i];
   }
   std::free(old);
+  // The slots have moved.
+  std::memset(group_heads, 0, sizeof group_heads);
   return true;
 }
 
@@ -406,6 +443,9 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   }
   if (slot_count == 0) return;
   std::size_t mask = slot_count - 1;
+  if (identity.group_hash != 0) {
+    __builtin_prefetch(&group_head(identity.group_hash));
+  }
   for (std::uint64_t hash : {identity.group_hash, identity.name_hash}) {
     if (hash != 0) __builtin_prefetch(&slots[(hash >> 32) & mask]);
   }
@@ -428,13 +468,17 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   std::uint64_t group_hash = identity.group_hash;
   std::uint64_t name_hash = identity.name_hash;
   std::uint64_t* group = nullptr;
-  if (has_doi) {
+  std::string_view doi = article.values[DOI];
+  if (has_doi && (group = kept_group(group_hash, doi)) == nullptr) {
     probe(group_hash, [&](std::uint64_t& slot) {
       PackedArticle seen = unpack(packed_bytes + offset_in(slot));
-      if (seen.values[DOI] != article.values[DOI]) return false;
+      if (seen.values[DOI] != doi) return false;
       group = &slot;
       return true;
     });
+    if (group != nullptr) keep_group_head(group_hash, doi, group);
+  }
+  if (has_doi) {
     if (group != nullptr && find_in_group(*group, identity, article, match)) {
       return ArticleLookup::found;
     }
@@ -447,7 +491,9 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   if (!add_packed(identity, origin, link)) {
     return ArticleLookup::out_of_memory;
   }
-  if (group == nullptr && has_doi) insert_slot(group_hash, offset);
+  if (group == nullptr && has_doi) {
+    keep_group_head(group_hash, doi, insert_slot(group_hash, offset));
+  }
   if (group != nullptr) {
     if ((*group & MANY) == 0) {
       std::size_t first = offset_in(*group);
@@ -470,6 +516,8 @@ std::size_t article_set_bytes() {
 }
 
 void reset_article_set() {
+  // Untouched, they take no memory of a run without the set.
+  if (slots != nullptr) std::memset(group_heads, 0, sizeof group_heads);
   std::free(packed_bytes);
   std::free(slots);
   packed_bytes = nullptr;
