@@ -165,12 +165,10 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
 // reading the others. Any article with its whole name has a name slot.
 enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 
-static std::uint64_t hash_of(const PackedArticle& article, Way way) {
-  int first = way == NAMED ? YEAR : DOI;
-  int last = way == NAMED ? NAME : DOI;
-  const char* start = article.values[first].data();
-  const char* end = article.values[last].data() + article.values[last].size();
-  return hash_bytes({start, static_cast<std::size_t>(end - start)}, way);
+static std::uint64_t name_hash(const PackedArticle& article) {
+  const char* start = article.values[YEAR].data();
+  const char* end = article.values[NAME].data() + article.values[NAME].size();
+  return hash_bytes({start, static_cast<std::size_t>(end - start)}, NAMED);
 }
 
 // Which of year, volume and page an article has, a bit each.
@@ -201,6 +199,14 @@ static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
     state ^= state >> 29;
   }
   state *= 0xFF51AFD7ED558CCDu;
+  return state ^ state >> 33;
+}
+
+// The group's hash, made of its DOI's as the members' are.
+static std::uint64_t group_hash(const ValueHashes& hashes) {
+  if (article_hashes_collide) return 0;
+  std::uint64_t state = (hashes[DOI] ^ GROUP * 0x9E3779B97F4A7C15u) *
+                        0xFF51AFD7ED558CCDu;
   return state ^ state >> 33;
 }
 
@@ -427,15 +433,15 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   // cache in a large set, which then overlap. An article of a DOI is found
   // among the others of its DOI by the values that they have, and indexed
   // there by its own.
-  identity.group_hash = doi > 0 ? hash_of(article, GROUP) : 0;
   bool whole = is_whole(article);
   identity.name_hash =
-      whole && !is_empty(article.values[NAME]) ? hash_of(article, NAMED) : 0;
+      whole && !is_empty(article.values[NAME]) ? name_hash(article) : 0;
   unsigned own = known_values(article);
   identity.member_patterns =
       doi == 0 ? 0 : (whole ? member_patterns : 0) | 1u << own;
   ValueHashes hashes;
   if (doi > 0) hash_values(article, hashes);
+  identity.group_hash = doi > 0 ? group_hash(hashes) : 0;
   for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
     if ((identity.member_patterns >> known & 1) != 0) {
       identity.member_hashes[known] = member_hash(hashes, known);
