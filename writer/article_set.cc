@@ -277,11 +277,13 @@ static std::uint64_t* insert_slot(std::uint64_t hash, std::size_t offset) {
 // DOI, compared whole, confirms it; a DOI too long for a line is not kept.
 struct alignas(64) GroupHead {
   std::uint32_t slot;
-  std::uint8_t size;  // Of the packed DOI, 0 for none.
-  unsigned char doi[64 - 5];
+  std::uint8_t table;  // Which table it was, counted as they grew.
+  std::uint8_t size;   // Of the packed DOI, 0 for none.
+  unsigned char doi[64 - 6];
 };
 constexpr std::size_t GROUP_HEAD_COUNT = 4096;
 static constinit GroupHead group_heads[GROUP_HEAD_COUNT] = {};
+static constinit std::uint8_t tables_made = 0;
 
 static GroupHead& group_head(std::uint64_t hash) {
   return group_heads[hash & (GROUP_HEAD_COUNT - 1)];
@@ -293,13 +295,14 @@ static void keep_group_head(std::uint64_t hash, std::string_view doi,
   if (doi.size() > sizeof GroupHead::doi || index > UINT32_MAX) return;
   GroupHead& head = group_head(hash);
   head.slot = static_cast<std::uint32_t>(index);
+  head.table = tables_made;
   head.size = static_cast<std::uint8_t>(doi.size());
   std::memcpy(head.doi, doi.data(), doi.size());
 }
 
 static std::uint64_t* kept_group(std::uint64_t hash, std::string_view doi) {
   const GroupHead& head = group_head(hash);
-  bool same = head.size == doi.size() &&
+  bool same = head.table == tables_made && head.size == doi.size() &&
               std::memcmp(head.doi, doi.data(), doi.size()) == 0;
   return same ? &slots[head.slot] : nullptr;
 }
@@ -320,8 +323,7 @@ static bool make_slot_room() {
     if (old[i] != 0) *probe(old[i], [](std::uint64_t&) { return false; }) = old[i];
   }
   std::free(old);
-  // The slots have moved.
-  std::memset(group_heads, 0, sizeof group_heads);
+  ++tables_made;  // The slots have moved.
   return true;
 }
 
@@ -531,6 +533,7 @@ void reset_article_set() {
   packed_size = packed_capacity = slot_count = slots_used = 0;
   articles_added = 0;
   member_patterns = 0;
+  tables_made = 0;
 }
 
 }  // namespace refmill
