@@ -114,6 +114,21 @@ static PackedArticle unpack(const unsigned char* at) {
   return article;
 }
 
+// The values of an identity, where identify_article() found them.
+static_assert(sizeof ArticleIdentity::value_ends / sizeof(std::uint16_t) ==
+              VALUES);
+static PackedArticle unpacked(const ArticleIdentity& identity) {
+  const auto* packed = reinterpret_cast<const char*>(identity.packed);
+  PackedArticle article;
+  std::size_t start = 0;
+  for (int i = DOI; i < VALUES; ++i) {
+    article.values[i] = {packed + start, identity.value_ends[i] - start};
+    start = identity.value_ends[i];
+  }
+  article.end = identity.packed + start;
+  return article;
+}
+
 static bool is_empty(std::string_view value) {
   return value.size() == 1 && value[0] == '\0';
 }
@@ -431,6 +446,11 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   at = put_value(name, identify_name(record, base_key, name), at, false);
   identity.size = static_cast<std::size_t>(at - identity.packed);
   PackedArticle article = unpack(identity.packed);
+  for (int i = DOI; i < VALUES; ++i) {
+    identity.value_ends[i] = static_cast<std::uint16_t>(
+        article.values[i].data() + article.values[i].size() -
+        reinterpret_cast<const char*>(identity.packed));
+  }
   // The slots it will be looked up in, all fetched at once: misses of the
   // cache in a large set, which then overlap. An article of a DOI is found
   // among the others of its DOI by the values that they have, and indexed
@@ -466,7 +486,7 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
 
 ArticleLookup find_or_add_article(const ArticleIdentity& identity,
                                   ArticleOrigin origin, ArticleMatch& match) {
-  PackedArticle article = unpack(identity.packed);
+  PackedArticle article = unpacked(identity);
   bool has_doi = !is_empty(article.values[DOI]);
   bool named = is_whole(article) && !is_empty(article.values[NAME]);
   // One that can never match takes no room.
