@@ -114,6 +114,21 @@ static PackedArticle unpack(const unsigned char* at) {
   return article;
 }
 
+// The values of an identity, where identify_article() found them.
+static_assert(sizeof ArticleIdentity::value_ends / sizeof(std::uint16_t) ==
+              VALUES);
+static PackedArticle unpacked(const ArticleIdentity& identity) {
+  const auto* packed = reinterpret_cast<const char*>(identity.packed);
+  PackedArticle article;
+  std::size_t start = 0;
+  for (int i = DOI; i < VALUES; ++i) {
+    article.values[i] = {packed + start, identity.value_ends[i] - start};
+    start = identity.value_ends[i];
+  }
+  article.end = identity.packed + start;
+  return article;
+}
+
 static bool is_empty(std::string_view value) {
   return value.size() == 1 && value[0] == '\0';
 }
@@ -165,12 +180,10 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
 // reading the others. Any article with its whole name has a name slot.
 enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 
-static std::uint64_t hash_of(const PackedArticle& article, Way way) {
-  int first = way == NAMED ? YEAR : DOI;
-  int last = way == NAMED ? NAME : DOI;
-  const char* start = article.values[first].data();
-  const char* end = article.values[last].data() + article.values[last].size();
-  return hash_bytes({start, static_cast<std::size_t>(end - start)}, way);
+static std::uint64_t name_hash(const PackedArticle& article) {
+  const char* start = article.values[YEAR].data();
+  const char* end = article.values[NAME].data() + article.values[NAME].size();
+  return hash_bytes({start, static_cast<std::size_t>(end - start)}, NAMED);
 }
 
 // Which of year, volume and page an article has, a bit each.
@@ -201,6 +214,14 @@ static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
     state ^= state >> 29;
   }
   state *= 0xFF51AFD7ED558CCDu;
+  return state ^ state >> 33;
+}
+
+// The group's hash, made of its DOI's as the members' are.
+static std::uint64_t group_hash(const ValueHashes& hashes) {
+  if (article_hashes_collide) return 0;
+  std::uint64_t state = (hashes[DOI] ^ GROUP * 0x9E3779B97F4A7C15u) *
+                        0xFF51AFD7ED558CCDu;
   return state ^ state >> 33;
 }
 
@@ -257,10 +278,48 @@ static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   }
 }
 
-static void insert_slot(std::uint64_t hash, std::size_t offset) {
-  *probe(hash, [](std::uint64_t&) { return false; }) =
-      (hash & HIGH_HALF) | (offset + 1);
+static std::uint64_t* insert_slot(std::uint64_t hash, std::size_t offset) {
+  std::uint64_t* slot = probe(hash, [](std::uint64_t&) { return false; });
+  *slot = (hash & HIGH_HALF) | (offset + 1);
   ++slots_used;
+  return slot;
+}
+
+// Where the slots of DOIs met lately are, each beside its DOI, placed by
+// the low half of the DOI's hash: a record of such a DOI finds its group
+// without reading the group's newest article, a load that could only begin
+// once the slot was read, while this line was fetched with the slots. The
+// DOI, compared whole, confirms it; a DOI too long for a line is not kept.
+struct alignas(64) GroupHead {
+  std::uint32_t slot;
+  std::uint8_t table;  // Which table it was, counted as they grew.
+  std::uint8_t size;   // Of the packed DOI, 0 for none.
+  unsigned char doi[64 - 6];
+};
+constexpr std::size_t GROUP_HEAD_COUNT = 4096;
+static constinit GroupHead group_heads[GROUP_HEAD_COUNT] = {};
+static constinit std::uint8_t tables_made = 0;
+
+static GroupHead& group_head(std::uint64_t hash) {
+  return group_heads[hash & (GROUP_HEAD_COUNT - 1)];
+}
+
+static void keep_group_head(std::uint64_t hash, std::string_view doi,
+                            const std::uint64_t* slot) {
+  auto index = static_cast<std::size_t>(slot - slots);
+  if (doi.size() > sizeof GroupHead::doi || index > UINT32_MAX) return;
+  GroupHead& head = group_head(hash);
+  head.slot = static_cast<std::uint32_t>(index);
+  head.table = tables_made;
+  head.size = static_cast<std::uint8_t>(doi.size());
+  std::memcpy(head.doi, doi.data(), doi.size());
+}
+
+static std::uint64_t* kept_group(std::uint64_t hash, std::string_view doi) {
+  const GroupHead& head = group_head(hash);
+  bool same = head.table == tables_made && head.size == doi.size() &&
+              std::memcmp(head.doi, doi.data(), doi.size()) == 0;
+  return same ? &slots[head.slot] : nullptr;
 }
 
 // At most 85 % of the slots are taken: the fingerprints in the slots keep
@@ -279,6 +338,7 @@ static bool make_slot_room() {
     if (old[i] != 0) *probe(old[i], [](std::uint64_t&) { return false; }) = old[i];
   }
   std::free(old);
+  ++tables_made;  // The slots have moved.
   return true;
 }
 
@@ -386,19 +446,24 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   at = put_value(name, identify_name(record, base_key, name), at, false);
   identity.size = static_cast<std::size_t>(at - identity.packed);
   PackedArticle article = unpack(identity.packed);
+  for (int i = DOI; i < VALUES; ++i) {
+    identity.value_ends[i] = static_cast<std::uint16_t>(
+        article.values[i].data() + article.values[i].size() -
+        reinterpret_cast<const char*>(identity.packed));
+  }
   // The slots it will be looked up in, all fetched at once: misses of the
   // cache in a large set, which then overlap. An article of a DOI is found
   // among the others of its DOI by the values that they have, and indexed
   // there by its own.
-  identity.group_hash = doi > 0 ? hash_of(article, GROUP) : 0;
   bool whole = is_whole(article);
   identity.name_hash =
-      whole && !is_empty(article.values[NAME]) ? hash_of(article, NAMED) : 0;
+      whole && !is_empty(article.values[NAME]) ? name_hash(article) : 0;
   unsigned own = known_values(article);
   identity.member_patterns =
       doi == 0 ? 0 : (whole ? member_patterns : 0) | 1u << own;
   ValueHashes hashes;
   if (doi > 0) hash_values(article, hashes);
+  identity.group_hash = doi > 0 ? group_hash(hashes) : 0;
   for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
     if ((identity.member_patterns >> known & 1) != 0) {
       identity.member_hashes[known] = member_hash(hashes, known);
@@ -406,6 +471,9 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   }
   if (slot_count == 0) return;
   std::size_t mask = slot_count - 1;
+  if (identity.group_hash != 0) {
+    __builtin_prefetch(&group_head(identity.group_hash));
+  }
   for (std::uint64_t hash : {identity.group_hash, identity.name_hash}) {
     if (hash != 0) __builtin_prefetch(&slots[(hash >> 32) & mask]);
   }
@@ -418,7 +486,7 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
 
 ArticleLookup find_or_add_article(const ArticleIdentity& identity,
                                   ArticleOrigin origin, ArticleMatch& match) {
-  PackedArticle article = unpack(identity.packed);
+  PackedArticle article = unpacked(identity);
   bool has_doi = !is_empty(article.values[DOI]);
   bool named = is_whole(article) && !is_empty(article.values[NAME]);
   // One that can never match takes no room.
@@ -428,13 +496,17 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   std::uint64_t group_hash = identity.group_hash;
   std::uint64_t name_hash = identity.name_hash;
   std::uint64_t* group = nullptr;
-  if (has_doi) {
+  std::string_view doi = article.values[DOI];
+  if (has_doi && (group = kept_group(group_hash, doi)) == nullptr) {
     probe(group_hash, [&](std::uint64_t& slot) {
       PackedArticle seen = unpack(packed_bytes + offset_in(slot));
-      if (seen.values[DOI] != article.values[DOI]) return false;
+      if (seen.values[DOI] != doi) return false;
       group = &slot;
       return true;
     });
+    if (group != nullptr) keep_group_head(group_hash, doi, group);
+  }
+  if (has_doi) {
     if (group != nullptr && find_in_group(*group, identity, article, match)) {
       return ArticleLookup::found;
     }
@@ -447,7 +519,9 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   if (!add_packed(identity, origin, link)) {
     return ArticleLookup::out_of_memory;
   }
-  if (group == nullptr && has_doi) insert_slot(group_hash, offset);
+  if (group == nullptr && has_doi) {
+    keep_group_head(group_hash, doi, insert_slot(group_hash, offset));
+  }
   if (group != nullptr) {
     if ((*group & MANY) == 0) {
       std::size_t first = offset_in(*group);
@@ -470,6 +544,8 @@ std::size_t article_set_bytes() {
 }
 
 void reset_article_set() {
+  // Untouched, they take no memory of a run without the set.
+  if (slots != nullptr) std::memset(group_heads, 0, sizeof group_heads);
   std::free(packed_bytes);
   std::free(slots);
   packed_bytes = nullptr;
@@ -477,6 +553,7 @@ void reset_article_set() {
   packed_size = packed_capacity = slot_count = slots_used = 0;
   articles_added = 0;
   member_patterns = 0;
+  tables_made = 0;
 }
 
 }  // namespace refmill

@@ -23,6 +23,7 @@ struct ArticleIdentity {
   char doi[SLOT_WIDTH];  // The DOI as above, for messages.
   unsigned char packed[PACKED_ARTICLE_SIZE];
   std::size_t size;
+  std::uint16_t value_ends[5];  // Of each value in packed, not to seek them.
   // Where the set looks for it: by its DOI, by its name, and among the
   // articles of its DOI by the values that they have (a bit each of
   // member_patterns for the hashes made).
