@@ -1,11 +1,11 @@
 #include "writer/modern_names.h"
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
@@ -23,122 +23,104 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   return true;
 }
 
-bool is_listed_body_word(const char* word, std::size_t length) {
+// Words that a person's name does not hold and a body's name does.
+static constexpr std::string_view BODY_WORDS[] = {
+    "association",  "collaboration", "collaborations", "committee",
+    "consortia",    "consortium",    "council",        "group",
+    "groups",       "institute",     "investigators",  "network",
+    "organisation", "organization",  "project",        "society",
+    "survey",       "team",          "teams"};
+
+// The lengths of BODY_WORDS, a bit each, by their first letter: one look
+// refuses nearly every word of a name.
+static constexpr auto BODY_WORD_SHAPES = [] {
+  std::array<std::uint16_t, 26> shapes{};
+  for (std::string_view body : BODY_WORDS) {
+    shapes[static_cast<std::size_t>(body[0] - 'a')] |=
+        static_cast<std::uint16_t>(1u << body.size());
+  }
+  return shapes;
+}();
+
+static bool is_body_word(const char* word, std::size_t length) {
+  unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
+  if (length >= 16 || letter >= 26 ||
+      (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
+    return false;
+  }
   for (std::string_view body : BODY_WORDS) {
     if (is_word_ignoring_case(word, length, body)) return true;
   }
   return false;
 }
 
-// Letters of ASCII, nearly all initials, are told apart without a call.
 static bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
-    if (word[i] == '-' || word[i] == '.') {
-      ++i;
-      continue;
-    }
-    if (static_cast<unsigned char>(word[i]) < 0x80) {
-      if (!is_ascii_capital(word[i])) return false;
-      capital = true;
-      ++i;
-      continue;
-    }
     Letter letter = decode_letter(word + i, length - i);
-    if (!is_capital_letter(letter.code)) return false;
-    capital = true;
+    if (letter.code != '-' && letter.code != '.') {
+      if (!is_capital_letter(letter.code)) return false;
+      capital = true;
+    }
     i += letter.length;
   }
   return capital;
 }
 
-// What parts the words of a name: any white space, or, in a name gathered
-// from the export lines, the one space that stands for it.
-enum class Gaps { white, single_spaces };
-
-template <Gaps GAPS>
-static bool is_gap(char c) {
-  if constexpr (GAPS == Gaps::single_spaces) return c == ' ';
-  return is_white(c);
-}
-
-// The length of the word at text, which ends at a gap or at end.
-template <Gaps GAPS>
-static std::size_t word_length(const char* text, const char* end) {
-  const char* c = text;
-  while (c != end && !is_gap<GAPS>(*c)) ++c;
-  return static_cast<std::size_t>(c - text);
-}
-
-// The marks of the gaps among the SCAN_BLOCK bytes at block.
-template <Gaps GAPS>
-static unsigned mark_gaps(const char* block) {
-  if constexpr (GAPS == Gaps::single_spaces) {
-    return marks_of(flag_bytes_equal(block, ' '));
-  }
-  return marks_of(flag_bytes_equal(block, ' ') |
-                  flag_bytes_between(block, '\t', '\r'));
-}
-
-template <Gaps GAPS>
-static bool is_corporate(const char* name, std::size_t length) {
-  // Nearly every name fits in a block: its words are found from the marks
-  // of its bytes, and initials of ASCII by them too.
-  if (length <= SCAN_BLOCK) {
-    char block[SCAN_BLOCK] = {};
-    std::memcpy(block, name, length);
-    unsigned gaps = mark_gaps<GAPS>(block) | ~0u << length;
-    unsigned capitals = marks_of(flag_bytes_between(block, 'A', 'Z'));
-    unsigned others = ~(capitals | marks_of(flag_bytes_equal(block, '-', '.')));
-    bool first = true;
-    for (unsigned words = ~gaps; words != 0;) {
-      auto start = static_cast<unsigned>(std::countr_zero(words));
-      auto word = static_cast<unsigned>(std::countr_zero(gaps >> start));
-      unsigned bits = ((1u << word) - 1) << start;
-      if (first && ((bits & others) != 0 || (bits & capitals) == 0) &&
-          !is_initials(block + start, word)) {
-        return true;
-      }
-      if (is_body_word(block + start, word)) return true;
-      first = false;
-      words &= ~bits;
-    }
-    return false;
-  }
+bool is_corporate_name(const char* name, std::size_t length) {
   const char* end = name + length;
   bool first = true;
-  for (const char* c = name; c != end;) {
-    if (is_gap<GAPS>(*c)) {
-      ++c;
-      continue;
+  for (const char* c = name;; first = false) {
+    while (c != end && is_white(*c)) ++c;
+    if (c == end) return false;
+    const char* word = c;
+    while (c != end && !is_white(*c)) ++c;
+    auto word_length = static_cast<std::size_t>(c - word);
+    if ((first && !is_initials(word, word_length)) ||
+        is_body_word(word, word_length)) {
+      return true;
     }
-    std::size_t word = word_length<GAPS>(c, end);
-    if (first && !is_initials(c, word)) return true;
-    if (is_body_word(c, word)) return true;
-    first = false;
-    c += word;
   }
-  return false;
 }
 
-bool is_corporate_name(const char* name, std::size_t length) {
-  return is_corporate<Gaps::white>(name, length);
+char* put_name_text(char* out, const char* text, std::size_t length) {
+  for (const char* end = text + length; text != end; ++text) {
+    std::string_view form;
+    switch (*text) {
+      case '\\':
+        form = "\\textbackslash{}";
+        break;
+      case '^':
+        form = "\\^{}";
+        break;
+      case '$':
+      case '&':
+      case '%':
+      case '#':
+      case '_':
+        *out++ = '\\';
+        [[fallthrough]];
+      default:
+        *out++ = *text;
+        continue;
+    }
+    std::memcpy(out, form.data(), form.size());
+    out += form.size();
+  }
+  return out;
 }
 
 // The most one byte of a name can become: a capital of code page 850 as its
 // command, a dot and a space.
 constexpr std::size_t NAME_GROWTH = LATEX_FORM_MAX + 2;
+static_assert(NAME_TEXT_GROWTH <= NAME_GROWTH);
 // A formatted name: every byte grown, a pair of braces, the ", " of the
 // initials and of a suffix, and the dot a suffix may gain.
 constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 7;
 
-static char* put_bytes(char* out, const char* bytes, std::size_t length) {
-  std::memcpy(out, bytes, length);
-  return out + length;
-}
-
 static char* put_bytes(char* out, std::string_view bytes) {
-  return put_bytes(out, bytes.data(), bytes.size());
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
 }
 
 // Writes the initials word, dotted and spaced as form says, to out and
@@ -155,47 +137,22 @@ static char* put_initials(const char* word, std::size_t length, NameForm form,
       continue;
     }
     if (any) *out++ = hyphen ? '-' : ' ';
-    std::size_t letter_length = 1;
-    const char* command = nullptr;
-    if (static_cast<unsigned char>(word[i]) >= 0x80) {
-      Letter letter = decode_letter(word + i, length - i);
-      letter_length = letter.length;
-      LatexLetter latex = latex_letter(letter.code);
-      if (form.command_initials && latex.kind == LatexKind::text) {
-        command = latex.form;
-      }
+    Letter letter = decode_letter(word + i, length - i);
+    LatexLetter latex{};
+    if (form.command_initials && letter.code >= 0x80) {
+      latex = latex_letter(letter.code);
     }
-    if (command != nullptr) {
-      out = put_bytes(out, command, std::strlen(command));
-      i += letter_length;
+    if (latex.kind == LatexKind::text) {
+      out = put_bytes(out, latex.form);
     } else {
-      for (std::size_t end = i + letter_length; i != end; ++i) *out++ = word[i];
+      out = put_bytes(out, {word + i, letter.length});
     }
+    i += letter.length;
     if (form.dot_initials) *out++ = '.';
     any = true;
     hyphen = false;
   }
   return out;
-}
-
-// The case of a word as BibTeX tells it, by its first letter: the bytes
-// before it that are no letters do not count.
-enum class WordCase { none, small, capital };
-
-static WordCase word_case(const char* word, std::size_t length) {
-  for (std::size_t i = 0; i < length;) {
-    if (static_cast<unsigned char>(word[i]) < 0x80) {
-      if (is_ascii_capital(word[i])) return WordCase::capital;
-      if (is_ascii_letter(word[i])) return WordCase::small;
-      ++i;
-      continue;
-    }
-    Letter letter = decode_letter(word + i, length - i);
-    if (is_capital_letter(letter.code)) return WordCase::capital;
-    if (is_small_letter(letter.code)) return WordCase::small;
-    i += letter.length;
-  }
-  return WordCase::none;
 }
 
 // The form a suffix of a name is written in, or an empty view when the
@@ -215,28 +172,38 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
   return {};
 }
 
+// The case of a word as BibTeX tells it, by its first letter: the bytes
+// before it that are no letters do not count. 1 capital, -1 small, 0 none.
+static int word_case(const char* word, std::size_t length) {
+  for (std::size_t i = 0; i < length;) {
+    Letter letter = decode_letter(word + i, length - i);
+    if (is_capital_letter(letter.code)) return 1;
+    if (is_small_letter(letter.code)) return -1;
+    i += letter.length;
+  }
+  return 0;
+}
+
 // True when BibTeX would not take the surname (single spaces between its
 // words) whole as the family part of "Surname, Initials": a word of small
 // letters after one of capitals makes the words before it a prefix
-// ("Sanchez de la Sierra"), a word "and" splits the list, and a brace or a
-// comma would end or split the part.
-static bool needs_braces(const char* surname, std::size_t length) {
-  const char* end = surname + length;
+// ("Sanchez de la Sierra"), a word "and" splits the list, and a brace
+// would end the part. (A comma ends the name before it gets here.)
+static bool needs_braces(const char* surname, const char* end) {
   bool capital = false;
-  for (const char* c = surname; c < end;) {
-    std::size_t word = word_length<Gaps::single_spaces>(c, end);
-    WordCase form = word_case(c, word);
-    if ((capital && form == WordCase::small) ||
-        is_word_ignoring_case(c, word, "and")) {
+  for (const char* word = surname; word < end;) {
+    auto length = static_cast<std::size_t>(
+        std::find(word, end, ' ') - word);
+    int form = word_case(word, length);
+    if ((capital && form < 0) || is_word_ignoring_case(word, length, "and")) {
       return true;
     }
-    capital = capital || form == WordCase::capital;
-    c += word + 1;
+    capital = capital || form > 0;
+    word += length + 1;
   }
-  for (const char* c = surname; c != end; ++c) {
-    if (*c == '{' || *c == '}' || *c == ',') return true;
-  }
-  return false;
+  return std::find_if(surname, end, [](char c) {
+           return c == '{' || c == '}';
+         }) != end;
 }
 
 // Writes a person's name (one space between words, none around it, the
@@ -246,28 +213,27 @@ static bool needs_braces(const char* surname, std::size_t length) {
 // initials alone stand as the export has them, as a surname.
 static char* put_person(const char* name, std::size_t length, NameForm form,
                         char* out) {
-  std::size_t initials = word_length<Gaps::single_spaces>(name, name + length);
-  if (initials == length) return put_bytes(out, name, length);
-  const char* surname = name + initials + 1;
-  std::size_t surname_length = length - initials - 1;
+  const char* end = name + length;
+  const char* surname = std::find(name, end, ' ');
+  if (surname == end) return put_bytes(out, {name, length});
+  auto initials = static_cast<std::size_t>(surname++ - name);
+  const char* last = end;
+  while (last[-1] != ' ') --last;
   std::string_view suffix;
-  for (std::size_t i = surname_length; i-- > 0;) {
-    if (surname[i] != ' ') continue;
-    suffix = suffix_form(surname + i + 1, surname_length - i - 1);
-    if (!suffix.empty()) surname_length = i;
-    break;
-  }
+  if (last != surname) suffix = suffix_form(last, end - last);
+  const char* surname_end = suffix.empty() ? end : last - 1;
+  auto surname_length = static_cast<std::size_t>(surname_end - surname);
   if (!form.surname_first) {
     out = put_initials(name, initials, form, out);
     *out++ = ' ';
-    out = put_bytes(out, surname, surname_length);
+    out = put_name_text(out, surname, surname_length);
     if (suffix.empty()) return out;
     *out++ = ' ';
     return put_bytes(out, suffix);
   }
-  bool braces = needs_braces(surname, surname_length);
+  bool braces = needs_braces(surname, surname_end);
   if (braces) *out++ = '{';
-  out = put_bytes(out, surname, surname_length);
+  out = put_name_text(out, surname, surname_length);
   if (braces) *out++ = '}';
   if (!suffix.empty()) {
     out = put_bytes(out, ", ");
@@ -282,9 +248,9 @@ static char* put_person(const char* name, std::size_t length, NameForm form,
 static std::size_t format_name(const char* name, std::size_t length,
                                NameForm form, char* out) {
   char* start = out;
-  if (is_corporate<Gaps::single_spaces>(name, length)) {
+  if (is_corporate_name(name, length)) {
     *out++ = '{';
-    out = put_bytes(out, name, length);
+    out = put_name_text(out, name, length);
     *out++ = '}';
   } else {
     out = put_person(name, length, form, out);
@@ -338,18 +304,13 @@ static bool fits(std::size_t length, const Joints& joints) {
 // new line while one is left, else wherever it fits; otherwise it and every
 // later name are left out. Every line keeps room for the ending of a cut
 // list, so a separator or that ending always fits after its last name.
-static void place_name(NameLines& out, const char* name, std::size_t length,
+static void place_name(NameLines& out, std::string_view name,
                        std::size_t slot, const Joints& joints) {
-  if (out.names == 0) {
-    if (!fits(length, joints)) {
-      out.cut = true;
-      return;
-    }
-    put_piece(out, {name, length});
-  } else {
+  if (out.names != 0) {
     bool same_line = slot == out.last_slot;
-    bool fits_here = fits(out.length + joints.between.size() + length, joints);
-    bool line_left = out.line + 1 < NAME_LINES && fits(length, joints);
+    bool fits_here =
+        fits(out.length + joints.between.size() + name.size(), joints);
+    bool line_left = out.line + 1 < NAME_LINES && fits(name.size(), joints);
     out.joint_line = out.line;
     out.joint_at = out.length;
     out.joint_between = fits_here && (same_line || !line_left);
@@ -364,8 +325,11 @@ static void place_name(NameLines& out, const char* name, std::size_t length,
       out.cut = true;
       return;
     }
-    put_piece(out, {name, length});
+  } else if (!fits(name.size(), joints)) {
+    out.cut = true;
+    return;
   }
+  put_piece(out, name);
   ++out.names;
   out.last_slot = slot;
 }
@@ -395,44 +359,27 @@ static void put_last_and(NameLines& out) {
   }
 }
 
-// A name as it is gathered from the export lines.
+// A name as it is gathered from the export lines, a word at a time, one
+// space between its words.
 struct RawName {
   char text[SLOT_WIDTH];
   std::size_t length = 0;
   std::size_t slot = 0;   // The export line it starts on.
-  bool space = false;     // White space stands before the next byte.
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
-// Adds a run of length bytes whose white space is single spaces between
-// other bytes, after a space when one is due. A space first counts as one
-// before the run.
-static void add_run(RawName& name, const char* bytes, std::size_t length,
-                    std::size_t slot) {
-  if (length != 0 && bytes[0] == ' ') {
-    name.space = name.length != 0;
-    ++bytes;
-    --length;
-  }
+static void add_word(RawName& name, const char* word, std::size_t length,
+                     std::size_t slot) {
   if (length == 0) return;
   if (name.length == 0) name.slot = slot;
-  std::size_t needed = (name.space ? 1 : 0) + length;
-  if (name.length + needed > sizeof name.text) {
+  std::size_t space = name.length != 0 ? 1 : 0;
+  if (name.length + space + length > sizeof name.text) {
     name.overlong = true;
     return;
   }
-  if (name.space) name.text[name.length++] = ' ';
-  std::memcpy(name.text + name.length, bytes, length);
+  if (space != 0) name.text[name.length++] = ' ';
+  std::memcpy(name.text + name.length, word, length);
   name.length += length;
-  name.space = false;
-}
-
-static void add_byte(RawName& name, char c, std::size_t slot) {
-  if (is_white(c)) {
-    name.space = name.length != 0;
-    return;
-  }
-  add_run(name, &c, 1, slot);
 }
 
 // Formats and places the gathered name, then empties it.
@@ -444,40 +391,22 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
     } else {
       char formatted[FORMATTED_NAME_SIZE];
       std::size_t length = format_name(name.text, name.length, form, formatted);
-      place_name(out, formatted, length, name.slot, joints);
+      place_name(out, {formatted, length}, name.slot, joints);
     }
   }
   name.length = 0;
-  name.space = false;
   name.overlong = false;
 }
 
-// The first byte of the slot from line[i] on that may end a run of a
-// name's bytes: a comma, a control character (white space among them) or
-// the zero that ends the line, and a space that is not one alone between
-// two other bytes; SLOT_WIDTH when the slot holds none. A space may stand
-// first in a run. Most names are one run, which is copied whole.
-static std::size_t find_name_stop(const char* line, std::size_t i) {
-  for (; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
-    const char* block = line + i;
-    unsigned stops =
-        marks_of(flag_bytes_below(block, ' ') | flag_bytes_equal(block, ','));
-    unsigned spaces = marks_of(flag_bytes_equal(block, ' '));
-    // A space before a stop or a space ends the run; so does the last
-    // byte's, whose next byte is not looked at here.
-    unsigned ending_spaces =
-        spaces & (((stops | spaces) >> 1) | (1u << (SCAN_BLOCK - 1)));
-    unsigned marks = stops | ending_spaces;
-    if (marks != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(marks));
-    }
+// The bytes that end a word of a name: white space, a comma and the zero
+// that ends the line.
+static constexpr auto WORD_ENDS = [] {
+  std::array<bool, 256> ends{};
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
+    ends[static_cast<unsigned char>(c)] = true;
   }
-  for (; i < SLOT_WIDTH; ++i) {
-    auto byte = static_cast<unsigned char>(line[i]);
-    if (byte <= ' ' || byte == ',') break;
-  }
-  return i;
-}
+  return ends;
+}();
 
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
                             char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
@@ -489,21 +418,15 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
   RawName name;
   for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
-    const char* line = raw[slot];
-    for (std::size_t i = 0;;) {
-      std::size_t stop = find_name_stop(line, i);
-      add_run(name, line + i, stop - i, slot);
-      if (stop == SLOT_WIDTH || line[stop] == '\0') break;
-      if (line[stop] == ',') {
-        end_name(name, out, joints, form);
-      } else {
-        add_byte(name, line[stop], slot);
-      }
-      i = stop + 1;
-    }
     // A name that runs on to the next line is one name: the line end is
     // white space inside it.
-    name.space = name.length != 0;
+    for (const char* c = raw[slot];; ++c) {
+      const char* word = c;
+      while (!WORD_ENDS[static_cast<unsigned char>(*c)]) ++c;
+      add_word(name, word, static_cast<std::size_t>(c - word), slot);
+      if (*c == '\0') break;
+      if (*c == ',') end_name(name, out, joints, form);
+    }
   }
   end_name(name, out, joints, form);
   if (!form.and_separator && !out.cut && !list_cut && out.names > 1) {
