@@ -47,11 +47,11 @@ static const char* put_initials(const char* c, const char* end, char*& out,
     std::size_t length = 1;
     if (*c == ',') {
       out = put_comma(out, to_and);
-    } else {
-      if (static_cast<unsigned char>(*c) >= 0xC2) {
-        length = decode_letter(c, static_cast<std::size_t>(end - c)).length;
-      }
+    } else if (latex_safe || static_cast<unsigned char>(*c) >= 0xC2) {
+      length = decode_letter(c, static_cast<std::size_t>(end - c)).length;
       out = put_text(out, c, length, latex_safe);
+    } else {
+      *out++ = *c;
     }
     *out++ = '.';
     c += length;

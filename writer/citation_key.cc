@@ -14,22 +14,17 @@
 
 namespace refmill {
 
-// Where a surname word is folded it may take FOLD_ROOM letters, whole,
-// before the surname is cut to what it keeps.
-constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(MAX_NAME_LETTERS + FOLD_ROOM + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
-                  MAX_BASE_KEY_LENGTH + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
-                  MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
-              "every part is folded within the key, and every key fits");
+static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
+              "every key fits, and its hash reads whole words of it");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
 // case) or digit, or one of these.
 enum : unsigned char {
   BYTE_DROPPED = 0,  // Punctuation and the like.
-  BYTE_SPACE = 1,    // White space and the zero: the word ends.
-  BYTE_COMMA = 2,    // Dropped, or the end of the text when it stops there.
+  BYTE_END = 1,      // White space and the zero: the word ends.
+  BYTE_COMMA = 2,    // Dropped, or in a name the end of it.
   BYTE_HIGH = 3,     // A letter of code page 850, or the start of UTF-8.
 };
 
@@ -40,7 +35,7 @@ static constexpr auto KEY_BYTES = [] {
     if (c >= 'a' && c <= 'z') kind = static_cast<unsigned char>(c);
     if (c >= 'A' && c <= 'Z') kind = static_cast<unsigned char>(c | 0x20);
     if (c >= '0' && c <= '9') kind = static_cast<unsigned char>(c);
-    if (c == 0 || is_white(static_cast<char>(c))) kind = BYTE_SPACE;
+    if (c == 0 || is_white(static_cast<char>(c))) kind = BYTE_END;
     if (c == ',') kind = BYTE_COMMA;
     if (c >= 0x80) kind = BYTE_HIGH;
   }
@@ -48,185 +43,122 @@ static constexpr auto KEY_BYTES = [] {
 }();
 static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 
-// A text to take words from, from at on: it ends at its zero or at its
-// first stop character (a name at the comma that ends it). No scan for the
-// end beforehand: only the first few words are ever looked at.
-struct Words {
-  const char* at;
-  const char* limit;  // The end of the buffer that holds the text.
-  char stop;
-};
-
-// Moves to the next word; false when the text has none left.
-static bool at_word(Words& words) {
-  while (is_white(*words.at)) ++words.at;
-  return *words.at != '\0' && *words.at != words.stop;
+// Moves text to its next word; false at the end of the text, or of a name.
+static bool at_word(const char*& text, bool in_name) {
+  while (is_white(*text)) ++text;
+  return *text != '\0' && !(in_name && *text == ',');
 }
 
-// Whether a byte of KEY_BYTES kind ends a word of words.
-static bool ends_word(unsigned char kind, const Words& words) {
-  return kind == BYTE_SPACE || (kind == BYTE_COMMA && words.stop == ',');
-}
-
-// Writes the key letters of the word at words, which at_word() has found,
-// (and its digits "0" to "9" when keep_digits) to out, at most room of
-// them, and moves past the word. Returns the number of letters, 0 for a
-// word without any. out must have room for room letters and SCAN_BLOCK
-// bytes more; what it holds after the letters is no part of the word. The
-// text must be zero-terminated: a letter is decoded a few bytes ahead,
-// which its zero stops.
-static std::size_t fold_word(Words& words, bool keep_digits, char* out,
-                             std::size_t room) {
-  static_assert(SCAN_BLOCK <= MAX_WORD_LETTERS, "a word in a block is whole");
-  const char* at = words.at;
-  // Nearly every word is ASCII letters (or digits) that end within a block:
-  // the block is copied with bit 5 set in each byte, which makes capitals
-  // small and leaves small letters and digits as they are, and the word is
-  // the letters and digits it starts with.
-  if (words.limit - at > static_cast<std::ptrdiff_t>(SCAN_BLOCK)) {
-    for (std::size_t i = 0; i < SCAN_BLOCK; i += 8) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, at + i, 8);
-      bytes |= 0x2020202020202020u;
-      std::memcpy(out + i, &bytes, 8);
-    }
-    ByteFlags kept = flag_bytes_between(out, 'a', 'z');
-    if (keep_digits) kept = kept | flag_bytes_between(at, '0', '9');
-    auto length = static_cast<std::size_t>(std::countr_zero(~marks_of(kept)));
-    if (ends_word(KEY_BYTES[static_cast<unsigned char>(at[length])], words)) {
-      words.at = at + length;
-      return length;
-    }
-  }
+// Writes the key letters of the word at text, which at_word() has found,
+// (and its digits when keep_digits) to out, at most room of them, and moves
+// text past the word, which ends at white space, the zero, or in a name at
+// a comma; returns the number of letters. A letter beyond ASCII is decoded
+// a few bytes ahead, which the zero of the text stops.
+static std::size_t fold_word(const char*& text, bool in_name, bool keep_digits,
+                             char* out, std::size_t room) {
   std::size_t count = 0;
-  for (;;) {
-    unsigned char kind = KEY_BYTES[static_cast<unsigned char>(*at)];
+  for (const char* c = text;;) {
+    unsigned char kind = KEY_BYTES[static_cast<unsigned char>(*c)];
     if (kind >= 'a' || (kind >= '0' && keep_digits)) {
       if (count < room) out[count++] = static_cast<char>(kind);
-      ++at;
-      continue;
-    }
-    if (ends_word(kind, words)) break;
-    if (kind != BYTE_HIGH) {
-      ++at;
-      continue;
-    }
-    Letter letter = decode_letter(at, 4);
-    at += letter.length;
-    for (const char* c = key_letters(letter.code); *c != '\0' && count < room;
-         ++c) {
-      out[count++] = *c;
+      ++c;
+    } else if (kind == BYTE_END || (kind == BYTE_COMMA && in_name)) {
+      text = c;
+      return count;
+    } else if (kind != BYTE_HIGH) {
+      ++c;
+    } else {
+      Letter letter = decode_letter(c, 4);
+      c += letter.length;
+      for (const char* k = key_letters(letter.code); *k != '\0'; ++k) {
+        if (count < room) out[count++] = *k;
+      }
     }
   }
-  words.at = at;
-  return count;
 }
 
-// A word of at most 8 letters as one number, letter i in bits 8 * i.
-constexpr std::uint64_t pack_word(const char* letters, std::size_t length) {
-  std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(letters[i])} << (8 * i);
+// The stop words as numbers of their letters, letter i in bits 8 * i,
+// sorted: one binary search tells a word.
+static constexpr auto STOP_WORDS = [] {
+  std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    for (std::size_t j = 0; TITLE_STOP_WORDS[i][j] != '\0'; ++j) {
+      packed[i] |=
+          std::uint64_t{static_cast<unsigned char>(TITLE_STOP_WORDS[i][j])}
+          << (8 * j);
+    }
   }
+  std::sort(packed.begin(), packed.end());
   return packed;
-}
-
-// The stop words in a table that none share a slot of: a perfect hash,
-// its multiplier found when compiling. A word is one look.
-struct StopWordTable {
-  static constexpr unsigned SLOT_BITS = 8;
-  std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
-  std::array<std::uint64_t, std::size_t{1} << SLOT_BITS> slots{};
-
-  constexpr std::size_t slot_of(std::uint64_t word) const {
-    return static_cast<std::size_t>((word * multiplier) >> (64 - SLOT_BITS));
-  }
-};
-
-static constexpr StopWordTable STOP_WORDS = [] {
-  StopWordTable table;
-  for (;; table.multiplier += 0x5851F42D4C957F2Au) {
-    table.slots = {};
-    bool apart = true;
-    for (const char* word : TITLE_STOP_WORDS) {
-      std::uint64_t packed =
-          pack_word(word, std::char_traits<char>::length(word));
-      std::uint64_t& slot = table.slots[table.slot_of(packed)];
-      apart = apart && slot == 0;
-      slot = packed;
-    }
-    if (apart) return table;
-  }
 }();
-static_assert(
-    std::all_of(std::begin(TITLE_STOP_WORDS), std::end(TITLE_STOP_WORDS),
-                [](const char* word) {
-                  std::size_t length = std::char_traits<char>::length(word);
-                  std::uint64_t packed = pack_word(word, length);
-                  return length <= 8 &&
-                         STOP_WORDS.slots[STOP_WORDS.slot_of(packed)] == packed;
-                }),
-    "every stop word packs into one number and has a slot");
 
 // Whether the length key letters at letters, which has 8 bytes, are one of
-// TITLE_STOP_WORDS.
+// TITLE_STOP_WORDS (none has more than 8 letters).
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
-  std::uint64_t word;
-  std::memcpy(&word, letters, 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(letters[i])} << (8 * i);
   }
-  word &= ~std::uint64_t{0} >> (64 - 8 * length);
-  return STOP_WORDS.slots[STOP_WORDS.slot_of(word)] == word;
+  return std::binary_search(STOP_WORDS.begin(), STOP_WORDS.end(), word);
 }
 
-// Writes the surname of a person to key and returns its length: every word
-// after the initials, joined, or the one word of a name of one word
-// ("ATLAS"). key as for make_base_key().
-static std::size_t put_person_surname(Words words, char* key) {
-  if (!at_word(words)) return 0;
-  std::size_t length = fold_word(words, false, key, MAX_NAME_LETTERS);
-  if (!at_word(words)) return length;
-  length = 0;
-  do {
-    length += fold_word(words, false, key + length, FOLD_ROOM);
-    if (length > MAX_NAME_LETTERS) length = MAX_NAME_LETTERS;
-  } while (at_word(words));
-  return length;
+// Whether the key letters of a word name a body: not "The" nor "for", and
+// a letter at least.
+static bool names_body(const char* letters, std::size_t length) {
+  return length != 0 && !(length == 3 && (std::memcmp(letters, "the", 3) == 0 ||
+                                          std::memcmp(letters, "for", 3) == 0));
 }
 
-// Writes the first word of a corporate author that names it to key: not
-// "The" nor "for", and with a letter in it. Returns its length.
-static std::size_t put_corporate_name(Words words, char* key) {
-  while (at_word(words)) {
-    std::size_t letters = fold_word(words, false, key, MAX_NAME_LETTERS);
-    if (letters == 0) continue;
-    if (letters == 3 &&
-        (std::memcmp(key, "the", 3) == 0 || std::memcmp(key, "for", 3) == 0)) {
-      continue;
+// Writes the surname of the first author, whose name ends at its comma or
+// zero, to key, in one pass over its words, and returns its length. A
+// person's surname is every word after the initials, joined, or the one
+// word of a name of one word ("ATLAS"); a corporate author's is its first
+// word that names_body().
+static std::size_t put_surname(const char* name, char* key) {
+  char first[MAX_NAME_LETTERS];  // The letters of the first word.
+  char body[MAX_NAME_LETTERS];
+  const char* named = nullptr;  // The letters of the word that names_body().
+  std::size_t named_length = 0;
+  std::size_t first_length = 0;
+  std::size_t length = 0;  // Of the words after the first, in key.
+  std::size_t words = 0;
+  bool corporate = false;
+  for (const char* c = name; at_word(c, true); ++words) {
+    const char* word = c;
+    char* out = words == 0 ? first : key + length;
+    std::size_t room =
+        words == 0 ? MAX_NAME_LETTERS : MAX_NAME_LETTERS - length;
+    std::size_t letters = fold_word(c, true, false, out, room);
+    corporate =
+        corporate ||
+        is_corporate_word(word, static_cast<std::size_t>(c - word), words == 0);
+    if (named == nullptr) {
+      // The words before it in key are "the" and "for", which took room
+      // from it: it is folded whole on its own.
+      std::size_t whole = letters;
+      if (words != 0 && length != 0) {
+        out = body;
+        whole = fold_word(word, true, false, body, MAX_NAME_LETTERS);
+      }
+      if (names_body(out, whole)) {
+        named = out;
+        named_length = whole;
+      }
     }
-    return letters;
-  }
-  return 0;
-}
-
-// The surname of the first author, whose name ends at its comma or zero.
-static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
-                               char* key) {
-  static_assert(FIRST_AUTHOR_WIDTH % SCAN_BLOCK == 0, "whole blocks");
-  std::size_t length = 0;
-  while (length < FIRST_AUTHOR_WIDTH) {
-    unsigned ends = marks_of(flag_bytes_equal(name + length, ',', '\0'));
-    if (ends != 0) {
-      length += static_cast<std::size_t>(std::countr_zero(ends));
-      break;
+    if (words == 0) {
+      first_length = letters;
+    } else {
+      length += letters;
     }
-    length += SCAN_BLOCK;
   }
-  Words words{name, name + FIRST_AUTHOR_WIDTH, ','};
-  return is_corporate_name(name, length) ? put_corporate_name(words, key)
-                                         : put_person_surname(words, key);
+  if (corporate) {
+    if (named != nullptr) std::memmove(key, named, named_length);
+    return named_length;
+  }
+  if (words > 1) return length;
+  std::memcpy(key, first, first_length);
+  return first_length;
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -246,9 +178,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // The first slot is empty when the tagged line has no value; the first
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
-    Words words{title[slot], title[slot] + SLOT_WIDTH, '\0'};
-    while (at_word(words)) {
-      std::size_t letters = fold_word(words, true, out, MAX_WORD_LETTERS);
+    for (const char* text = title[slot]; at_word(text, false);) {
+      std::size_t letters = fold_word(text, false, true, out, MAX_WORD_LETTERS);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
     }
   }

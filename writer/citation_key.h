@@ -38,7 +38,7 @@ constexpr std::size_t MAX_BASE_KEY_LENGTH =
 // TITLE_STOP_WORDS; a part the record lacks is left out, and the key is "anon"
 // when all three are missing. Words are separated by white space. The surname
 // of a person is every word after the initials, joined ("F van Harreveld":
-// vanharreveld); of a corporate author (is_corporate_name()) its first word
+// vanharreveld); of a corporate author (is_corporate_word()) its first word
 // that is not "The" or "for" ("The BABAR Collaboration": babar); a name of one
 // word is its own surname. Letters are decoded as code page 850 or UTF-8
 // (decode_letter()) and written as their key_letters(): accents are dropped, so

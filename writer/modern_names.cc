@@ -1,6 +1,5 @@
 #include "writer/modern_names.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -54,12 +53,25 @@ static bool is_body_word(const char* word, std::size_t length) {
   return false;
 }
 
+// The letter at text: a byte of ASCII, or one of the code page or UTF-8.
+static Letter letter_at(const char* text, std::size_t length) {
+  if (static_cast<unsigned char>(text[0]) < 0x80) {
+    return {static_cast<unsigned char>(text[0]), 1};
+  }
+  return decode_letter(text, length);
+}
+
+static bool is_capital(char32_t code) {
+  return code < 0x80 ? is_ascii_capital(static_cast<char>(code))
+                     : is_capital_letter(code);
+}
+
 static bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
-    Letter letter = decode_letter(word + i, length - i);
+    Letter letter = letter_at(word + i, length - i);
     if (letter.code != '-' && letter.code != '.') {
-      if (!is_capital_letter(letter.code)) return false;
+      if (!is_capital(letter.code)) return false;
       capital = true;
     }
     i += letter.length;
@@ -67,24 +79,80 @@ static bool is_initials(const char* word, std::size_t length) {
   return capital;
 }
 
-bool is_corporate_name(const char* name, std::size_t length) {
-  const char* end = name + length;
-  bool first = true;
-  for (const char* c = name;; first = false) {
-    while (c != end && is_white(*c)) ++c;
-    if (c == end) return false;
-    const char* word = c;
-    while (c != end && !is_white(*c)) ++c;
-    auto word_length = static_cast<std::size_t>(c - word);
-    if ((first && !is_initials(word, word_length)) ||
-        is_body_word(word, word_length)) {
-      return true;
+// The case of a word as BibTeX tells it, by its first letter: the bytes
+// before it that are no letters do not count. 1 capital, -1 small, 0 none.
+static int word_case(const char* word, std::size_t length) {
+  for (std::size_t i = 0; i < length;) {
+    Letter letter = letter_at(word + i, length - i);
+    if (is_capital(letter.code)) return 1;
+    if (letter.code < 0x80 ? is_ascii_letter(static_cast<char>(letter.code))
+                           : is_small_letter(letter.code)) {
+      return -1;
     }
+    i += letter.length;
   }
+  return 0;
 }
 
-char* put_name_text(char* out, const char* text, std::size_t length) {
+bool is_corporate_word(const char* word, std::size_t length, bool first) {
+  return (first && !is_initials(word, length)) || is_body_word(word, length);
+}
+
+// What the words of a name tell, given one at a time from the first:
+// whether it is a corporate author; and of the words after the first (the
+// surname, to BibTeX the family part of "Surname, Initials"), whether
+// BibTeX would split those before the last (a word of small letters after
+// one of capitals makes the words before it a prefix, "Sanchez de la
+// Sierra", and a word "and" splits the list), whether one of them is of
+// capitals, and the case of the last word and whether it is "and". The last
+// word may be a suffix, which is no part of the surname.
+struct NameShape {
+  std::size_t words = 0;
+  bool corporate = false;
+  bool split = false;
+  bool capital = false;
+  int last_case = 0;
+  bool last_and = false;
+};
+
+static void add_word(NameShape& shape, const char* word, std::size_t length) {
+  shape.corporate =
+      shape.corporate || is_corporate_word(word, length, shape.words == 0);
+  if (shape.words >= 2) {
+    shape.split =
+        shape.split || (shape.capital && shape.last_case < 0) || shape.last_and;
+    shape.capital = shape.capital || shape.last_case > 0;
+  }
+  if (shape.words >= 1) {
+    shape.last_case = word_case(word, length);
+    shape.last_and = is_word_ignoring_case(word, length, "and");
+  }
+  ++shape.words;
+}
+
+// Whether BibTeX would split the surname, the last word in it or not.
+static bool surname_splits(const NameShape& shape, bool with_last) {
+  return shape.split || (with_last && ((shape.capital && shape.last_case < 0) ||
+                                       shape.last_and));
+}
+
+// The bytes that put_name_text() does not copy as they are, and braces.
+static constexpr auto NAME_SPECIALS = [] {
+  std::array<bool, 256> specials{};
+  for (char c : std::string_view("\\^$&%#_{}")) {
+    specials[static_cast<unsigned char>(c)] = true;
+  }
+  return specials;
+}();
+
+// Writes the text as put_name_text() does, and notes a brace in it.
+static char* put_text(char* out, const char* text, std::size_t length,
+                      bool& brace) {
   for (const char* end = text + length; text != end; ++text) {
+    if (!NAME_SPECIALS[static_cast<unsigned char>(*text)]) {
+      *out++ = *text;
+      continue;
+    }
     std::string_view form;
     switch (*text) {
       case '\\':
@@ -93,21 +161,25 @@ char* put_name_text(char* out, const char* text, std::size_t length) {
       case '^':
         form = "\\^{}";
         break;
-      case '$':
-      case '&':
-      case '%':
-      case '#':
-      case '_':
-        *out++ = '\\';
-        [[fallthrough]];
+      case '{':
+      case '}':
+        brace = true;
+        form = {text, 1};
+        break;
       default:
-        *out++ = *text;
-        continue;
+        *out++ = '\\';
+        form = {text, 1};
+        break;
     }
     std::memcpy(out, form.data(), form.size());
     out += form.size();
   }
   return out;
+}
+
+char* put_name_text(char* out, const char* text, std::size_t length) {
+  bool brace = false;
+  return put_text(out, text, length, brace);
 }
 
 // The most one byte of a name can become: a capital of code page 850 as its
@@ -137,17 +209,18 @@ static char* put_initials(const char* word, std::size_t length, NameForm form,
       continue;
     }
     if (any) *out++ = hyphen ? '-' : ' ';
-    Letter letter = decode_letter(word + i, length - i);
-    LatexLetter latex{};
-    if (form.command_initials && letter.code >= 0x80) {
-      latex = latex_letter(letter.code);
-    }
-    if (latex.kind == LatexKind::text) {
-      out = put_bytes(out, latex.form);
+    if (static_cast<unsigned char>(word[i]) < 0x80) {
+      *out++ = word[i++];
     } else {
-      out = put_bytes(out, {word + i, letter.length});
+      Letter letter = decode_letter(word + i, length - i);
+      LatexLetter latex = latex_letter(letter.code);
+      if (form.command_initials && latex.kind == LatexKind::text) {
+        out = put_bytes(out, latex.form);
+      } else {
+        out = put_bytes(out, {word + i, letter.length});
+      }
+      i += letter.length;
     }
-    i += letter.length;
     if (form.dot_initials) *out++ = '.';
     any = true;
     hyphen = false;
@@ -172,90 +245,110 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
   return {};
 }
 
-// The case of a word as BibTeX tells it, by its first letter: the bytes
-// before it that are no letters do not count. 1 capital, -1 small, 0 none.
-static int word_case(const char* word, std::size_t length) {
-  for (std::size_t i = 0; i < length;) {
-    Letter letter = decode_letter(word + i, length - i);
-    if (is_capital_letter(letter.code)) return 1;
-    if (is_small_letter(letter.code)) return -1;
-    i += letter.length;
+// A name as it is gathered from the export lines, a word at a time, one
+// space between its words.
+struct RawName {
+  char text[SLOT_WIDTH];
+  std::size_t length = 0;
+  std::size_t slot = 0;        // The export line it starts on.
+  std::size_t first_end = 0;   // Where its first word ends,
+  std::size_t last_start = 0;  // and its last starts.
+  NameShape shape;
+  bool overlong = false;  // Bytes past the buffer were lost.
+};
+
+// The bytes that end a word of a name: white space, a comma and the zero
+// that ends a line.
+static constexpr auto WORD_ENDS = [] {
+  std::array<bool, 256> ends{};
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
+    ends[static_cast<unsigned char>(c)] = true;
   }
-  return 0;
+  return ends;
+}();
+
+// Adds the word at c to the name and returns where it ends, at a word end.
+static const char* add_word(RawName& name, const char* c, std::size_t slot) {
+  std::size_t space = name.length != 0 ? 1 : 0;
+  std::size_t start = name.length + space;
+  std::size_t length = start;
+  for (; !WORD_ENDS[static_cast<unsigned char>(*c)]; ++c) {
+    if (length < sizeof name.text) name.text[length] = *c;
+    ++length;
+  }
+  if (length == start) return c;
+  if (length > sizeof name.text) {
+    name.overlong = true;
+    return c;
+  }
+  if (space == 0) {
+    name.slot = slot;
+    name.first_end = length;
+  } else {
+    name.text[start - 1] = ' ';
+  }
+  name.last_start = start;
+  name.length = length;
+  add_word(name.shape, name.text + start, length - start);
+  return c;
 }
 
-// True when BibTeX would not take the surname (single spaces between its
-// words) whole as the family part of "Surname, Initials": a word of small
-// letters after one of capitals makes the words before it a prefix
-// ("Sanchez de la Sierra"), a word "and" splits the list, and a brace
-// would end the part. (A comma ends the name before it gets here.)
-static bool needs_braces(const char* surname, const char* end) {
-  bool capital = false;
-  for (const char* word = surname; word < end;) {
-    auto length = static_cast<std::size_t>(
-        std::find(word, end, ' ') - word);
-    int form = word_case(word, length);
-    if ((capital && form < 0) || is_word_ignoring_case(word, length, "and")) {
-      return true;
-    }
-    capital = capital || form > 0;
-    word += length + 1;
-  }
-  return std::find_if(surname, end, [](char c) {
-           return c == '{' || c == '}';
-         }) != end;
-}
-
-// Writes a person's name (one space between words, none around it, the
-// initials first) to out: "Surname, Suffix, Initials" for BibTeX when
-// surname_first, else "Initials Surname Suffix". The surname is every word
-// after the initials, less a suffix last when a word is left before it;
-// initials alone stand as the export has them, as a surname.
-static char* put_person(const char* name, std::size_t length, NameForm form,
-                        char* out) {
-  const char* end = name + length;
-  const char* surname = std::find(name, end, ' ');
-  if (surname == end) return put_bytes(out, {name, length});
-  auto initials = static_cast<std::size_t>(surname++ - name);
-  const char* last = end;
-  while (last[-1] != ' ') --last;
+// Writes a person's name, the initials first in the export, from out + 1
+// on: "Surname, Suffix, Initials" for BibTeX when surname_first, else
+// "Initials Surname Suffix". The surname is every word after the initials,
+// less a suffix last when a word is left before it, and braced whole when
+// BibTeX would split it or a brace in it would end the part (from out on,
+// then); initials alone stand as the export has them, as a surname.
+// Returns the name written.
+static std::string_view put_person(const RawName& name, NameForm form,
+                                   char* out) {
+  const char* text = name.text;
+  const char* end = text + name.length;
+  char* start = out + 1;
+  if (name.shape.words == 1) return {text, name.length};
+  const char* surname = text + name.first_end + 1;
+  const char* last = text + name.last_start;
   std::string_view suffix;
-  if (last != surname) suffix = suffix_form(last, end - last);
-  const char* surname_end = suffix.empty() ? end : last - 1;
-  auto surname_length = static_cast<std::size_t>(surname_end - surname);
-  if (!form.surname_first) {
-    out = put_initials(name, initials, form, out);
-    *out++ = ' ';
-    out = put_name_text(out, surname, surname_length);
-    if (suffix.empty()) return out;
-    *out++ = ' ';
-    return put_bytes(out, suffix);
+  if (last != surname) {
+    suffix = suffix_form(last, static_cast<std::size_t>(end - last));
   }
-  bool braces = needs_braces(surname, surname_end);
-  if (braces) *out++ = '{';
-  out = put_name_text(out, surname, surname_length);
-  if (braces) *out++ = '}';
+  auto surname_length =
+      static_cast<std::size_t>((suffix.empty() ? end : last - 1) - surname);
+  bool brace = false;
+  out = start;
+  if (!form.surname_first) {
+    out = put_initials(text, name.first_end, form, out);
+    *out++ = ' ';
+    out = put_text(out, surname, surname_length, brace);
+    if (!suffix.empty()) {
+      *out++ = ' ';
+      out = put_bytes(out, suffix);
+    }
+    return {start, static_cast<std::size_t>(out - start)};
+  }
+  out = put_text(out, surname, surname_length, brace);
+  if (brace || surname_splits(name.shape, suffix.empty())) {
+    *--start = '{';
+    *out++ = '}';
+  }
   if (!suffix.empty()) {
     out = put_bytes(out, ", ");
     out = put_bytes(out, suffix);
   }
   out = put_bytes(out, ", ");
-  return put_initials(name, initials, form, out);
+  out = put_initials(text, name.first_end, form, out);
+  return {start, static_cast<std::size_t>(out - start)};
 }
 
-// Writes the name (one space between words, none around it) in its modern
-// form to out, which has FORMATTED_NAME_SIZE bytes, and returns its length.
-static std::size_t format_name(const char* name, std::size_t length,
-                               NameForm form, char* out) {
-  char* start = out;
-  if (is_corporate_name(name, length)) {
-    *out++ = '{';
-    out = put_name_text(out, name, length);
-    *out++ = '}';
-  } else {
-    out = put_person(name, length, form, out);
-  }
-  return static_cast<std::size_t>(out - start);
+// Writes the name in its modern form from out on, which has
+// FORMATTED_NAME_SIZE bytes, and returns it.
+static std::string_view format_name(const RawName& name, NameForm form,
+                                    char* out) {
+  if (!name.shape.corporate) return put_person(name, form, out);
+  char* end = put_name_text(out + 1, name.text, name.length);
+  out[0] = '{';
+  *end++ = '}';
+  return {out, static_cast<std::size_t>(end - out)};
 }
 
 // The pieces that join the names in one form.
@@ -304,8 +397,8 @@ static bool fits(std::size_t length, const Joints& joints) {
 // new line while one is left, else wherever it fits; otherwise it and every
 // later name are left out. Every line keeps room for the ending of a cut
 // list, so a separator or that ending always fits after its last name.
-static void place_name(NameLines& out, std::string_view name,
-                       std::size_t slot, const Joints& joints) {
+static void place_name(NameLines& out, std::string_view name, std::size_t slot,
+                       const Joints& joints) {
   if (out.names != 0) {
     bool same_line = slot == out.last_slot;
     bool fits_here =
@@ -359,29 +452,6 @@ static void put_last_and(NameLines& out) {
   }
 }
 
-// A name as it is gathered from the export lines, a word at a time, one
-// space between its words.
-struct RawName {
-  char text[SLOT_WIDTH];
-  std::size_t length = 0;
-  std::size_t slot = 0;   // The export line it starts on.
-  bool overlong = false;  // Bytes past the buffer were lost.
-};
-
-static void add_word(RawName& name, const char* word, std::size_t length,
-                     std::size_t slot) {
-  if (length == 0) return;
-  if (name.length == 0) name.slot = slot;
-  std::size_t space = name.length != 0 ? 1 : 0;
-  if (name.length + space + length > sizeof name.text) {
-    name.overlong = true;
-    return;
-  }
-  if (space != 0) name.text[name.length++] = ' ';
-  std::memcpy(name.text + name.length, word, length);
-  name.length += length;
-}
-
 // Formats and places the gathered name, then empties it.
 static void end_name(RawName& name, NameLines& out, const Joints& joints,
                      NameForm form) {
@@ -390,23 +460,13 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
       out.cut = true;
     } else {
       char formatted[FORMATTED_NAME_SIZE];
-      std::size_t length = format_name(name.text, name.length, form, formatted);
-      place_name(out, {formatted, length}, name.slot, joints);
+      place_name(out, format_name(name, form, formatted), name.slot, joints);
     }
   }
   name.length = 0;
+  name.shape = {};
   name.overlong = false;
 }
-
-// The bytes that end a word of a name: white space, a comma and the zero
-// that ends the line.
-static constexpr auto WORD_ENDS = [] {
-  std::array<bool, 256> ends{};
-  for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
-    ends[static_cast<unsigned char>(c)] = true;
-  }
-  return ends;
-}();
 
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
                             char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
@@ -421,9 +481,7 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
     // A name that runs on to the next line is one name: the line end is
     // white space inside it.
     for (const char* c = raw[slot];; ++c) {
-      const char* word = c;
-      while (!WORD_ENDS[static_cast<unsigned char>(*c)]) ++c;
-      add_word(name, word, static_cast<std::size_t>(c - word), slot);
+      c = add_word(name, c, slot);
       if (*c == '\0') break;
       if (*c == ',') end_name(name, out, joints, form);
     }

@@ -7,18 +7,18 @@
 
 namespace refmill {
 
-// True when the name ('KL Moran', 'The BABAR Collaboration'; length bytes,
-// no comma) is a corporate author: its first word is not initials, or one
-// of its words is one that only a body of people bears ("Association",
+// Whether a word of a name (length bytes, no white space; first for its
+// first word) makes the name a corporate author: a first word that is not
+// initials, or any word that only a body of people bears ("Association",
 // "Collaboration(s)", "Committee", "Consortium", "Consortia", "Council",
 // "Group(s)", "Institute", "Investigators", "Network", "Organisation",
 // "Organization", "Project", "Society", "Survey", "Team(s)", in any case).
 // Initials are a word of capital letters, hyphens and dots only, with at
 // least one capital ("KL", "J-S", "K.L."); a letter is a letter of code page
-// 850 or of UTF-8 (decode_letter()). Words are separated by white space;
-// white space around the name does not count. An empty name is not
-// corporate. The one test for both the names of -M and the citation keys.
-bool is_corporate_name(const char* name, std::size_t length);
+// 850 or of UTF-8 (decode_letter()). The one test for both the names of -M
+// and the citation keys, so a name is one author or one body under every
+// option.
+bool is_corporate_word(const char* word, std::size_t length, bool first);
 
 // Writes the length bytes at text to out as text that no TeX command can
 // form in, and returns the end: a backslash as "\textbackslash{}", "^" as
@@ -60,7 +60,7 @@ struct NameForm {
 //   R.'), else 'Initials Surname Suffix'; initials without a surname stand
 //   as the export has them, and a suffix alone after the initials is the
 //   surname ('AB Jr' gives 'Jr, A. B.');
-// - a corporate author (is_corporate_name()) is written whole in braces,
+// - a corporate author (is_corporate_word()) is written whole in braces,
 //   with no dots ('{The BABAR Collaboration}');
 // - the text of surnames and corporate authors goes through put_name_text():
 //   a backslash or a "$" in a name is text, never TeX;

@@ -108,8 +108,8 @@ TEST(RewriteAuthors, NamesAreTextWithE) {
       {"A_B C^D, E F&G%H#I~{J}", "A._.B. C^D, E. F&G%H#I~{J}",
        "A.\\_.B. C\\^{}D, E. F\\&G\\%H\\#I~{J}",
        "A\\_B C\\^{}D and E F\\&G\\%H\\#I~{J}"},
-      {"KL Moran, P Ostrova", "K.L. Moran, P. Ostrova", "K.L. Moran, P. Ostrova",
-       "KL Moran and P Ostrova"},
+      {"KL Moran, P Ostrova", "K.L. Moran, P. Ostrova",
+       "K.L. Moran, P. Ostrova", "KL Moran and P Ostrova"},
   };
   for (const auto& c : cases) {
     fill_authors({c.line});

@@ -48,7 +48,7 @@ std::string joined(const Lines& lines) {
   return text;
 }
 
-TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
+TEST(RewriteModernAuthors, CorporateWhenNotInitialsFirstOrAWordOfABody) {
   static const struct {
     const char* name;
     bool corporate;
@@ -91,13 +91,19 @@ TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
       {"kl moran", true},
       {"- Moran", true},
   };
+  // A corporate author comes out whole in braces, a person as
+  // "Surname, Initials" (or as the initials alone).
   for (const auto& c : cases) {
-    EXPECT_EQ(c.corporate, is_corporate_name(c.name, std::strlen(c.name)))
-        << "name: \"" << c.name << '"';
-    // Longer than a block, the name is read a byte at a time.
-    std::string padded = std::string(16, ' ') + c.name + "\t";
-    EXPECT_EQ(c.corporate, is_corporate_name(padded.data(), padded.size()))
-        << "padded name: \"" << c.name << '"';
+    for (std::string name :
+         {std::string(c.name), "\t  " + std::string(c.name) + "  \v"}) {
+      fill_authors({name});
+      rewrite_modern_authors(raw, authors, false, {});
+      std::string out = authors[0];
+      bool corporate =
+          out.starts_with('{') && out.find(", ") == std::string::npos;
+      EXPECT_EQ(c.corporate, corporate)
+          << "name: \"" << name << "\" gives " << out;
+    }
   }
 }
 
