@@ -20,52 +20,55 @@ static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
               "every key fits, and its hash reads whole words of it");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
-// case) or digit, or one of these.
+// case) or digit, or one of these. Names and titles have a table each.
 enum : unsigned char {
   BYTE_DROPPED = 0,  // Punctuation and the like.
-  BYTE_END = 1,      // White space and the zero: the word ends.
-  BYTE_COMMA = 2,    // Dropped, or in a name the end of it.
-  BYTE_HIGH = 3,     // A letter of code page 850, or the start of UTF-8.
+  BYTE_END = 1,      // White space and the zero, and in a name a comma.
+  BYTE_HIGH = 2,     // A letter of code page 850, or the start of UTF-8.
 };
+using KeyBytes = std::array<unsigned char, 256>;
 
-static constexpr auto KEY_BYTES = [] {
-  std::array<unsigned char, 256> kinds{};
+static constexpr KeyBytes key_bytes(bool in_name) {
+  KeyBytes kinds{};
   for (int c = 0; c < 256; ++c) {
     auto& kind = kinds[static_cast<std::size_t>(c)];
     if (c >= 'a' && c <= 'z') kind = static_cast<unsigned char>(c);
     if (c >= 'A' && c <= 'Z') kind = static_cast<unsigned char>(c | 0x20);
-    if (c >= '0' && c <= '9') kind = static_cast<unsigned char>(c);
-    if (c == 0 || is_white(static_cast<char>(c))) kind = BYTE_END;
-    if (c == ',') kind = BYTE_COMMA;
+    if (c >= '0' && c <= '9' && !in_name) kind = static_cast<unsigned char>(c);
+    if (c == 0 || is_white(static_cast<char>(c)) || (c == ',' && in_name)) {
+      kind = BYTE_END;
+    }
     if (c >= 0x80) kind = BYTE_HIGH;
   }
   return kinds;
-}();
+}
+static constexpr KeyBytes NAME_KEY_BYTES = key_bytes(true);
+static constexpr KeyBytes TITLE_KEY_BYTES = key_bytes(false);
 static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 
-// Moves text to its next word; false at the end of the text, or of a name.
-static bool at_word(const char*& text, bool in_name) {
+// Moves text to its next word; false at the end of the text (of a name: at
+// its comma).
+static bool at_word(const char*& text, const KeyBytes& kinds) {
   while (is_white(*text)) ++text;
-  return *text != '\0' && !(in_name && *text == ',');
+  return kinds[static_cast<unsigned char>(*text)] != BYTE_END;
 }
 
-// Writes the key letters of the word at text, which at_word() has found,
-// (and its digits when keep_digits) to out, at most room of them, and moves
-// text past the word, which ends at white space, the zero, or in a name at
-// a comma; returns the number of letters. A letter beyond ASCII is decoded
-// a few bytes ahead, which the zero of the text stops.
-static std::size_t fold_word(const char*& text, bool in_name, bool keep_digits,
+// Writes the key letters and digits (as kinds gives them) of the word at
+// text, which at_word() has found, to out, at most room of them, and moves
+// text past the word; returns their number. A letter beyond ASCII is
+// decoded a few bytes ahead, which the zero of the text stops.
+static std::size_t fold_word(const char*& text, const KeyBytes& kinds,
                              char* out, std::size_t room) {
   std::size_t count = 0;
-  for (const char* c = text;;) {
-    unsigned char kind = KEY_BYTES[static_cast<unsigned char>(*c)];
-    if (kind >= 'a' || (kind >= '0' && keep_digits)) {
+  const char* c = text;
+  for (;;) {
+    unsigned char kind = kinds[static_cast<unsigned char>(*c)];
+    if (kind >= '0') {
       if (count < room) out[count++] = static_cast<char>(kind);
       ++c;
-    } else if (kind == BYTE_END || (kind == BYTE_COMMA && in_name)) {
-      text = c;
-      return count;
-    } else if (kind != BYTE_HIGH) {
+    } else if (kind == BYTE_END) {
+      break;
+    } else if (kind == BYTE_DROPPED) {
       ++c;
     } else {
       Letter letter = decode_letter(c, 4);
@@ -75,6 +78,8 @@ static std::size_t fold_word(const char*& text, bool in_name, bool keep_digits,
       }
     }
   }
+  text = c;
+  return count;
 }
 
 // The stop words as numbers of their letters, letter i in bits 8 * i,
@@ -96,10 +101,12 @@ static constexpr auto STOP_WORDS = [] {
 // TITLE_STOP_WORDS (none has more than 8 letters).
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(letters[i])} << (8 * i);
+  std::uint64_t word;
+  std::memcpy(&word, letters, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
   }
+  word &= ~std::uint64_t{0} >> (64 - 8 * length);
   return std::binary_search(STOP_WORDS.begin(), STOP_WORDS.end(), word);
 }
 
@@ -111,54 +118,36 @@ static bool names_body(const char* letters, std::size_t length) {
 }
 
 // Writes the surname of the first author, whose name ends at its comma or
-// zero, to key, in one pass over its words, and returns its length. A
-// person's surname is every word after the initials, joined, or the one
-// word of a name of one word ("ATLAS"); a corporate author's is its first
-// word that names_body().
+// zero, to key and returns its length. A person's surname is every word
+// after the initials, joined, or the one word of a name of one word
+// ("ATLAS"); a corporate author's is its first word that names_body().
 static std::size_t put_surname(const char* name, char* key) {
-  char first[MAX_NAME_LETTERS];  // The letters of the first word.
-  char body[MAX_NAME_LETTERS];
-  const char* named = nullptr;  // The letters of the word that names_body().
-  std::size_t named_length = 0;
-  std::size_t first_length = 0;
-  std::size_t length = 0;  // Of the words after the first, in key.
-  std::size_t words = 0;
   bool corporate = false;
-  for (const char* c = name; at_word(c, true); ++words) {
+  std::size_t length = 0;  // Of the words after the first.
+  std::size_t words = 0;
+  const char* first = name;
+  for (const char* c = name; at_word(c, NAME_KEY_BYTES); ++words) {
     const char* word = c;
-    char* out = words == 0 ? first : key + length;
-    std::size_t room =
-        words == 0 ? MAX_NAME_LETTERS : MAX_NAME_LETTERS - length;
-    std::size_t letters = fold_word(c, true, false, out, room);
-    corporate =
-        corporate ||
-        is_corporate_word(word, static_cast<std::size_t>(c - word), words == 0);
-    if (named == nullptr) {
-      // The words before it in key are "the" and "for", which took room
-      // from it: it is folded whole on its own.
-      std::size_t whole = letters;
-      if (words != 0 && length != 0) {
-        out = body;
-        whole = fold_word(word, true, false, body, MAX_NAME_LETTERS);
-      }
-      if (names_body(out, whole)) {
-        named = out;
-        named_length = whole;
-      }
-    }
     if (words == 0) {
-      first_length = letters;
+      first = word;
+      while (NAME_KEY_BYTES[static_cast<unsigned char>(*c)] != BYTE_END) ++c;
     } else {
-      length += letters;
+      length += fold_word(c, NAME_KEY_BYTES, key + length,
+                          MAX_NAME_LETTERS - length);
     }
+    corporate = corporate ||
+                is_corporate_word(word, static_cast<std::size_t>(c - word),
+                                  words == 0);
   }
   if (corporate) {
-    if (named != nullptr) std::memmove(key, named, named_length);
-    return named_length;
+    for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
+      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
+      if (names_body(key, length)) return length;
+    }
+    return 0;
   }
-  if (words > 1) return length;
-  std::memcpy(key, first, first_length);
-  return first_length;
+  if (words != 1) return length;
+  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -178,8 +167,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // The first slot is empty when the tagged line has no value; the first
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
-    for (const char* text = title[slot]; at_word(text, false);) {
-      std::size_t letters = fold_word(text, false, true, out, MAX_WORD_LETTERS);
+    for (const char* text = title[slot]; at_word(text, TITLE_KEY_BYTES);) {
+      std::size_t letters = fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
     }
   }
