@@ -80,9 +80,12 @@ static bool is_initials(const char* word, std::size_t length) {
 }
 
 // The case of a word as BibTeX tells it, by its first letter: the bytes
-// before it that are no letters do not count. 1 capital, -1 small, 0 none.
+// before it that are no letters do not count, but a backslash or a brace,
+// which put_name_text() writes as a command, starts one in small letters
+// ("\textbackslash{}"). 1 capital, -1 small, 0 none.
 static int word_case(const char* word, std::size_t length) {
   for (std::size_t i = 0; i < length;) {
+    if (word[i] == '\\' || word[i] == '{' || word[i] == '}') return -1;
     Letter letter = letter_at(word + i, length - i);
     if (is_capital(letter.code)) return 1;
     if (letter.code < 0x80 ? is_ascii_letter(static_cast<char>(letter.code))
@@ -136,7 +139,7 @@ static bool surname_splits(const NameShape& shape, bool with_last) {
                                        shape.last_and));
 }
 
-// The bytes that put_name_text() does not copy as they are, and braces.
+// The bytes that put_name_text() does not copy as they are.
 static constexpr auto NAME_SPECIALS = [] {
   std::array<bool, 256> specials{};
   for (char c : std::string_view("\\^$&%#_{}")) {
@@ -162,9 +165,12 @@ static char* put_text(char* out, const char* text, std::size_t length,
         form = "\\^{}";
         break;
       case '{':
+        brace = true;
+        form = "\\textbraceleft{}";
+        break;
       case '}':
         brace = true;
-        form = {text, 1};
+        form = "\\textbraceright{}";
         break;
       default:
         *out++ = '\\';

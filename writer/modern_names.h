@@ -20,13 +20,14 @@ namespace refmill {
 // option.
 bool is_corporate_word(const char* word, std::size_t length, bool first);
 
-// Writes the length bytes at text to out as text that no TeX command can
-// form in, and returns the end: a backslash as "\textbackslash{}", "^" as
-// "\^{}", "$", "&", "%", "#" and "_" after a backslash, as LaTeX-safe text
-// writes them; every other byte as it is. out has room for
+// Writes the length bytes at text to out as text in which no TeX command
+// or group can form, and returns the end: a backslash as
+// "\textbackslash{}", a brace as "\textbraceleft{}" or "\textbraceright{}",
+// "^" as "\^{}", "$", "&", "%", "#" and "_" after a backslash, as LaTeX-safe
+// text writes them; every other byte as it is. out has room for
 // NAME_TEXT_GROWTH bytes a byte.
 char* put_name_text(char* out, const char* text, std::size_t length);
-constexpr std::size_t NAME_TEXT_GROWTH = sizeof "\\textbackslash{}" - 1;
+constexpr std::size_t NAME_TEXT_GROWTH = sizeof "\\textbraceright{}" - 1;
 
 // How rewrite_modern_authors() writes and joins the names.
 struct NameForm {
@@ -63,7 +64,7 @@ struct NameForm {
 // - a corporate author (is_corporate_word()) is written whole in braces,
 //   with no dots ('{The BABAR Collaboration}');
 // - the text of surnames and corporate authors goes through put_name_text():
-//   a backslash or a "$" in a name is text, never TeX;
+//   a backslash, a brace or a "$" in a name is text, never TeX;
 // - the separator follows form, and a line of the export that ended in a
 //   comma still ends the output line, with the separator's trimmed form
 //   (" and" or ","), so the lines stay as the export broke them;

@@ -106,8 +106,10 @@ TEST(RewriteAuthors, NamesAreTextWithE) {
        "J. Smith\\textbackslash{}alpha, A.B. O\\textbackslash{}\"Brien",
        "J Smith\\textbackslash{}alpha and AB O\\textbackslash{}\"Brien"},
       {"A_B C^D, E F&G%H#I~{J}", "A._.B. C^D, E. F&G%H#I~{J}",
-       "A.\\_.B. C\\^{}D, E. F\\&G\\%H\\#I~{J}",
-       "A\\_B C\\^{}D and E F\\&G\\%H\\#I~{J}"},
+       "A.\\_.B. C\\^{}D, E. "
+       "F\\&G\\%H\\#I~\\textbraceleft{}J\\textbraceright{}",
+       "A\\_B C\\^{}D and E "
+       "F\\&G\\%H\\#I~\\textbraceleft{}J\\textbraceright{}"},
       {"KL Moran, P Ostrova", "K.L. Moran, P. Ostrova",
        "K.L. Moran, P. Ostrova", "KL Moran and P Ostrova"},
   };
