@@ -41,7 +41,7 @@ static constexpr auto BODY_WORD_SHAPES = [] {
   return shapes;
 }();
 
-static bool is_body_word(const char* word, std::size_t length) {
+static inline bool is_body_word(const char* word, std::size_t length) {
   unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
   if (length >= 16 || letter >= 26 ||
       (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
@@ -66,7 +66,7 @@ static bool is_capital(char32_t code) {
                      : is_capital_letter(code);
 }
 
-static bool is_initials(const char* word, std::size_t length) {
+static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
     Letter letter = letter_at(word + i, length - i);
@@ -97,8 +97,14 @@ static int word_case(const char* word, std::size_t length) {
   return 0;
 }
 
-bool is_corporate_word(const char* word, std::size_t length, bool first) {
+// is_corporate_word(), which -M asks for every word of every name.
+static inline bool marks_body(const char* word, std::size_t length,
+                              bool first) {
   return (first && !is_initials(word, length)) || is_body_word(word, length);
+}
+
+bool is_corporate_word(const char* word, std::size_t length, bool first) {
+  return marks_body(word, length, first);
 }
 
 // What the words of a name tell, given one at a time from the first:
@@ -120,7 +126,7 @@ struct NameShape {
 
 static void add_word(NameShape& shape, const char* word, std::size_t length) {
   shape.corporate =
-      shape.corporate || is_corporate_word(word, length, shape.words == 0);
+      shape.corporate || marks_body(word, length, shape.words == 0);
   if (shape.words >= 2) {
     shape.split =
         shape.split || (shape.capital && shape.last_case < 0) || shape.last_and;
@@ -139,20 +145,27 @@ static bool surname_splits(const NameShape& shape, bool with_last) {
                                        shape.last_and));
 }
 
-// The bytes that put_name_text() does not copy as they are.
-static constexpr auto NAME_SPECIALS = [] {
-  std::array<bool, 256> specials{};
+// What a byte is to a name: most are copied as they are; put_name_text()
+// writes the TeX specials in other forms; white space, a comma and the zero
+// that ends a line end a word.
+enum : unsigned char { NAME_PLAIN, NAME_SPECIAL, NAME_WORD_END };
+
+static constexpr auto NAME_BYTES = [] {
+  std::array<unsigned char, 256> kinds{};
   for (char c : std::string_view("\\^$&%#_{}")) {
-    specials[static_cast<unsigned char>(c)] = true;
+    kinds[static_cast<unsigned char>(c)] = NAME_SPECIAL;
   }
-  return specials;
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
+    kinds[static_cast<unsigned char>(c)] = NAME_WORD_END;
+  }
+  return kinds;
 }();
 
 // Writes the text as put_name_text() does, and notes a brace in it.
 static char* put_text(char* out, const char* text, std::size_t length,
                       bool& brace) {
   for (const char* end = text + length; text != end; ++text) {
-    if (!NAME_SPECIALS[static_cast<unsigned char>(*text)]) {
+    if (NAME_BYTES[static_cast<unsigned char>(*text)] != NAME_SPECIAL) {
       *out++ = *text;
       continue;
     }
@@ -260,25 +273,19 @@ struct RawName {
   std::size_t first_end = 0;   // Where its first word ends,
   std::size_t last_start = 0;  // and its last starts.
   NameShape shape;
+  bool special = false;   // A byte of it is NAME_SPECIAL.
   bool overlong = false;  // Bytes past the buffer were lost.
 };
-
-// The bytes that end a word of a name: white space, a comma and the zero
-// that ends a line.
-static constexpr auto WORD_ENDS = [] {
-  std::array<bool, 256> ends{};
-  for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
-    ends[static_cast<unsigned char>(c)] = true;
-  }
-  return ends;
-}();
 
 // Adds the word at c to the name and returns where it ends, at a word end.
 static const char* add_word(RawName& name, const char* c, std::size_t slot) {
   std::size_t space = name.length != 0 ? 1 : 0;
   std::size_t start = name.length + space;
   std::size_t length = start;
-  for (; !WORD_ENDS[static_cast<unsigned char>(*c)]; ++c) {
+  for (unsigned char kind;
+       (kind = NAME_BYTES[static_cast<unsigned char>(*c)]) != NAME_WORD_END;
+       ++c) {
+    name.special = name.special || kind == NAME_SPECIAL;
     if (length < sizeof name.text) name.text[length] = *c;
     ++length;
   }
@@ -297,6 +304,14 @@ static const char* add_word(RawName& name, const char* c, std::size_t slot) {
   name.length = length;
   add_word(name.shape, name.text + start, length - start);
   return c;
+}
+
+// Writes length bytes of the name from text on as put_name_text() does, and
+// notes a brace: copies them when the name holds no special.
+static char* put_part(char* out, const RawName& name, const char* text,
+                      std::size_t length, bool& brace) {
+  if (!name.special) return put_bytes(out, {text, length});
+  return put_text(out, text, length, brace);
 }
 
 // Writes a person's name, the initials first in the export, from out + 1
@@ -325,14 +340,14 @@ static std::string_view put_person(const RawName& name, NameForm form,
   if (!form.surname_first) {
     out = put_initials(text, name.first_end, form, out);
     *out++ = ' ';
-    out = put_text(out, surname, surname_length, brace);
+    out = put_part(out, name, surname, surname_length, brace);
     if (!suffix.empty()) {
       *out++ = ' ';
       out = put_bytes(out, suffix);
     }
     return {start, static_cast<std::size_t>(out - start)};
   }
-  out = put_text(out, surname, surname_length, brace);
+  out = put_part(out, name, surname, surname_length, brace);
   if (brace || surname_splits(name.shape, suffix.empty())) {
     *--start = '{';
     *out++ = '}';
@@ -351,7 +366,8 @@ static std::string_view put_person(const RawName& name, NameForm form,
 static std::string_view format_name(const RawName& name, NameForm form,
                                     char* out) {
   if (!name.shape.corporate) return put_person(name, form, out);
-  char* end = put_name_text(out + 1, name.text, name.length);
+  bool brace = false;
+  char* end = put_part(out + 1, name, name.text, name.length, brace);
   out[0] = '{';
   *end++ = '}';
   return {out, static_cast<std::size_t>(end - out)};
@@ -471,6 +487,7 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
   }
   name.length = 0;
   name.shape = {};
+  name.special = false;
   name.overlong = false;
 }
 
