@@ -24,8 +24,8 @@ struct AuthorForm {
 // only a space after a dotted letter ends the initials, so 'K,P' becomes
 // 'K.,.P.'; a letter is a byte sequence that is valid UTF-8 or else one
 // byte, as decode_letter() takes it); then, while form.commas_to_and is
-// on, every comma becomes " and"; while form.latex_safe is on, every
-// byte but the dots and commas goes through put_name_text(). A slot that would grow past
+// on, every comma becomes " and"; last, while form.latex_safe is on, the
+// slot goes through put_name_text(). A slot that would grow past
 // SLOT_WIDTH - 1 characters is cut there. Reads nothing else of the record
 // and writes to no stream.
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count,
