@@ -132,12 +132,12 @@ static std::size_t put_surname(const char* name, char* key) {
       first = word;
       while (NAME_KEY_BYTES[static_cast<unsigned char>(*c)] != BYTE_END) ++c;
     } else {
-      length += fold_word(c, NAME_KEY_BYTES, key + length,
-                          MAX_NAME_LETTERS - length);
+      length +=
+          fold_word(c, NAME_KEY_BYTES, key + length, MAX_NAME_LETTERS - length);
     }
-    corporate = corporate ||
-                is_corporate_word(word, static_cast<std::size_t>(c - word),
-                                  words == 0);
+    corporate =
+        corporate ||
+        is_corporate_word(word, static_cast<std::size_t>(c - word), words == 0);
   }
   if (corporate) {
     for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
@@ -168,7 +168,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
     for (const char* text = title[slot]; at_word(text, TITLE_KEY_BYTES);) {
-      std::size_t letters = fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS);
+      std::size_t letters =
+          fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
     }
   }
