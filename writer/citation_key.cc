@@ -189,54 +189,25 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of a text, eight bytes at a time: the state after its whole
-// words, mixed with the word of the bytes left (zeros when none are left)
-// and a final mix, whose high half places a slot and whose low bits tag it.
-// No key holds a zero, so no two keys share the words hashed. Words are
-// read whole, so a text's buffer must have 8 bytes past it; the keys of a
-// text and of its starts a byte or two shorter share their whole words.
-static std::uint64_t mix(std::uint64_t state, const char* text,
-                         std::size_t count) {
-  std::uint64_t word;
-  std::memcpy(&word, text, 8);
-  // The same hash, and so the same keys, on every machine.
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  if (count < 8) word &= (std::uint64_t{1} << (8 * count)) - 1;
-  state = (state ^ word) * 0x9E3779B97F4A7C15u;
-  return state ^ state >> 29;
-}
-
-// The hashes of a key of length bytes and of its starts one and two bytes
-// shorter (those two only when it has the bytes).
-struct KeyHashes {
-  std::uint64_t whole = 0;
-  std::uint64_t less_one = 0;
-  std::uint64_t less_two = 0;
-};
-
-static KeyHashes hash_key(const char* key, std::size_t length) {
-  std::size_t shortest = length >= 2 ? length - 2 : length;
+// The hash of the length bytes at key, eight at a time, the last word
+// filled with zeros, and a final mix, whose high half places a slot and
+// whose low bits tag it. No key holds a zero, so no two keys share the
+// words hashed. Words are read whole, so the buffer must have 8 bytes past
+// the key.
+static std::uint64_t hash_key(const char* key, std::size_t length) {
   std::uint64_t state = 0xCBF29CE484222325u;
-  std::size_t words = 0;
-  for (; 8 * words + 8 <= shortest; ++words)
-    state = mix(state, key + 8 * words, 8);
-  std::uint64_t next = state;
-  if (8 * words + 8 <= length) next = mix(state, key + 8 * words, 8);
-  auto hash = [&](std::size_t count) {
-    std::size_t whole = count / 8;
-    std::uint64_t last =
-        mix(whole == words ? state : next, key + 8 * whole, count % 8);
-    return (last ^ last >> 32) * 0xD6E8FEB86659FD93u;
-  };
-  KeyHashes hashes;
-  hashes.whole = hash(length);
-  if (length >= 2) {
-    hashes.less_one = hash(length - 1);
-    hashes.less_two = hash(length - 2);
+  for (std::size_t i = 0;; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key + i, 8);
+    // The same hash, and so the same keys, on every machine.
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    if (length - i < 8) word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
+    state = (state ^ word) * 0x9E3779B97F4A7C15u;
+    state ^= state >> 29;
+    if (length - i < 8) return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
   }
-  return hashes;
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -271,20 +242,19 @@ static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 // Whether a shorter text, the key less its last letter or two, has gone
 // past the suffix that those letters make: it gave the key.
 static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length, const KeyHashes& hashes) {
+                                std::size_t length) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, hashes.less_one) > 1 + last) return true;
+  if (count_of(set, hash_key(key, length - 1)) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, hashes.less_two) >
+         count_of(set, hash_key(key, length - 2)) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 // Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  KeyHashes hashes = hash_key(key, length);
-  return count_of(set, hashes.whole) != 0 ||
-         is_taken_by_shorter(set, key, length, hashes);
+  return count_of(set, hash_key(key, length)) != 0 ||
+         is_taken_by_shorter(set, key, length);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -317,8 +287,8 @@ static std::size_t put_decimal(std::uint64_t value, char* out) {
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  KeyHashes base = hash_key(key, base_length);
-  std::uint32_t* slot = find_slot(set, base.whole);
+  std::uint64_t hash = hash_key(key, base_length);
+  std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
     // The suffixes before the count are taken: by the base key, or by a
@@ -327,15 +297,15 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
-      if (index == 0 ? is_taken_by_shorter(set, key, length, base)
+      if (index == 0 ? is_taken_by_shorter(set, key, length)
                      : is_taken(set, key, length)) {
         continue;
       }
       if (*slot == 0) ++set.used;
-      *slot = tag_of(base.whole) | static_cast<std::uint32_t>(index + 1);
+      *slot = tag_of(hash) | static_cast<std::uint32_t>(index + 1);
       return;
     }
-    if (*slot != 0) *slot = tag_of(base.whole) | SUFFIX_COUNT;
+    if (*slot != 0) *slot = tag_of(hash) | SUFFIX_COUNT;
   }
   end[0] = '-';
   std::size_t length = base_length + 1 + put_decimal(line, end + 1);
@@ -361,7 +331,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_key(folded, length).whole;
+  std::uint64_t hash = hash_key(folded, length);
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;
