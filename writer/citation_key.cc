@@ -82,6 +82,19 @@ static std::size_t fold_word(const char*& text, const KeyBytes& kinds,
   return count;
 }
 
+// The title words that never make a key: English articles, prepositions and
+// conjunctions, and "is", "are" and "its". Compared with the word's key
+// letters, so "The", "THE" and "the" are all one.
+static constexpr const char* TITLE_STOP_WORDS[] = {
+    "a",       "about",   "after", "against", "among",   "an",     "and",
+    "are",     "as",      "at",    "before",  "between", "beyond", "but",
+    "by",      "during",  "for",   "from",    "if",      "in",     "into",
+    "is",      "its",     "nor",   "of",      "on",      "onto",   "or",
+    "over",    "per",     "than",  "the",     "through", "to",     "toward",
+    "towards", "under",   "upon",  "via",     "whether", "while",  "with",
+    "within",  "without",
+};
+
 // The stop words as numbers of their letters, letter i in bits 8 * i,
 // sorted: one binary search tells a word.
 static constexpr auto STOP_WORDS = [] {

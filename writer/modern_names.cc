@@ -146,26 +146,25 @@ static bool surname_splits(const NameShape& shape, bool with_last) {
 }
 
 // What a byte is to a name: most are copied as they are; put_name_text()
-// writes the TeX specials in other forms; white space, a comma and the zero
-// that ends a line end a word.
-enum : unsigned char { NAME_PLAIN, NAME_SPECIAL, NAME_WORD_END };
+// writes the TeX specials (braces among them) in other forms; white space,
+// a comma and the zero that ends a line end a word.
+enum : unsigned char { NAME_PLAIN, NAME_WORD_END, NAME_SPECIAL, NAME_BRACE };
 
 static constexpr auto NAME_BYTES = [] {
   std::array<unsigned char, 256> kinds{};
-  for (char c : std::string_view("\\^$&%#_{}")) {
+  for (char c : std::string_view("\\^$&%#_")) {
     kinds[static_cast<unsigned char>(c)] = NAME_SPECIAL;
   }
+  kinds['{'] = kinds['}'] = NAME_BRACE;
   for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
     kinds[static_cast<unsigned char>(c)] = NAME_WORD_END;
   }
   return kinds;
 }();
 
-// Writes the text as put_name_text() does, and notes a brace in it.
-static char* put_text(char* out, const char* text, std::size_t length,
-                      bool& brace) {
+char* put_name_text(char* out, const char* text, std::size_t length) {
   for (const char* end = text + length; text != end; ++text) {
-    if (NAME_BYTES[static_cast<unsigned char>(*text)] != NAME_SPECIAL) {
+    if (NAME_BYTES[static_cast<unsigned char>(*text)] < NAME_SPECIAL) {
       *out++ = *text;
       continue;
     }
@@ -178,11 +177,9 @@ static char* put_text(char* out, const char* text, std::size_t length,
         form = "\\^{}";
         break;
       case '{':
-        brace = true;
         form = "\\textbraceleft{}";
         break;
       case '}':
-        brace = true;
         form = "\\textbraceright{}";
         break;
       default:
@@ -194,11 +191,6 @@ static char* put_text(char* out, const char* text, std::size_t length,
     out += form.size();
   }
   return out;
-}
-
-char* put_name_text(char* out, const char* text, std::size_t length) {
-  bool brace = false;
-  return put_text(out, text, length, brace);
 }
 
 // The most one byte of a name can become: a capital of code page 850 as its
@@ -273,7 +265,8 @@ struct RawName {
   std::size_t first_end = 0;   // Where its first word ends,
   std::size_t last_start = 0;  // and its last starts.
   NameShape shape;
-  bool special = false;   // A byte of it is NAME_SPECIAL.
+  bool special = false;   // It holds a TeX special,
+  bool brace = false;     // a brace among them.
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
@@ -285,7 +278,8 @@ static const char* add_word(RawName& name, const char* c, std::size_t slot) {
   for (unsigned char kind;
        (kind = NAME_BYTES[static_cast<unsigned char>(*c)]) != NAME_WORD_END;
        ++c) {
-    name.special = name.special || kind == NAME_SPECIAL;
+    name.special = name.special || kind >= NAME_SPECIAL;
+    name.brace = name.brace || kind == NAME_BRACE;
     if (length < sizeof name.text) name.text[length] = *c;
     ++length;
   }
@@ -306,12 +300,12 @@ static const char* add_word(RawName& name, const char* c, std::size_t slot) {
   return c;
 }
 
-// Writes length bytes of the name from text on as put_name_text() does, and
-// notes a brace: copies them when the name holds no special.
+// Writes length bytes of the name from text on as put_name_text() does:
+// copies them when the name holds no special.
 static char* put_part(char* out, const RawName& name, const char* text,
-                      std::size_t length, bool& brace) {
+                      std::size_t length) {
   if (!name.special) return put_bytes(out, {text, length});
-  return put_text(out, text, length, brace);
+  return put_name_text(out, text, length);
 }
 
 // Writes a person's name, the initials first in the export, from out + 1
@@ -335,20 +329,19 @@ static std::string_view put_person(const RawName& name, NameForm form,
   }
   auto surname_length =
       static_cast<std::size_t>((suffix.empty() ? end : last - 1) - surname);
-  bool brace = false;
   out = start;
   if (!form.surname_first) {
     out = put_initials(text, name.first_end, form, out);
     *out++ = ' ';
-    out = put_part(out, name, surname, surname_length, brace);
+    out = put_part(out, name, surname, surname_length);
     if (!suffix.empty()) {
       *out++ = ' ';
       out = put_bytes(out, suffix);
     }
     return {start, static_cast<std::size_t>(out - start)};
   }
-  out = put_part(out, name, surname, surname_length, brace);
-  if (brace || surname_splits(name.shape, suffix.empty())) {
+  out = put_part(out, name, surname, surname_length);
+  if (name.brace || surname_splits(name.shape, suffix.empty())) {
     *--start = '{';
     *out++ = '}';
   }
@@ -366,8 +359,7 @@ static std::string_view put_person(const RawName& name, NameForm form,
 static std::string_view format_name(const RawName& name, NameForm form,
                                     char* out) {
   if (!name.shape.corporate) return put_person(name, form, out);
-  bool brace = false;
-  char* end = put_part(out + 1, name, name.text, name.length, brace);
+  char* end = put_part(out + 1, name, name.text, name.length);
   out[0] = '{';
   *end++ = '}';
   return {out, static_cast<std::size_t>(end - out)};
@@ -488,6 +480,7 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
   name.length = 0;
   name.shape = {};
   name.special = false;
+  name.brace = false;
   name.overlong = false;
 }
 
