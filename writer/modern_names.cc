@@ -41,7 +41,7 @@ static constexpr auto BODY_WORD_SHAPES = [] {
   return shapes;
 }();
 
-static inline bool is_body_word(const char* word, std::size_t length) {
+static bool is_body_word(const char* word, std::size_t length) {
   unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
   if (length >= 16 || letter >= 26 ||
       (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
@@ -66,7 +66,7 @@ static bool is_capital(char32_t code) {
                      : is_capital_letter(code);
 }
 
-static inline bool is_initials(const char* word, std::size_t length) {
+static bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
     Letter letter = letter_at(word + i, length - i);
@@ -97,14 +97,8 @@ static int word_case(const char* word, std::size_t length) {
   return 0;
 }
 
-// is_corporate_word(), which -M asks for every word of every name.
-static inline bool marks_body(const char* word, std::size_t length,
-                              bool first) {
-  return (first && !is_initials(word, length)) || is_body_word(word, length);
-}
-
 bool is_corporate_word(const char* word, std::size_t length, bool first) {
-  return marks_body(word, length, first);
+  return (first && !is_initials(word, length)) || is_body_word(word, length);
 }
 
 // What the words of a name tell, given one at a time from the first:
@@ -126,7 +120,7 @@ struct NameShape {
 
 static void add_word(NameShape& shape, const char* word, std::size_t length) {
   shape.corporate =
-      shape.corporate || marks_body(word, length, shape.words == 0);
+      shape.corporate || is_corporate_word(word, length, shape.words == 0);
   if (shape.words >= 2) {
     shape.split =
         shape.split || (shape.capital && shape.last_case < 0) || shape.last_and;
@@ -145,15 +139,44 @@ static bool surname_splits(const NameShape& shape, bool with_last) {
                                        shape.last_and));
 }
 
-// What a byte is to a name: most are copied as they are; put_name_text()
-// writes the TeX specials (braces among them) in other forms; white space,
-// a comma and the zero that ends a line end a word.
+// The form put_name_text() writes a byte in, as LaTeX-safe text writes it:
+// empty for a byte written as it is.
+static constexpr auto NAME_FORMS = [] {
+  std::array<std::string_view, 256> forms{};
+  forms['\\'] = "\\textbackslash{}";
+  forms['{'] = "\\textbraceleft{}";
+  forms['}'] = "\\textbraceright{}";
+  forms['^'] = "\\^{}";
+  forms['$'] = "\\$";
+  forms['&'] = "\\&";
+  forms['%'] = "\\%";
+  forms['#'] = "\\#";
+  forms['_'] = "\\_";
+  return forms;
+}();
+
+char* put_name_text(char* out, const char* text, std::size_t length) {
+  for (const char* end = text + length; text != end; ++text) {
+    std::string_view form = NAME_FORMS[static_cast<unsigned char>(*text)];
+    if (form.empty()) {
+      *out++ = *text;
+    } else {
+      std::memcpy(out, form.data(), form.size());
+      out += form.size();
+    }
+  }
+  return out;
+}
+
+// What a byte is to a name that is gathered: white space, a comma and the
+// zero that ends a line end a word; a byte with a form of its own is a TeX
+// special.
 enum : unsigned char { NAME_PLAIN, NAME_WORD_END, NAME_SPECIAL, NAME_BRACE };
 
 static constexpr auto NAME_BYTES = [] {
   std::array<unsigned char, 256> kinds{};
-  for (char c : std::string_view("\\^$&%#_")) {
-    kinds[static_cast<unsigned char>(c)] = NAME_SPECIAL;
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    if (!NAME_FORMS[c].empty()) kinds[c] = NAME_SPECIAL;
   }
   kinds['{'] = kinds['}'] = NAME_BRACE;
   for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
@@ -161,37 +184,6 @@ static constexpr auto NAME_BYTES = [] {
   }
   return kinds;
 }();
-
-char* put_name_text(char* out, const char* text, std::size_t length) {
-  for (const char* end = text + length; text != end; ++text) {
-    if (NAME_BYTES[static_cast<unsigned char>(*text)] < NAME_SPECIAL) {
-      *out++ = *text;
-      continue;
-    }
-    std::string_view form;
-    switch (*text) {
-      case '\\':
-        form = "\\textbackslash{}";
-        break;
-      case '^':
-        form = "\\^{}";
-        break;
-      case '{':
-        form = "\\textbraceleft{}";
-        break;
-      case '}':
-        form = "\\textbraceright{}";
-        break;
-      default:
-        *out++ = '\\';
-        form = {text, 1};
-        break;
-    }
-    std::memcpy(out, form.data(), form.size());
-    out += form.size();
-  }
-  return out;
-}
 
 // The most one byte of a name can become: a capital of code page 850 as its
 // command, a dot and a space.
