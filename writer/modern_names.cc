@@ -41,7 +41,7 @@ static constexpr auto BODY_WORD_SHAPES = [] {
   return shapes;
 }();
 
-static bool is_body_word(const char* word, std::size_t length) {
+static inline bool is_body_word(const char* word, std::size_t length) {
   unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
   if (length >= 16 || letter >= 26 ||
       (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
@@ -66,7 +66,7 @@ static bool is_capital(char32_t code) {
                      : is_capital_letter(code);
 }
 
-static bool is_initials(const char* word, std::size_t length) {
+static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
     Letter letter = letter_at(word + i, length - i);
@@ -97,8 +97,14 @@ static int word_case(const char* word, std::size_t length) {
   return 0;
 }
 
-bool is_corporate_word(const char* word, std::size_t length, bool first) {
+// is_corporate_word(), inline where -M asks it of every word of every name.
+static inline bool marks_body(const char* word, std::size_t length,
+                              bool first) {
   return (first && !is_initials(word, length)) || is_body_word(word, length);
+}
+
+bool is_corporate_word(const char* word, std::size_t length, bool first) {
+  return marks_body(word, length, first);
 }
 
 // What the words of a name tell, given one at a time from the first:
@@ -120,7 +126,7 @@ struct NameShape {
 
 static void add_word(NameShape& shape, const char* word, std::size_t length) {
   shape.corporate =
-      shape.corporate || is_corporate_word(word, length, shape.words == 0);
+      shape.corporate || marks_body(word, length, shape.words == 0);
   if (shape.words >= 2) {
     shape.split =
         shape.split || (shape.capital && shape.last_case < 0) || shape.last_and;

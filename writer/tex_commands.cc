@@ -1,9 +1,6 @@
 #include "writer/tex_commands.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <string_view>
 
 #include "reader/text.h"
 #include "writer/tex_commands_table.h"
@@ -12,22 +9,51 @@ namespace refmill {
 
 using command_table::COMMANDS;
 
-static constexpr std::string_view name_of(const Command& command) {
-  return command.name;
+static constexpr std::size_t COMMAND_COUNT =
+    sizeof COMMANDS / sizeof COMMANDS[0];
+
+// Compares the name of length bytes at name with the zero-terminated
+// table_name, as strcmp() would.
+static constexpr int compare_name(const char* name, std::size_t length,
+                                  const char* table_name) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (table_name[i] == '\0') return 1;
+    if (name[i] != table_name[i]) {
+      return static_cast<unsigned char>(name[i]) <
+                     static_cast<unsigned char>(table_name[i])
+                 ? -1
+                 : 1;
+    }
+  }
+  return table_name[length] == '\0' ? 0 : -1;
 }
 
-// Each name above the one before, as std::string_view compares them: byte
-// by byte, as unsigned char.
-static_assert(std::ranges::is_sorted(COMMANDS, std::ranges::less_equal{},
-                                     name_of),
-              "COMMANDS is sorted, each name once");
+static consteval bool commands_ascend() {
+  for (std::size_t i = 1; i < COMMAND_COUNT; ++i) {
+    const char* name = COMMANDS[i - 1].name;
+    std::size_t length = 0;
+    while (name[length] != '\0') ++length;
+    if (compare_name(name, length, COMMANDS[i].name) >= 0) return false;
+  }
+  return true;
+}
+static_assert(commands_ascend(), "COMMANDS is sorted, each name once");
 
+// The command of the name of length bytes, or nullptr.
 const Command* find_command(const char* name, std::size_t length) {
-  std::string_view wanted(name, length);
-  const Command* command =
-      std::ranges::lower_bound(COMMANDS, wanted, {}, name_of);
-  if (command == std::end(COMMANDS) || wanted != command->name) return nullptr;
-  return command;
+  std::size_t low = 0;
+  std::size_t high = COMMAND_COUNT;
+  while (low < high) {
+    std::size_t middle = (low + high) / 2;
+    int order = compare_name(name, length, COMMANDS[middle].name);
+    if (order == 0) return &COMMANDS[middle];
+    if (order < 0) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return nullptr;
 }
 
 ControlSequence read_control(const char* text, std::size_t length,
