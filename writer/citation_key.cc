@@ -23,8 +23,9 @@ static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
 // case) or digit, or one of these. Names and titles have a table each.
 enum : unsigned char {
   BYTE_DROPPED = 0,  // Punctuation and the like.
-  BYTE_END = 1,      // White space and the zero, and in a name a comma.
-  BYTE_HIGH = 2,     // A letter of code page 850, or the start of UTF-8.
+  BYTE_WHITE = 1,    // White space: the word ends.
+  BYTE_END = 2,      // The zero, and in a name a comma: the text ends.
+  BYTE_HIGH = 3,     // A letter of code page 850, or the start of UTF-8.
 };
 using KeyBytes = std::array<unsigned char, 256>;
 
@@ -35,9 +36,8 @@ static constexpr KeyBytes key_bytes(bool in_name) {
     if (c >= 'a' && c <= 'z') kind = static_cast<unsigned char>(c);
     if (c >= 'A' && c <= 'Z') kind = static_cast<unsigned char>(c | 0x20);
     if (c >= '0' && c <= '9' && !in_name) kind = static_cast<unsigned char>(c);
-    if (c == 0 || is_white(static_cast<char>(c)) || (c == ',' && in_name)) {
-      kind = BYTE_END;
-    }
+    if (is_white(static_cast<char>(c))) kind = BYTE_WHITE;
+    if (c == 0 || (c == ',' && in_name)) kind = BYTE_END;
     if (c >= 0x80) kind = BYTE_HIGH;
   }
   return kinds;
@@ -46,10 +46,14 @@ static constexpr KeyBytes NAME_KEY_BYTES = key_bytes(true);
 static constexpr KeyBytes TITLE_KEY_BYTES = key_bytes(false);
 static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 
+static bool ends_word(unsigned char kind) {
+  return kind == BYTE_WHITE || kind == BYTE_END;
+}
+
 // Moves text to its next word; false at the end of the text (of a name: at
 // its comma).
 static bool at_word(const char*& text, const KeyBytes& kinds) {
-  while (is_white(*text)) ++text;
+  while (kinds[static_cast<unsigned char>(*text)] == BYTE_WHITE) ++text;
   return kinds[static_cast<unsigned char>(*text)] != BYTE_END;
 }
 
@@ -66,7 +70,7 @@ static std::size_t fold_word(const char*& text, const KeyBytes& kinds,
     if (kind >= '0') {
       if (count < room) out[count++] = static_cast<char>(kind);
       ++c;
-    } else if (kind == BYTE_END) {
+    } else if (ends_word(kind)) {
       break;
     } else if (kind == BYTE_DROPPED) {
       ++c;
@@ -143,7 +147,7 @@ static std::size_t put_surname(const char* name, char* key) {
     const char* word = c;
     if (words == 0) {
       first = word;
-      while (NAME_KEY_BYTES[static_cast<unsigned char>(*c)] != BYTE_END) ++c;
+      while (!ends_word(NAME_KEY_BYTES[static_cast<unsigned char>(*c)])) ++c;
     } else {
       length +=
           fold_word(c, NAME_KEY_BYTES, key + length, MAX_NAME_LETTERS - length);
