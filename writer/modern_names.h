@@ -57,8 +57,9 @@ struct NameForm {
 //   "Sr.", "II"...; with surname_first the name is 'Surname, Initials' or
 //   'Surname, Suffix, Initials' ('Alves, Jr., A. A.'), the surname braced
 //   whole when BibTeX would split it (a word of small letters after one of
-//   capitals, a word "and", a brace or comma: '{Sanchez de la Sierra},
-//   R.'), else 'Initials Surname Suffix'; initials without a surname stand
+//   capitals, a word "and", a brace: '{Sanchez de la Sierra}, R.'; a word
+//   that starts with a backslash or a brace is small, as BibTeX reads its
+//   escape), else 'Initials Surname Suffix'; initials without a surname stand
 //   as the export has them, and a suffix alone after the initials is the
 //   surname ('AB Jr' gives 'Jr, A. B.');
 // - a corporate author (is_corporate_word()) is written whole in braces,
@@ -75,11 +76,10 @@ struct NameForm {
 // on the next line; when no line is left, or a name is longer than a whole
 // line, that name and all after it are left out, and the list is cut.
 // Reads the slots of raw (each ends with a zero) up to the first empty one
-// after the first, and
-// leaves an empty slot of authors after the last line written, within the
-// field (an empty list leaves the first two slots empty). Returns true when
-// names were left out here (not for list_cut alone). Reads no settings, writes
-// to no stream.
+// after the first, and leaves an empty slot of authors after the last line
+// written, within the field (an empty list leaves the first two slots
+// empty). Returns true when names were left out here (not for list_cut
+// alone). Reads no settings, writes to no stream.
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
                             char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                             bool list_cut, NameForm form);
