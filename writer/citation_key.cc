@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -288,20 +289,6 @@ static std::size_t put_suffix(std::size_t index, char* out) {
   return length;
 }
 
-// Writes value in decimal digits at out, zero-terminated; returns their
-// number.
-static std::size_t put_decimal(std::uint64_t value, char* out) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
-  out[count] = '\0';
-  return count;
-}
-
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
   std::uint64_t hash = hash_key(key, base_length);
@@ -325,7 +312,9 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
     if (*slot != 0) *slot = tag_of(hash) | SUFFIX_COUNT;
   }
   end[0] = '-';
-  std::size_t length = base_length + 1 + put_decimal(line, end + 1);
+  char* number_end = std::to_chars(end + 1, key + MAX_KEY_LENGTH, line).ptr;
+  *number_end = '\0';
+  auto length = static_cast<std::size_t>(number_end - key);
   // Only a reserved key can hold a hyphen and a line number: a suffix then
   // sets this one apart. Past the set's room every new base key comes
   // here, and seldom is any key with a hyphen reserved.
