@@ -101,7 +101,7 @@ static constexpr const char* TITLE_STOP_WORDS[] = {
 };
 
 // The stop words as numbers of their letters, letter i in bits 8 * i,
-// sorted: one binary search tells a word.
+// sorted: a binary search tells a word.
 static constexpr auto STOP_WORDS = [] {
   std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
   for (std::size_t i = 0; i < packed.size(); ++i) {
@@ -125,7 +125,13 @@ static bool is_stop_word(const char* letters, std::size_t length) {
     word = __builtin_bswap64(word);
   }
   word &= ~std::uint64_t{0} >> (64 - 8 * length);
-  return std::binary_search(STOP_WORDS.begin(), STOP_WORDS.end(), word);
+  // A binary search without a branch on the words compared: a branch there
+  // would be guessed wrong half the time.
+  const std::uint64_t* low = STOP_WORDS.data();
+  for (std::size_t count = STOP_WORDS.size(); count > 1; count -= count / 2) {
+    low = low[count / 2] <= word ? low + count / 2 : low;
+  }
+  return *low == word;
 }
 
 // Whether the key letters of a word name a body: not "The" nor "for", and
