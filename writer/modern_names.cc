@@ -177,14 +177,16 @@ char* put_name_text(char* out, const char* text, std::size_t length) {
 // What a byte is to a name that is gathered: white space, a comma and the
 // zero that ends a line end a word; a byte with a form of its own is a TeX
 // special.
-enum : unsigned char { NAME_PLAIN, NAME_WORD_END, NAME_SPECIAL, NAME_BRACE };
+// The kinds are bits, which the bytes of a word join; a brace is a special
+// and a brace.
+enum : unsigned char { NAME_WORD_END = 1, NAME_SPECIAL = 2, NAME_BRACE = 4 };
 
 static constexpr auto NAME_BYTES = [] {
   std::array<unsigned char, 256> kinds{};
   for (std::size_t c = 0; c < kinds.size(); ++c) {
     if (!NAME_FORMS[c].empty()) kinds[c] = NAME_SPECIAL;
   }
-  kinds['{'] = kinds['}'] = NAME_BRACE;
+  kinds['{'] = kinds['}'] = NAME_SPECIAL | NAME_BRACE;
   for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
     kinds[static_cast<unsigned char>(c)] = NAME_WORD_END;
   }
@@ -257,7 +259,9 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
 // A name as it is gathered from the export lines, a word at a time, one
 // space between its words.
 struct RawName {
-  char text[SLOT_WIDTH];
+  // A name keeps SLOT_WIDTH bytes; a word comes from one line (fewer than
+  // SLOT_WIDTH bytes), so it fits after them before it is measured.
+  char text[2 * SLOT_WIDTH];
   std::size_t length = 0;
   std::size_t slot = 0;        // The export line it starts on.
   std::size_t first_end = 0;   // Where its first word ends,
@@ -273,19 +277,20 @@ static const char* add_word(RawName& name, const char* c, std::size_t slot) {
   std::size_t space = name.length != 0 ? 1 : 0;
   std::size_t start = name.length + space;
   std::size_t length = start;
+  unsigned kinds = 0;
   for (unsigned char kind;
        (kind = NAME_BYTES[static_cast<unsigned char>(*c)]) != NAME_WORD_END;
        ++c) {
-    name.special = name.special || kind >= NAME_SPECIAL;
-    name.brace = name.brace || kind == NAME_BRACE;
-    if (length < sizeof name.text) name.text[length] = *c;
-    ++length;
+    kinds |= kind;
+    name.text[length++] = *c;
   }
   if (length == start) return c;
-  if (length > sizeof name.text) {
+  if (length > SLOT_WIDTH) {
     name.overlong = true;
     return c;
   }
+  name.special = name.special || (kinds & NAME_SPECIAL) != 0;
+  name.brace = name.brace || (kinds & NAME_BRACE) != 0;
   if (space == 0) {
     name.slot = slot;
     name.first_end = length;
