@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/byte_scan.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"
 #include "writer/journal_table.h"
@@ -97,8 +96,8 @@ static bool holds(const std::string_view (&table)[N], std::string_view key) {
 // 127, every word whole for 310.
 static bool looks_shortened(std::string_view word) {
   static constexpr std::string_view WHOLE_ENDINGS[] = {
-      "AL", "AN", "AR", "ED",  "ER",  "ERS", "ES", "IC", "ICS", "ING",
-      "ION", "ISM", "LY", "ON", "OR", "TH", "UM", "US", "ENT",
+      "AL",  "AN",  "AR", "ED", "ER", "ERS", "ES", "IC", "ICS", "ING",
+      "ION", "ISM", "LY", "ON", "OR", "TH",  "UM", "US", "ENT",
   };
   if (word.size() > 7 || std::strchr("AEIOUY", word.back()) != nullptr) {
     return false;
@@ -217,9 +216,9 @@ static void put_iso4(Gathered& out, std::string_view index) {
   std::size_t i = 0;
   while (i < index.size()) {
     if (!is_word_byte(index[i])) {
-      bool subtitle = index[i] == '-' && !previous.empty() &&
-                      is_subtitle_hyphen(index, i, before,
-                                         previous.data() == index.data());
+      bool subtitle =
+          index[i] == '-' && !previous.empty() &&
+          is_subtitle_hyphen(index, i, before, previous.data() == index.data());
       put(out, subtitle ? std::string_view(" ") : slice(index, i, 1));
       // A title in parentheses starts anew: (THE STATISTICIAN).
       if (index[i] == '(') previous = {};
@@ -236,118 +235,52 @@ static void put_iso4(Gathered& out, std::string_view index) {
 
 // The forms made so far, so that a journal met again costs a hash and a
 // comparison instead of its words' look-ups: an export names few journals,
-// most of them many times. Small, so that it stays in the processor's
-// caches beside the record loop's data: slots of a few bytes, open-addressed
-// and filled up to 3/4, and the journals' and forms' text packed in one
-// block. When either is full it is left as it is; a journal or form too long
-// for it is made every time. A journal's unknown words are named when it is
-// made, the first time.
+// most of them many times. Open-addressed and filled up to 3/4, then left as
+// it is; a journal or form too long for a slot is made every time.
 constexpr std::size_t CACHE_SLOTS = 1024;
-constexpr std::size_t CACHE_KEY_WIDTH = 48;
-constexpr std::size_t CACHE_FORM_WIDTH = 80;
-constexpr std::size_t CACHE_TEXT_SIZE = std::size_t{48} * 1024;
-
 struct CachedJournal {
-  std::uint32_t hash;
-  std::uint16_t text;  // Where its journal, then its form, stand.
-  std::uint8_t journal_length, form_length;
+  char journal[48];
+  char form[80];
   bool used;
   bool unchanged;  // The form is the journal itself.
   JournalStyle style;
 };
-
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
-// The form is copied as a whole block of CACHE_FORM_WIDTH: room after the end.
-static constinit char cached_text[CACHE_TEXT_SIZE + CACHE_FORM_WIDTH]{};
-static constinit std::size_t cached_text_size = 0;
-static_assert(CACHE_TEXT_SIZE <= 0x10000 && CACHE_KEY_WIDTH <= 0x100 &&
-              CACHE_FORM_WIDTH <= 0x100);
 
-// The length of journal when it is shorter than CACHE_KEY_WIDTH, else
-// CACHE_KEY_WIDTH; its hash in hash. Reads whole words of the buffer, past
-// its zero, and masks the bytes from its zero on, without a branch.
-static std::size_t hash_journal(const char (&journal)[SOURCE_WIDTH],
-                                std::uint64_t& hash) {
-  static_assert(CACHE_KEY_WIDTH % SCAN_BLOCK == 0 &&
-                SOURCE_WIDTH >= CACHE_KEY_WIDTH);
-  std::size_t length = 0;
-  for (; length < CACHE_KEY_WIDTH; length += SCAN_BLOCK) {
-    unsigned zeros = marks_of(flag_bytes_equal(journal + length, '\0'));
-    if (zeros != 0) {
-      length += static_cast<std::size_t>(std::countr_zero(zeros));
-      break;
-    }
-  }
-  hash = length;
-  for (std::size_t i = 0; i < CACHE_KEY_WIDTH / 8; ++i) {
+// The slot of journal in style, or the free slot for it. The hash reads
+// the journal a word at a time, the bytes from its zero on masked off.
+static CachedJournal& cache_slot(const char (&journal)[SOURCE_WIDTH],
+                                 JournalStyle style) {
+  static_assert(SOURCE_WIDTH % 8 == 0);
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
     std::uint64_t word;
-    std::memcpy(&word, journal + 8 * i, 8);
-    // The first byte in the low bits, as the mask takes it.
+    std::memcpy(&word, journal + i, 8);
     if constexpr (std::endian::native == std::endian::big) {
       word = __builtin_bswap64(word);
     }
-    std::size_t kept = length > 8 * i ? length - 8 * i : 0;
-    word = kept >= 8 ? word : word & ((std::uint64_t{1} << (8 * kept)) - 1);
-    hash ^= std::rotl(word, static_cast<int>(7 * i));
+    std::uint64_t zeros =
+        (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
+    hash = (hash ^ word) * 0xC2B2AE3D27D4EB4Fu;
+    hash ^= hash >> 29;
+    if (zeros != 0) break;
   }
-  hash *= 0xC2B2AE3D27D4EB4Fu;
-  return length;
-}
-
-// The slot that holds the journal of length bytes in style, or the free
-// slot for it, or nullptr when the cache takes no more.
-static CachedJournal* find_cached(const char* journal, std::size_t length,
-                                  std::uint64_t hash, JournalStyle style) {
-  // The high bits, which every byte reaches: the low ones see only the
-  // first bytes, which many journals share (J, PHYS).
-  static_assert(std::has_single_bit(CACHE_SLOTS));
-  std::size_t slot = hash >> (64 - std::countr_zero(CACHE_SLOTS));
-  auto tag = static_cast<std::uint32_t>(hash);
-  for (;; slot = (slot + 1) % CACHE_SLOTS) {
+  for (std::size_t slot = hash % CACHE_SLOTS;;
+       slot = (slot + 1) % CACHE_SLOTS) {
     CachedJournal& cached = cached_journals[slot];
-    if (!cached.used) {
-      return cached_journal_count < CACHE_SLOTS / 4 * 3 ? &cached : nullptr;
-    }
-    if (cached.hash == tag && cached.journal_length == length &&
-        cached.style == style &&
-        std::memcmp(cached_text + cached.text, journal, length) == 0) {
-      return &cached;
+    if (!cached.used ||
+        (cached.style == style && std::strcmp(cached.journal, journal) == 0)) {
+      return cached;
     }
   }
-}
-
-// Keeps form as the form of the journal of length bytes in the free slot
-// cached, when the text block has room.
-static void keep_form(CachedJournal& cached, const char* journal,
-                      std::size_t length, std::uint64_t hash,
-                      JournalStyle style, const char* form, bool unchanged) {
-  std::size_t form_length = unchanged ? 0 : std::strlen(form);
-  if (form_length >= CACHE_FORM_WIDTH ||
-      cached_text_size + length + form_length > CACHE_TEXT_SIZE) {
-    return;
-  }
-  cached = {static_cast<std::uint32_t>(hash),
-            static_cast<std::uint16_t>(cached_text_size),
-            static_cast<std::uint8_t>(length),
-            static_cast<std::uint8_t>(form_length),
-            true,
-            unchanged,
-            style};
-  // Journal and form stand side by side, without zeros: the slot holds
-  // their lengths.
-  char* text = cached_text + cached_text_size;
-  std::copy(journal, journal + length, text);
-  std::copy(form, form + form_length, text + length);
-  cached_text_size += length + form_length;
-  ++cached_journal_count;
 }
 
 static void forget_cached_journals() {
   std::fill(std::begin(cached_journals), std::end(cached_journals),
             CachedJournal{});
   cached_journal_count = 0;
-  cached_text_size = 0;
 }
 
 // The user's journal tables: their keys and forms in one block of text,
@@ -399,8 +332,8 @@ static bool add_user_text(std::string_view text, std::uint32_t& start) {
 
 static bool add_user_entry(std::string_view key, std::uint32_t form,
                            std::uint32_t form_length) {
-  UserEntry entry{0, static_cast<std::uint32_t>(key.size()), form,
-                  form_length, static_cast<std::uint32_t>(user_entry_count)};
+  UserEntry entry{0, static_cast<std::uint32_t>(key.size()), form, form_length,
+                  static_cast<std::uint32_t>(user_entry_count)};
   if (!add_user_text(key, entry.key) ||
       !make_room(user_entries, user_entry_capacity, user_entry_count + 1)) {
     return false;
@@ -610,23 +543,22 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
                           JournalStyle style))[SOURCE_WIDTH] {
   unknown_word_count = 0;
   if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
-  std::uint64_t hash;
-  std::size_t length = hash_journal(journal, hash);
-  CachedJournal* cached = length < CACHE_KEY_WIDTH
-                              ? find_cached(journal, length, hash, style)
-                              : nullptr;
-  if (cached != nullptr && cached->used) {
-    if (cached->unchanged) return journal;
-    // A whole block, the bytes after the form included, then its end.
-    std::memcpy(written_journal,
-                cached_text + cached->text + cached->journal_length,
-                CACHE_FORM_WIDTH);
-    written_journal[cached->form_length] = '\0';
+  CachedJournal& cached = cache_slot(journal, style);
+  if (cached.used && cached.unchanged) return journal;
+  if (cached.used) {
+    // A whole slot, zero and all: a copy of fixed size.
+    std::memcpy(written_journal, cached.form, sizeof cached.form);
     return written_journal;
   }
   const char(&form)[SOURCE_WIDTH] = make_journal_form(journal, style);
-  if (cached != nullptr) {
-    keep_form(*cached, journal, length, hash, style, form, &form == &journal);
+  bool unchanged = &form == &journal;
+  if (cached_journal_count < CACHE_SLOTS / 4 * 3 &&
+      copy_text(cached.journal, journal) &&
+      (unchanged || copy_text(cached.form, form))) {
+    cached.used = true;
+    cached.unchanged = unchanged;
+    cached.style = style;
+    ++cached_journal_count;
   }
   return form;
 }
