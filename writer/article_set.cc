@@ -158,11 +158,6 @@ bool is_same_article(const ArticleIdentity& a, const ArticleIdentity& b) {
   return is_same_packed(unpack(a.packed), unpack(b.packed));
 }
 
-static bool is_whole(const PackedArticle& article) {
-  return !is_empty(article.values[YEAR]) && !is_empty(article.values[VOLUME]) &&
-         !is_empty(article.values[PAGE]);
-}
-
 // Which of year, volume and page an article has, a bit each.
 static unsigned known_values(const PackedArticle& article) {
   unsigned known = 0;
@@ -170,6 +165,10 @@ static unsigned known_values(const PackedArticle& article) {
     if (!is_empty(article.values[i])) known |= 1u << (i - YEAR);
   }
   return known;
+}
+
+static bool is_whole(const PackedArticle& article) {
+  return known_values(article) == 7;
 }
 
 static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {

@@ -48,11 +48,13 @@ static void put(Gathered& out, std::string_view text) {
   out.length += text.size();
 }
 
-static void put_title_case(Gathered& out, std::string_view word) {
+// Writes word with its letters made small from the one at from on: 1 for
+// title case.
+static void put_lowered(Gathered& out, std::string_view word,
+                        std::size_t from) {
   std::size_t start = out.length;
   put(out, word);
-  if (out.cut) return;
-  for (std::size_t i = start + 1; i < out.length; ++i) {
+  for (std::size_t i = start + from; i < out.length; ++i) {
     out.text[i] = ascii_lower(out.text[i]);
   }
 }
@@ -149,11 +151,7 @@ static Written put_word(Gathered& out, std::string_view word,
     return Written::whole;
   }
   if (!previous.empty() && holds(SMALL_WORDS, word)) {
-    std::size_t start = out.length;
-    put(out, word);
-    for (std::size_t i = start; i < out.length && !out.cut; ++i) {
-      out.text[i] = ascii_lower(out.text[i]);
-    }
+    put_lowered(out, word, 0);
     return Written::whole;
   }
   if (const TitleWord* shortened = find_entry(SHORTENED_WORDS, word)) {
@@ -162,7 +160,7 @@ static Written put_word(Gathered& out, std::string_view word,
       return shortened->form.back() == '.' ? Written::shortened
                                            : Written::whole;
     }
-    put_title_case(out, word);
+    put_lowered(out, word, 1);
     put(out, ".");
     return Written::shortened;
   }
@@ -175,12 +173,12 @@ static Written put_word(Gathered& out, std::string_view word,
     return Written::whole;
   }
   if (holds(WHOLE_WORDS, word)) {
-    put_title_case(out, word);
+    put_lowered(out, word, 1);
     return Written::whole;
   }
   std::size_t start = out.length;
   bool dotted = looks_shortened(word) || (last && is_cut_whole_word(word));
-  put_title_case(out, word);
+  put_lowered(out, word, 1);
   if (dotted) put(out, ".");
   if (unknown_word_count < UNKNOWN_WORD_MAX && !out.cut) {
     unknown_words[unknown_word_count++] = {
