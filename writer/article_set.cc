@@ -69,7 +69,9 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
     }
   }
   // A false match costs a record: what is no DOI matches nothing.
-  if (!text.starts_with("10.") || text.find('/') == text.npos) text = {};
+  if (!text.starts_with("10.") || text.find('/') == text.npos) {
+    text = {out, 0};
+  }
   copy_text(out, text.data(), text.size());
   return text.size();
 }
