@@ -27,12 +27,6 @@ static const unsigned char* get_varint(const unsigned char* in,
   }
 }
 
-static std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // Packs text, white space trimmed at both ends and capitals made small: a
 // plain decimal number (as_number) as 2 * number + 1 in 7-bit groups,
 // anything else as 2 * length and its bytes. One form for each value, so

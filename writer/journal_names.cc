@@ -30,15 +30,6 @@ struct Gathered {
   bool cut = false;
 };
 
-// The count bytes of text from start on, start within text. Not
-// std::string_view::substr(), whose range check would link the C++ library
-// (about 1.4 MB more memory for every run).
-static std::string_view slice(std::string_view text, std::size_t start,
-                              std::size_t count) {
-  std::size_t rest = text.size() - start;
-  return {text.data() + start, count < rest ? count : rest};
-}
-
 static void put(Gathered& out, std::string_view text) {
   if (out.length + text.size() > out.capacity) {
     out.cut = true;
@@ -191,7 +182,7 @@ static Written put_word(Gathered& out, std::string_view word,
 static std::string_view word_at(std::string_view index, std::size_t start) {
   std::size_t end = start;
   while (end < index.size() && is_word_byte(index[end])) ++end;
-  return slice(index, start, end - start);
+  return {index.data() + start, end - start};
 }
 
 // Whether the hyphen at index[at] starts a subtitle, written as a space: after
@@ -217,7 +208,7 @@ static void put_iso4(Gathered& out, std::string_view index) {
       bool subtitle =
           index[i] == '-' && !previous.empty() &&
           is_subtitle_hyphen(index, i, before, previous.data() == index.data());
-      put(out, subtitle ? std::string_view(" ") : slice(index, i, 1));
+      put(out, subtitle ? " " : std::string_view(index.data() + i, 1));
       // A title in parentheses starts anew: (THE STATISTICIAN).
       if (index[i] == '(') previous = {};
       before = Written::whole;
@@ -353,7 +344,7 @@ static void put_table_index(Gathered& out, std::string_view form) {
     std::size_t end = i;
     while (end < form.size() && !is_white(form[end]) && form[end] != '.') ++end;
     if (end < form.size() && form[end] == '.') ++end;
-    std::string_view piece = slice(form, i, end - i);
+    std::string_view piece(form.data() + i, end - i);
     if (out.length != 0) put(out, " ");
     const TitleWord* found = nullptr;
     for (const TitleWord& word : SHORTENED_WORDS) {
@@ -397,12 +388,6 @@ static bool add_table_line(std::string_view left, std::string_view right) {
          add_user_entry(table_key, form, form_length);
 }
 
-static std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // One field of a line, from start to the next separator outside double
 // quotes (or to the end), white space around it dropped, and its quotes
 // taken off, "" standing for one quote, into unquoted. Sets start past the
@@ -414,7 +399,7 @@ static std::string_view next_field(std::string_view line, std::size_t& start,
   for (; end < line.size() && (quoted || line[end] != separator); ++end) {
     if (line[end] == '"') quoted = !quoted;
   }
-  std::string_view field = trimmed(slice(line, start, end - start));
+  std::string_view field = trimmed({line.data() + start, end - start});
   start = end + 1;
   if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
     return field;
@@ -440,23 +425,22 @@ static char line_separator(std::string_view line) {
   return '\0';
 }
 
-enum class LineResult : unsigned char { added, bad, no_memory };
-
-static LineResult read_table_line(std::string_view line) {
+static TableLoad::Kind read_table_line(std::string_view line) {
   line = trimmed(line);
-  if (line.empty() || line.front() == '#') return LineResult::added;
+  if (line.empty() || line.front() == '#') return TableLoad::loaded;
   char separator = line_separator(line);
-  if (separator == '\0') return LineResult::bad;
+  if (separator == '\0') return TableLoad::bad_line;
   static char left_text[TABLE_LINE_MAX], right_text[TABLE_LINE_MAX];
   std::size_t start = 0;
   std::string_view left = next_field(line, start, separator, left_text);
   std::string_view right =
       next_field(line, start, separator == '=' ? '\0' : separator, right_text);
   if (left.empty() || right.empty() || right.size() >= SOURCE_WIDTH) {
-    return LineResult::bad;
+    return TableLoad::bad_line;
   }
-  return add_table_line(left, right) ? LineResult::added
-                                     : LineResult::no_memory;
+  // Memory refused: the table is refused as unopened.
+  return add_table_line(left, right) ? TableLoad::loaded
+                                     : TableLoad::cannot_open;
 }
 
 static bool comes_before(const UserEntry& a, const UserEntry& b) {
@@ -472,12 +456,11 @@ TableLoad load_journal_table(const char* path) {
   for (std::uint64_t number = 1;; ++number) {
     std::size_t length = read_text_line(table_stream, line, TABLE_LINE_MAX);
     if (length == 0 && table_stream.at_end) break;
-    LineResult read = length == TABLE_LINE_MAX
-                          ? LineResult::bad
-                          : read_table_line({line, length});
-    if (read != LineResult::added) {
-      result = read == LineResult::bad ? TableLoad{TableLoad::bad_line, number}
-                                       : TableLoad{TableLoad::cannot_open, 0};
+    TableLoad::Kind read = length == TABLE_LINE_MAX
+                               ? TableLoad::bad_line
+                               : read_table_line({line, length});
+    if (read != TableLoad::loaded) {
+      result = {read, read == TableLoad::bad_line ? number : 0};
       break;
     }
   }
@@ -523,7 +506,7 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
     return journal;
   }
   // The index marks a translated journal with a "+" (JETP LETT+).
-  if (key.back() == '+') key = trimmed(slice(key, 0, key.size() - 1));
+  if (key.back() == '+') key = trimmed({key.data(), key.size() - 1});
   if (const WholeJournal* whole = find_entry(WHOLE_JOURNALS, key)) {
     return written(whole->form);
   }
@@ -568,11 +551,7 @@ static constinit std::size_t named_journal_count = 0;
 
 JournalNote note_named_journal(std::string_view journal) {
   if (named_journal_count > NAMED_JOURNAL_MAX) return JournalNote::silent;
-  std::uint64_t hash = 14695981039346656037u;
-  for (char c : journal) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  }
-  hash |= 1;
+  std::uint64_t hash = hash_text(journal) | 1;
   std::size_t slot = hash % (2 * NAMED_JOURNAL_MAX);
   while (named_journals[slot] != 0) {
     if (named_journals[slot] == hash) return JournalNote::again;
