@@ -76,11 +76,7 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
 static std::size_t identify_name(const ArticleRecord& record,
                                  std::string_view key,
                                  char (&name)[CITATION_KEY_WIDTH]) {
-  const char* year = record.year;
-  if (!is_digit(year[0]) || !is_digit(year[1]) || !is_digit(year[2]) ||
-      !is_digit(year[3]) || year[4] != '\0') {
-    return 0;
-  }
+  if (std::strlen(record.year) != 4 || !is_all_digits(record.year)) return 0;
   std::size_t surname = 0;
   while (surname < key.size() && !is_digit(key[surname])) ++surname;
   if (surname == 0 || surname + 4 >= key.size()) return 0;

@@ -272,11 +272,11 @@ static void forget_cached_journals() {
   cached_journal_count = 0;
 }
 
-// The user's journal tables: their keys and forms in one block of text,
-// and one entry for each key, sorted by key and then by the order of the
-// lines, so that the last equal entry is the one that wins.
+// The user's journal tables: each key and its form side by side in one
+// block of text, and one entry for each key, sorted by key and then by the
+// order of the lines, so that the last equal entry is the one that wins.
 struct UserEntry {
-  std::uint32_t key, key_length, form, form_length, order;
+  std::uint32_t text, key_length, form_length, order;
 };
 
 static constinit char* user_text = nullptr;
@@ -284,12 +284,12 @@ static constinit std::size_t user_text_size = 0, user_text_capacity = 0;
 static constinit UserEntry* user_entries = nullptr;
 static constinit std::size_t user_entry_count = 0, user_entry_capacity = 0;
 
-static std::string_view user_string(std::uint32_t start, std::uint32_t size) {
-  return {user_text + start, size};
+static std::string_view user_key(const UserEntry& entry) {
+  return {user_text + entry.text, entry.key_length};
 }
 
-static std::string_view user_key(const UserEntry& entry) {
-  return user_string(entry.key, entry.key_length);
+static std::string_view user_form(const UserEntry& entry) {
+  return {user_text + entry.text + entry.key_length, entry.form_length};
 }
 
 // Grows the block at memory to hold needed items of size bytes; false when
@@ -308,26 +308,22 @@ static bool make_room(T*& memory, std::size_t& capacity, std::size_t needed) {
 // The longest line of a user table read whole; a longer one is a bad line.
 constexpr std::size_t TABLE_LINE_MAX = 2 * SOURCE_WIDTH;
 
-// Adds the text to the user block; returns its start, or false.
-static bool add_user_text(std::string_view text, std::uint32_t& start) {
-  if (!make_room(user_text, user_text_capacity, user_text_size + text.size())) {
-    return false;
-  }
-  start = static_cast<std::uint32_t>(user_text_size);
-  if (!text.empty()) std::memcpy(user_text + start, text.data(), text.size());
-  user_text_size += text.size();
-  return true;
-}
-
-static bool add_user_entry(std::string_view key, std::uint32_t form,
-                           std::uint32_t form_length) {
-  UserEntry entry{0, static_cast<std::uint32_t>(key.size()), form, form_length,
-                  static_cast<std::uint32_t>(user_entry_count)};
-  if (!add_user_text(key, entry.key) ||
+static bool add_user_entry(std::string_view key, std::string_view form) {
+  std::size_t size = user_text_size + key.size() + form.size();
+  if (!make_room(user_text, user_text_capacity, size) ||
       !make_room(user_entries, user_entry_capacity, user_entry_count + 1)) {
     return false;
   }
-  user_entries[user_entry_count++] = entry;
+  char* text = user_text + user_text_size;
+  std::memcpy(text, key.data(), key.size());
+  std::memcpy(text + key.size(), form.data(), form.size());
+  user_entries[user_entry_count] = {
+      static_cast<std::uint32_t>(user_text_size),
+      static_cast<std::uint32_t>(key.size()),
+      static_cast<std::uint32_t>(form.size()),
+      static_cast<std::uint32_t>(user_entry_count)};
+  ++user_entry_count;
+  user_text_size = size;
   return true;
 }
 
@@ -370,22 +366,19 @@ static bool is_all_capitals(std::string_view text) {
 
 // Adds the keys of one line of a table; false when the heap refuses.
 static bool add_table_line(std::string_view left, std::string_view right) {
-  std::uint32_t form;
-  if (!add_user_text(right, form)) return false;
-  auto form_length = static_cast<std::uint32_t>(right.size());
   char key_text[TABLE_LINE_MAX * 2];
   Gathered key{key_text, sizeof key_text};
   if (is_all_capitals(left)) {
     put_key(key, left, false);
-    return add_user_entry({key.text, key.length}, form, form_length);
+    return add_user_entry({key.text, key.length}, right);
   }
   put_key(key, right, true);
-  if (!add_user_entry({key.text, key.length}, form, form_length)) return false;
+  if (!add_user_entry({key.text, key.length}, right)) return false;
   Gathered index{key_text + key.length, sizeof key_text - key.length};
   put_table_index(index, right);
   std::string_view table_key(index.text, index.length);
   return table_key == std::string_view(key.text, key.length) ||
-         add_user_entry(table_key, form, form_length);
+         add_user_entry(table_key, right);
 }
 
 // One field of a line, from start to the next separator outside double
@@ -498,7 +491,7 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
   put_key(index, journal, false);
   std::string_view key(index.text, index.length);
   if (const UserEntry* entry = find_user_entry(key)) {
-    return written(user_string(entry->form, entry->form_length));
+    return written(user_form(*entry));
   }
   std::string_view exported(journal);
   if (style == JournalStyle::exported || key.empty() ||
