@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -401,63 +402,46 @@ static void refuse_export_as_output() {
   }
 }
 
-// What the look at the start of an input found: count bytes of text, up to
-// 64 KiB, a Ctrl-Z or the end; whether a line ended by a line feed is an
-// export's; and where the line not so ended starts.
-struct InputLook {
-  std::size_t count = 0;
-  std::size_t last_line = 0;
-  bool tagged = false;
-};
-
-// Reads the start of the input into its buffer. Stops at the first tagged
-// line, so that a pipe or a terminal is read no further than it must be.
-// After a failing read, which the conversion reports, the look is empty.
-static InputLook look_at_input() {
+// Reads the start of the input's text into its buffer: up to 64 KiB, a
+// Ctrl-Z or the end. Returns how many bytes it holds, 0 after a failing
+// read, which the conversion reports. Stops at the first tagged line, so
+// that a pipe or a terminal is read no further than it must be.
+static std::size_t look_at_input() {
   constexpr std::size_t LOOK_SIZE = 65536;
-  InputLook look;
-  while (look.count < LOOK_SIZE) {
-    if (!read_ahead(input_stream)) {
-      if (input_stream.failed) return InputLook{};
-      break;
-    }
+  std::size_t count = 0;
+  std::size_t unread_line = 0;  // The first line not yet looked at.
+  while (count < LOOK_SIZE && read_ahead(input_stream)) {
     const char* text = input_stream.data + input_stream.position;
-    std::size_t size = input_stream.size - input_stream.position;
-    look.count = size < LOOK_SIZE ? size : LOOK_SIZE;
-    const void* end = std::memchr(text, DOS_END_OF_FILE, look.count);
-    if (end != nullptr) look.count = static_cast<const char*>(end) - text;
-    const char* line = text + look.last_line;
-    const void* last = memrchr(line, '\n', look.count - look.last_line);
+    count = std::min(input_stream.size - input_stream.position, LOOK_SIZE);
+    const void* end = std::memchr(text, DOS_END_OF_FILE, count);
+    if (end != nullptr) count = static_cast<const char*>(end) - text;
+    const void* last = memrchr(text + unread_line, '\n', count - unread_line);
     if (last != nullptr) {
       std::size_t next = static_cast<const char*>(last) - text + 1;
-      look.tagged = holds_export_line(line, next - look.last_line);
-      look.last_line = next;
+      if (holds_export_line(text + unread_line, next - unread_line)) break;
+      unread_line = next;
     }
-    if (look.tagged || end != nullptr) break;
+    if (end != nullptr) break;
   }
-  return look;
+  return input_stream.failed ? 0 : count;
 }
 
 // A .bib, a RIS file or a text file named as the input would give an empty
 // output, the output file emptied, and status 0; so would an export whose
 // lines end in CR alone. The export's header alone, white space alone and
-// an empty input convert as they are. The look's last line counts too,
-// when it is not cut by the end of the look.
+// an empty input convert as they are. A line cut by the end of the look
+// counts too, once the look has CRs with line feeds.
 static void refuse_input_not_an_export() {
-  InputLook look = look_at_input();
-  if (look.tagged) return;
+  std::size_t count = look_at_input();
   const char* text = input_stream.data + input_stream.position;
-  std::size_t i = 0;
-  while (i < look.count && is_white(text[i])) ++i;
-  if (i == look.count) return;
-  if (std::memchr(text, '\r', look.count) != nullptr &&
-      std::memchr(text, '\n', look.count) == nullptr) {
+  std::string_view look(text, count);
+  if (look.find_first_not_of(" \t\n\v\f\r") == look.npos) return;
+  if (look.find('\r') != look.npos && look.find('\n') == look.npos) {
     fatal("Input file ", input_file,
           " has CR line ends only: convert them to CR LF or LF.");
   }
-  constexpr std::string_view HEADER = "CCoD search export";
-  if (holds_export_line(text + look.last_line, look.count - look.last_line) ||
-      std::string_view(text, look.count).starts_with(HEADER)) {
+  if (holds_export_line(text, count) ||
+      look.starts_with("CCoD search export")) {
     return;
   }
   fatal("Input file ", input_file,
