@@ -192,7 +192,7 @@ static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
 // a stack and must not come from the heap.
 static constinit ArticleRecord record{};
 
-// The citation keys of the run (-K): 2 MiB, untouched without -K.
+// The citation keys of the run (-K): 1.5 MiB, untouched without -K.
 static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
 static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 

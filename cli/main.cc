@@ -49,57 +49,54 @@ static constexpr char USAGE[] =
 // refmill's own help, for --help alone; the usage text above is the first
 // version's, kept as its users know it.
 static constexpr char HELP[] =
-    "refmill converts a CCoD export into BibTeX entries or Phys. Rev. items.\n"
-    "\n"
-    "Usage: refmill [options] INPUT [OUTPUT]\n"
-    "\n"
-    "INPUT is the export (DOS text, code page 850); \"-\" is standard input.\n"
-    "OUTPUT is the file to write; \"-\" is standard output, the messages then\n"
-    "going to standard error. Without OUTPUT the text goes to the terminal,\n"
-    "with -M to standard output.\n"
-    "\n"
-    "Output form:\n"
-    "  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): "
-    "@article,\n"
-    "           keys, spaced initials, month, doi, issn, whole page ranges,\n"
-    "           LaTeX-safe text, protected titles, -w; with -P, for Phys. "
-    "Rev.\n"
-    "  -B       BibTeX entries (the default)\n"
-    "  -P       Phys. Rev. items, one LaTeX \\item per article\n"
-    "  -K       a citation key for every entry (moran1995diffuse)\n"
-    "Fields:\n"
-    "  -k       keywords (BibTeX only)\n"
-    "  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. "
-    "paragraph\n"
-    "  -d       address (BibTeX only)\n"
-    "  -n       call the BibTeX abstract field abstract, not note\n"
-    "  -t       leave the title out of Phys. Rev. items\n"
-    "  -p       the whole page range, not only the first page\n"
-    "  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. "
-    "D\n"
-    "Names:\n"
-    "  -,       authors separated by \" and\", as BibTeX wants them\n"
-    "  -.       no dots after the initials\n"
-    "Text:\n"
-    "  -e       LaTeX-safe text in plain ASCII\n"
-    "  -u       text in UTF-8; with -e, letters in UTF-8, not as commands\n"
-    "Checks:\n"
-    "  -w       a warning for records that lose data (NAME:LINE: what)\n"
-    "  -D       leave out an article already written in this run\n"
-    "  -A FILE  leave out the articles of the .bib FILE, make keys new to it\n"
-    "           (implies -D)\n"
-    "Other:\n"
-    "  -?       the usage text of the first version\n"
-    "  -f NAME, -o NAME  accepted and ignored\n"
-    "  --help   this text;  --version  the version line\n"
-    "\n"
-    "Examples:\n"
-    "  refmill -M export.ccod refs.bib       BibTeX for bibtex or biber\n"
-    "  refmill -M -P export.ccod items.tex   \\bibitem lines for LaTeX\n"
-    "  refmill -M -u export.ccod > refs.bib  UTF-8 text, to standard output\n"
-    "\n"
-    "Exit status: 0 when the run is complete, 1 after an error or -?.\n"
-    "The manual page: man refmill (man -l doc/refmill.1 in the sources).\n";
+    R"(refmill converts a CCoD export into BibTeX entries or Phys. Rev. items.
+
+Usage: refmill [options] INPUT [OUTPUT]
+
+INPUT is the export (DOS text, code page 850); "-" is standard input.
+OUTPUT is the file to write; "-" is standard output, the messages then
+going to standard error. Without OUTPUT the text goes to the terminal,
+with -M to standard output.
+
+Output form:
+  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): @article,
+           keys, spaced initials, month, doi, issn, whole page ranges,
+           LaTeX-safe text, protected titles, -w; with -P, for Phys. Rev.
+  -B       BibTeX entries (the default)
+  -P       Phys. Rev. items, one LaTeX \item per article
+  -K       a citation key for every entry (moran1995diffuse)
+Fields:
+  -k       keywords (BibTeX only)
+  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. paragraph
+  -d       address (BibTeX only)
+  -n       call the BibTeX abstract field abstract, not note
+  -t       leave the title out of Phys. Rev. items
+  -p       the whole page range, not only the first page
+  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. D
+Names:
+  -,       authors separated by " and", as BibTeX wants them
+  -.       no dots after the initials
+Text:
+  -e       LaTeX-safe text in plain ASCII
+  -u       text in UTF-8; with -e, letters in UTF-8, not as commands
+Checks:
+  -w       a warning for records that lose data (NAME:LINE: what)
+  -D       leave out an article already written in this run
+  -A FILE  leave out the articles of the .bib FILE, make keys new to it
+           (implies -D)
+Other:
+  -?       the usage text of the first version
+  -f NAME, -o NAME  accepted and ignored
+  --help   this text;  --version  the version line
+
+Examples:
+  refmill -M export.ccod refs.bib       BibTeX for bibtex or biber
+  refmill -M -P export.ccod items.tex   \bibitem lines for LaTeX
+  refmill -M -u export.ccod > refs.bib  UTF-8 text, to standard output
+
+Exit status: 0 when the run is complete, 1 after an error or -?.
+The manual page: man refmill (man -l doc/refmill.1 in the sources).
+)";
 
 static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"

@@ -80,11 +80,6 @@ inline ByteFlags flag_high_bytes(const char* bytes) {
   return ByteFlags(load_block(bytes)) < 0;
 }
 
-// Flags the bytes below the space and those at or above 0x80, in one test.
-inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
-  return ByteFlags(load_block(bytes)) < ' ';
-}
-
 // Flags the bytes from low to high, both included (taken as unsigned;
 // low <= high).
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
@@ -156,11 +151,12 @@ inline unsigned mark_class_candidates(const char* bytes) {
     return marks_of(flag_bytes_equal(bytes, '\\', '{', '}', '$'));
   }
   if constexpr (CLASS == HIGH_BYTE) return marks_of(flag_high_bytes(bytes));
-  // The control characters and all beyond ASCII; "#$%&"; "<=>?", "\\]^_",
-  // "|}~" and 127; "{".
-  return marks_of(
-      flag_control_or_high_bytes(bytes) | flag_bytes_between(bytes, '#', '&') |
-      flag_bytes_masked(bytes, 0x9C, 0x1C) | flag_bytes_equal(bytes, '{'));
+  // The control characters and all beyond ASCII (below the space, taken as
+  // signed); "#$%&"; "<=>?", "\\]^_", "|}~" and 127; "{".
+  return marks_of((ByteFlags(load_block(bytes)) < ' ') |
+                  flag_bytes_between(bytes, '#', '&') |
+                  flag_bytes_masked(bytes, 0x9C, 0x1C) |
+                  flag_bytes_equal(bytes, '{'));
 }
 
 // Returns the marks of the bytes below limit (taken as unsigned; limit at
