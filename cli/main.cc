@@ -178,10 +178,12 @@ static void scan_options(int argc, char** argv, bool report, Act act) {
   }
 }
 
-// The operands: the input and the output as named, null when not given
-// (the output "-", standard output, under -M), and whether more follow.
+// The operands: the input as named, null when not given; the output as
+// named, else the console or, under -M, "-" (standard output); and whether
+// more follow.
 static constinit const char* input_file = nullptr;
-static constinit const char* output_file = nullptr;
+static constinit const char* output_file = CONSOLE_DEVICE;
+static constinit bool to_console = false;
 static constinit bool surplus_operand = false;
 
 // Finds the operands and whether -M is given, in a silent scan before a
@@ -196,6 +198,8 @@ static bool find_operands(int argc, char** argv) {
     output_file = argv[index++];
   } else if (modern) {
     output_file = "-";
+  } else {
+    to_console = true;
   }
   surplus_operand = index < argc;
   return modern;
@@ -205,9 +209,7 @@ static bool find_operands(int argc, char** argv) {
 // standard output: every message goes there, the banner and the scanner's
 // own lines included.
 static int message_channel() {
-  bool text_to_standard_output =
-      output_file != nullptr && is_standard_stream(output_file);
-  return text_to_standard_output ? STANDARD_ERROR : STANDARD_OUTPUT;
+  return is_standard_stream(output_file) ? STANDARD_ERROR : STANDARD_OUTPUT;
 }
 
 // refmill in.ccod out.bib >> in.ccod would append the report of the run to
@@ -299,14 +301,9 @@ static void apply_options(int argc, char** argv) {
   if (settings.output_format == 'B') settings.commas_to_and = true;
 }
 
-static const char* output_name() {
-  return output_file == nullptr ? CONSOLE_DEVICE : output_file;
-}
-
 // An output file name that begins with "-" is an option typed too late:
 // written, it would leave a file named like an option.
 static void refuse_option_as_output() {
-  if (output_file == nullptr) return;
   if (output_file[0] == '-' && !is_standard_stream(output_file)) {
     fatal("Options go before the file names: ", output_file);
   }
@@ -334,7 +331,7 @@ static void open_input() {
 // the run would read while it empties or grows it: a terminal or /dev/null
 // on both sides is fine.
 static void refuse_same_file() {
-  if (output_file == nullptr) return;
+  if (to_console) return;
   bool named =
       !is_standard_stream(input_file) && !is_standard_stream(output_file);
   FileIdentity input = identify(input_file, STANDARD_INPUT);
@@ -385,7 +382,7 @@ static bool holds_export_line(const char* bytes, std::size_t count) {
 // refmill a.ccod b.ccod, meant for two exports, would empty the second:
 // an output file whose first 4 KiB hold an export line is left alone.
 static void refuse_export_as_output() {
-  if (output_file == nullptr || is_standard_stream(output_file)) return;
+  if (to_console || is_standard_stream(output_file)) return;
   static char probe[4096];
   std::size_t count = read_file_start(output_file, probe, sizeof probe);
   std::size_t mark =
@@ -464,10 +461,10 @@ static void load_journal_tables(int argc, char** argv) {
 }
 
 static void open_output() {
-  if (output_file != nullptr && is_standard_stream(output_file)) {
+  if (is_standard_stream(output_file)) {
     attach_text_output(output_stream, STANDARD_OUTPUT);
-  } else if (!open_text_output(output_stream, output_name())) {
-    fatal("Cannot open output file ", output_name());
+  } else if (!open_text_output(output_stream, output_file)) {
+    fatal("Cannot open output file ", output_file);
   }
 }
 
@@ -494,9 +491,8 @@ static void open_streams(int argc, char** argv) {
 // summary that follows on the terminal begins on a line of its own. Files
 // and pipes get their text exactly as it is.
 static void end_terminal_line() {
-  bool on_terminal =
-      output_file == nullptr ||
-      (is_standard_stream(output_file) && is_terminal(STANDARD_OUTPUT));
+  bool on_terminal = to_console || (is_standard_stream(output_file) &&
+                                    is_terminal(STANDARD_OUTPUT));
   if (on_terminal && ends_inside_line(output_stream)) {
     put_char(output_stream, '\n');
   }
@@ -509,7 +505,7 @@ static void check_streams() {
   // Closed here, not only at exit: a file system may report a lost write
   // only when the file is closed.
   if (!close_text(output_stream)) {
-    fatal("Cannot write output file ", output_name());
+    fatal("Cannot write output file ", output_file);
   }
 }
 
