@@ -66,8 +66,9 @@ static constexpr const char* MODERN_CUT_WARNINGS[] = {
 static_assert(MODERN_FIELD_LINES == 400 &&
               static_cast<unsigned>(Loss::abstract_lines) -
                       static_cast<unsigned>(Loss::keyword_lines) ==
-                  2 && static_cast<unsigned>(Loss::address_lines) ==
-                           static_cast<unsigned>(Loss::keyword_lines) + 1);
+                  2 &&
+              static_cast<unsigned>(Loss::address_lines) ==
+                  static_cast<unsigned>(Loss::keyword_lines) + 1);
 
 // The tags of FieldTag, as the export writes them.
 static constexpr const char* FIELD_TAGS[] = {

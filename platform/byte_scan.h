@@ -39,6 +39,7 @@ constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;
 using ByteBlock = unsigned char __attribute__((vector_size(SCAN_BLOCK)));
 using ByteFlags = signed char __attribute__((vector_size(SCAN_BLOCK)));
 
+// The SCAN_BLOCK bytes at bytes, wherever they lie.
 inline ByteBlock load_block(const char* bytes) {
   ByteBlock block;
   std::memcpy(&block, bytes, SCAN_BLOCK);
