@@ -385,12 +385,11 @@ static void refuse_export_as_output() {
   if (to_console || is_standard_stream(output_file)) return;
   static char probe[4096];
   std::size_t count = read_file_start(output_file, probe, sizeof probe);
-  std::size_t mark =
-      count >= BYTE_ORDER_MARK_SIZE &&
-              std::memcmp(probe, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0
-          ? BYTE_ORDER_MARK_SIZE
-          : 0;
-  if (holds_export_line(probe + mark, count - mark)) {
+  std::string_view start(probe, count);
+  if (start.starts_with(BYTE_ORDER_MARK)) {
+    start.remove_prefix(BYTE_ORDER_MARK_SIZE);
+  }
+  if (holds_export_line(start.data(), start.size())) {
     fatal("Output file ", output_file,
           " holds an export; it is not overwritten.");
   }
