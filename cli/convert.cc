@@ -1,7 +1,14 @@
 #include "cli/convert.h"
 
+#include <charconv>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
 #include "cli/known_articles.h"
 #include "cli/settings.h"
+#include "cli/warning_table.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
@@ -16,90 +23,42 @@
 
 namespace refmill {
 
-// The warning for each kind of loss, in the order of Loss.
-static constexpr const char* LOSS_WARNINGS[] = {
-    "record dropped: tab in column 1",
-    "record dropped: no space in column 1",
-    "record dropped: tab in column 11",
-    "record dropped: no space in column 11",
-    "record dropped: line shorter than 11 characters",
-    "record dropped: no Author line",
-    "author cut at 9 lines",
-    "title cut at 9 lines",
-    "keywords cut at 9 lines",
-    "address cut at 9 lines",
-    "abstract cut at 73 lines",
-    "source cut at 511 characters",
-    "pages cut at 19 characters",
-    "volume cut at 19 characters",
-    "ISSN cut at 19 characters",
-    "authors past the lines' room left out, the list ends in et al.",
-    "DOI left out: it holds what no DOI holds",
-    "second Author line at line ",
-    "fields before the Author line",
-    " before the Author line dropped",
-    " given twice, the later kept",
-    "last line has no line end",
-    "braces mended in the authors",
-    "braces mended in the title",
-    "braces mended in the journal",
-    "braces mended in the keywords",
-    "braces mended in the address",
-    "braces mended in the abstract",
-    "braces mended in the ISSN",
-    "ISSN written as it stands: not 8 digits (the last may be X)",
-    "no field at all: written as note={no data}",
-    "a letter without a LaTeX form written as ?",
-};
-static_assert(sizeof LOSS_WARNINGS / sizeof LOSS_WARNINGS[0] ==
+static_assert(std::size(LOSS_WARNINGS) ==
               static_cast<std::size_t>(Loss::count));
+static_assert(std::size(FIELD_TAGS) == FIELD_TAG_COUNT);
 static_assert(SHORT_FIELD_LINES == 9 && ABSTRACT_LINES == 73 &&
-                  MAX_SOURCE_LENGTH == 511 && NUMBER_WIDTH == 20,
+                  MAX_SOURCE_LENGTH == 511 && NUMBER_WIDTH == 20 &&
+                  MODERN_FIELD_LINES == 400 && NAMED_JOURNAL_MAX == 4096,
               "the warnings name the capacities");
+static_assert(static_cast<unsigned>(Loss::address_lines) ==
+                      static_cast<unsigned>(Loss::keyword_lines) + 1 &&
+                  static_cast<unsigned>(Loss::abstract_lines) ==
+                      static_cast<unsigned>(Loss::keyword_lines) + 2,
+              "MODERN_CUT_WARNINGS follows Loss");
 
-// Under -M the long fields hold 400 lines.
-static constexpr const char* MODERN_CUT_WARNINGS[] = {
-    "keywords cut at 400 lines",
-    "address cut at 400 lines",
-    "abstract cut at 400 lines",
-};
-static_assert(MODERN_FIELD_LINES == 400 &&
-              static_cast<unsigned>(Loss::abstract_lines) -
-                      static_cast<unsigned>(Loss::keyword_lines) ==
-                  2 &&
-              static_cast<unsigned>(Loss::address_lines) ==
-                  static_cast<unsigned>(Loss::keyword_lines) + 1);
-
-// The tags of FieldTag, as the export writes them.
-static constexpr const char* FIELD_TAGS[] = {
-    "Title",    "Source",  "Page(s)", "Document", "KeyWords+",
-    "Abstract", "Address", "DOI",     "ISSN",
-};
-static_assert(sizeof FIELD_TAGS / sizeof FIELD_TAGS[0] == FIELD_TAG_COUNT);
-
-// Starts a warning line: "NAME:LINE: ", as editors and compilers read it.
-static void start_warning(std::uint64_t line) {
+// Writes one warning line: "NAME:LINE: ", as editors and compilers read it,
+// then the parts.
+static void warn(std::uint64_t line,
+                 std::initializer_list<std::string_view> parts) {
   put_text(standard_output, settings.input_name);
   put_char(standard_output, ':');
   put_number(standard_output, line);
   put_text(standard_output, ": ");
-}
-
-static void warn_of(std::uint64_t line, Loss loss,
-                    std::uint64_t second_author_line = 0) {
-  start_warning(line);
-  unsigned kind = static_cast<unsigned>(loss);
-  bool modern_cut = settings.modern_fields && loss >= Loss::keyword_lines &&
-                    loss <= Loss::abstract_lines;
-  put_text(standard_output,
-           modern_cut ? MODERN_CUT_WARNINGS[kind - static_cast<unsigned>(
-                                                       Loss::keyword_lines)]
-                      : LOSS_WARNINGS[kind]);
-  if (loss == Loss::second_author) {
-    put_number(standard_output, second_author_line);
-    put_text(standard_output, ": two records run together");
+  for (std::string_view part : parts) {
+    put_text(standard_output, part.data(), part.size());
   }
   put_char(standard_output, '\n');
+}
+
+// The warning of loss at line; also the reader's report of a dropped record.
+static void warn_of_loss(std::uint64_t line, Loss loss) {
+  auto kind = static_cast<unsigned>(loss);
+  // Wraps around below keyword_lines, past the table.
+  unsigned long_field = kind - static_cast<unsigned>(Loss::keyword_lines);
+  bool modern_cut =
+      settings.modern_fields && long_field < std::size(MODERN_CUT_WARNINGS);
+  warn(line,
+       {modern_cut ? MODERN_CUT_WARNINGS[long_field] : LOSS_WARNINGS[kind]});
 }
 
 // The tags that the run's writer writes: a field of another tag dropped
@@ -117,11 +76,19 @@ static TagSet written_tags() {
 static void warn_of_tags(TagSet tags, const std::uint64_t* lines, Loss loss) {
   for (unsigned tag = 0; tag < FIELD_TAG_COUNT; ++tag) {
     if ((tags & (1u << tag)) == 0) continue;
-    start_warning(lines[tag]);
-    put_text(standard_output, FIELD_TAGS[tag]);
-    put_text(standard_output, LOSS_WARNINGS[static_cast<unsigned>(loss)]);
-    put_char(standard_output, '\n');
+    warn(lines[tag],
+         {FIELD_TAGS[tag], LOSS_WARNINGS[static_cast<unsigned>(loss)]});
   }
+}
+
+static void warn_of_second_author(const ArticleRecord& record) {
+  char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
+  char* end =
+      std::to_chars(digits, std::end(digits), record.second_author_line).ptr;
+  warn(record.first_line,
+       {LOSS_WARNINGS[static_cast<unsigned>(Loss::second_author)],
+        {digits, end},
+        ": two records run together"});
 }
 
 // One warning for each loss of the record, in the order of Loss. A record
@@ -130,24 +97,26 @@ static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
   if ((losses & DROPPING_LOSSES) != 0) losses &= DROPPING_LOSSES;
   for (unsigned kind = 0; losses != 0; ++kind, losses >>= 1) {
     if ((losses & 1) == 0) continue;
-    switch (static_cast<Loss>(kind)) {
+    auto loss = static_cast<Loss>(kind);
+    switch (loss) {
+      case Loss::second_author:
+        warn_of_second_author(record);
+        break;
       case Loss::fields_before_author:
-        warn_of(record.early_line, Loss::fields_before_author);
+        warn_of_loss(record.early_line, loss);
         break;
       case Loss::dropped_before_author:
         warn_of_tags(record.early_tags & written_tags(), record.tag_lines,
-                     Loss::dropped_before_author);
+                     loss);
         break;
       case Loss::given_twice:
-        warn_of_tags(record.repeated_tags, record.repeat_lines,
-                     Loss::given_twice);
+        warn_of_tags(record.repeated_tags, record.repeat_lines, loss);
         break;
       case Loss::last_line_cut:
-        warn_of(record.cut_line, Loss::last_line_cut);
+        warn_of_loss(record.cut_line, loss);
         break;
       default:
-        warn_of(record.first_line, static_cast<Loss>(kind),
-                record.second_author_line);
+        warn_of_loss(record.first_line, loss);
     }
   }
 }
@@ -158,21 +127,14 @@ static void warn_of_journal_words(const ArticleRecord& record) {
   std::span<const UnknownWord> words = unknown_journal_words();
   if (words.empty()) return;
   JournalNote note = note_named_journal(record.journal);
-  if (note == JournalNote::again || note == JournalNote::silent) return;
   if (note == JournalNote::set_full) {
-    start_warning(record.first_line);
-    put_text(standard_output, "more journals with unknown words than ");
-    put_number(standard_output, NAMED_JOURNAL_MAX);
-    put_text(standard_output, "; no more are named\n");
-    return;
+    warn(record.first_line,
+         {"more journals with unknown words than 4096; no more are named"});
   }
+  if (note != JournalNote::first) return;
   for (const UnknownWord& word : words) {
-    start_warning(record.first_line);
-    put_text(standard_output, "journal word ");
-    put_text(standard_output, word.index.data(), word.index.size());
-    put_text(standard_output, " not known, written \"");
-    put_text(standard_output, word.written.data(), word.written.size());
-    put_text(standard_output, "\"\n");
+    warn(record.first_line, {"journal word ", word.index,
+                             " not known, written \"", word.written, "\""});
   }
 }
 
@@ -183,10 +145,6 @@ static bool is_dropped(const ArticleRecord& record) {
     warn_of_losses(record, record.losses);
   }
   return true;
-}
-
-static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
-  warn_of(first_line, reason);
 }
 
 // The record of the run, reused for every article: 60 KB, which would crowd
@@ -226,8 +184,7 @@ static void write_record(const ArticleRecord& record) {
 // Bytes after the Ctrl-Z that ended the input are lost too.
 static void warn_of_input_end() {
   if (!settings.warn || !input_stream.bytes_after_end) return;
-  start_warning(line_state.line_number);
-  put_text(standard_output, "bytes after Ctrl-Z left unread\n");
+  warn(line_state.line_number, {"bytes after Ctrl-Z left unread"});
 }
 
 ReaderOptions reader_options() {
@@ -241,8 +198,7 @@ ReaderOptions reader_options() {
   options.find_duplicates = settings.find_duplicates;
   options.author_form = {settings.dot_initials, settings.commas_to_and,
                          settings.latex_safe_text};
-  options.report_dropped_record =
-      settings.warn ? warn_of_dropped_record : nullptr;
+  options.report_dropped_record = settings.warn ? warn_of_loss : nullptr;
   return options;
 }
 
