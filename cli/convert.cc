@@ -36,13 +36,16 @@ static_assert(static_cast<unsigned>(Loss::address_lines) ==
                       static_cast<unsigned>(Loss::keyword_lines) + 2,
               "MODERN_CUT_WARNINGS follows Loss");
 
-// Writes one warning line: "NAME:LINE: ", as editors and compilers read it,
-// then the parts.
-static void warn(std::uint64_t line,
-                 std::initializer_list<std::string_view> parts) {
-  put_text(standard_output, settings.input_name);
+void put_place(const char* name, std::uint64_t line) {
+  put_text(standard_output, name);
   put_char(standard_output, ':');
   put_number(standard_output, line);
+}
+
+// Writes one warning line: the place in the input, then the parts.
+static void warn(std::uint64_t line,
+                 std::initializer_list<std::string_view> parts) {
+  put_place(settings.input_name, line);
   put_text(standard_output, ": ");
   for (std::string_view part : parts) {
     put_text(standard_output, part.data(), part.size());
@@ -141,9 +144,7 @@ static void warn_of_journal_words(const ArticleRecord& record) {
 // A record read: dropped, or to be written. Warns of a dropped one.
 static bool is_dropped(const ArticleRecord& record) {
   if (!bad_line) return false;
-  if (settings.warn && record.losses != 0) {
-    warn_of_losses(record, record.losses);
-  }
+  if (settings.warn) warn_of_losses(record, record.losses);
   return true;
 }
 
@@ -176,15 +177,10 @@ static void write_record(const ArticleRecord& record) {
   } else {
     write_physrev_item(entry, record);
   }
-  LossSet losses = record.losses | entry.losses;
-  if (settings.warn && losses != 0) warn_of_losses(record, losses);
-  if (settings.warn) warn_of_journal_words(record);
-}
-
-// Bytes after the Ctrl-Z that ended the input are lost too.
-static void warn_of_input_end() {
-  if (!settings.warn || !input_stream.bytes_after_end) return;
-  warn(line_state.line_number, {"bytes after Ctrl-Z left unread"});
+  if (settings.warn) {
+    warn_of_losses(record, record.losses | entry.losses);
+    warn_of_journal_words(record);
+  }
 }
 
 ReaderOptions reader_options() {
@@ -228,7 +224,10 @@ std::uint64_t convert_records() {
     }
     write_record(record);
   }
-  warn_of_input_end();
+  // Bytes after the Ctrl-Z that ended the input are lost too.
+  if (settings.warn && input_stream.bytes_after_end) {
+    warn(line_state.line_number, {"bytes after Ctrl-Z left unread"});
+  }
   return item_count;
 }
 

@@ -30,6 +30,10 @@ void reset_citation_keys();
 // What the writers need of the settings.
 WriterOptions writer_options();
 
+// Writes "NAME:LINE" to standard_output: a place in a file, as editors and
+// compilers read it.
+void put_place(const char* name, std::uint64_t line);
+
 }  // namespace refmill
 
 #endif  // REFMILL_CLI_CONVERT_H_

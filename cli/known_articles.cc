@@ -38,12 +38,6 @@ static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   }
 }
 
-static void put_place(const char* name, std::uint64_t line) {
-  put_text(standard_output, name);
-  put_char(standard_output, ':');
-  put_number(standard_output, line);
-}
-
 bool load_bibliographies() {
   for (int i = 0; i < settings.bibliography_count; ++i) {
     const char* name = settings.bibliography_names[i];
