@@ -407,6 +407,11 @@ void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
   if (stream.line_feed_ends) {
     return put_copies<copy_without_crs, crless_text_room>(stream, text, length);
   }
+  put_bytes(stream, text, length);
+}
+
+void put_bytes(TextStream& stream, const char* text, std::size_t length) {
+  if (!takes_output(stream)) return;
   while (length > 0) {
     if (stream.size == sizeof stream.buffer) flush_text(stream);
     std::size_t room = sizeof stream.buffer - stream.size;

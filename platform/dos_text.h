@@ -165,6 +165,10 @@ void put_text(TextStream& stream, const char* text);
 // as copy_as_dos_text() and DosLiteral leave it.
 void put_dos_text(TextStream& stream, const char* text, std::size_t length);
 
+// Writes the length bytes at text as they stand, whatever the line ends:
+// text already in the form the stream writes.
+void put_bytes(TextStream& stream, const char* text, std::size_t length);
+
 // Writes one character ('\n' as CR LF).
 void put_char(TextStream& stream, char c);
 

@@ -73,20 +73,20 @@ static bool is_tex_special(char c) {
 static void write_doi(Entry& entry, std::string_view doi) {
   if (std::ranges::none_of(doi, is_tex_special)) {
     gather_literal<",\n  doi={">(entry);
-    gather_text(entry, doi.data(), doi.size());
+    gather_bytes(entry, doi.data(), doi.size());
     gather_literal<"}">(entry);
     return;
   }
   gather_literal<",\n  url={https://doi.org/">(entry);
   for (char c : doi) {
     if (!is_tex_special(c)) {
-      gather_text(entry, &c, 1);
+      gather_bytes(entry, &c, 1);
       continue;
     }
     static constexpr char HEX[] = "0123456789ABCDEF";
     auto byte = static_cast<unsigned char>(c);
     const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
-    gather_text(entry, code, sizeof code);
+    gather_bytes(entry, code, sizeof code);
   }
   gather_literal<"}">(entry);
 }
@@ -97,14 +97,14 @@ static constinit std::size_t field_count = 0;
 
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
-template <DosLiteral OPENING>
+template <Literal OPENING>
 static void open_field(Entry& entry) {
   gather_literal<OPENING>(entry);
   ++field_count;
 }
 
 // A field of lines, written on one line, joint between them.
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 static void write_one_line_field(Entry& entry,
                                  const char (&slots)[N][SLOT_WIDTH],
                                  Loss mended, std::string_view joint = " ",
@@ -114,7 +114,7 @@ static void write_one_line_field(Entry& entry,
   write_lines_field<OPENING>(entry, slots, 1, mended, unbraced, joint);
 }
 
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 static void write_text_field(Entry& entry, const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
   open_field<OPENING>(entry);
@@ -122,7 +122,7 @@ static void write_text_field(Entry& entry, const char (&text)[N], Loss mended) {
   gather_literal<"}">(entry);
 }
 
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 static void write_number_if_any(Entry& entry, const char (&value)[N]) {
   if (value[0] == '\0') return;
   ++field_count;
@@ -162,7 +162,7 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
     return;
   }
   open_field<",\n  issn={">(entry);
-  gather_text(entry, standard, 9);
+  gather_bytes(entry, standard, 9);
   gather_literal<"}">(entry);
 }
 
@@ -295,7 +295,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   } else {
     gather_literal<"\n@misc{">(entry);
   }
-  gather_key(entry, record);
+  gather_buffer(entry, record.key);
   write_one_line_field<",\n  author={">(entry, entry.modern_authors,
                                         Loss::author_braces);
   write_one_line_field<",\n  title={">(entry, entry.modern_title,
@@ -306,7 +306,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   write_number_if_any<",\n  year=">(entry, record.year);
   if (record.month[0] != '\0') {
     open_field<",\n  month=">(entry);
-    gather_text(entry, record.month, std::strlen(record.month));
+    gather_bytes(entry, record.month, std::strlen(record.month));
   }
   write_number_if_any<",\n  volume=">(entry, record.volume);
   char range[PAGE_RANGE_WIDTH];
@@ -379,7 +379,7 @@ static void write_citation(Entry& entry, const ArticleRecord& record,
 void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
   make_modern_lines(entry, record);
   gather_literal<"\\bibitem{">(entry);
-  gather_key(entry, record);
+  gather_buffer(entry, record.key);
   gather_literal<"} ">(entry);
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;

@@ -46,19 +46,19 @@ void set_modern_options(char format) {
 // The entry of the example record under -M -k -a -d, its abstract field
 // (and line end) as given.
 std::string example_entry(const std::string& abstract) {
-  return "\r\n@article{moran1995diffuse,\r\n"
-         "  author={Moran, K. L. and Ostrova, P. and Falk, D.},\r\n"
+  return "\n@article{moran1995diffuse,\n"
+         "  author={Moran, K. L. and Ostrova, P. and Falk, D.},\n"
          "  title={Diffuse {X}-ray scattering from rough multilayer surfaces "
-         "of {GaAs}},\r\n"
-         "  journal={Journal of Surface Studies},\r\n"
-         "  year=1995,\r\n"
-         "  month=jul,\r\n"
-         "  volume=52,\r\n"
-         "  pages={11234--11240},\r\n"
-         "  doi={10.1103/PhysRevB.52.11234},\r\n"
-         "  issn={0163-1829},\r\n"
-         "  affiliation={Moran KL, Example Univ.},\r\n"
-         "  keywords={REFLECTIVITY, INTERFACES, ROUGHNESS},\r\n" +
+         "of {GaAs}},\n"
+         "  journal={Journal of Surface Studies},\n"
+         "  year=1995,\n"
+         "  month=jul,\n"
+         "  volume=52,\n"
+         "  pages={11234--11240},\n"
+         "  doi={10.1103/PhysRevB.52.11234},\n"
+         "  issn={0163-1829},\n"
+         "  affiliation={Moran KL, Example Univ.},\n"
+         "  keywords={REFLECTIVITY, INTERFACES, ROUGHNESS},\n" +
          abstract + "}";
 }
 
@@ -69,7 +69,7 @@ TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
       captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We report measurements of the specular and "
-                "diffuse signal.}\r\n")),
+                "diffuse signal.}\n")),
             escaped(written));
   EXPECT_EQ(0u, entry.losses);
 }
@@ -85,9 +85,9 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   copy_text(record.key, "babar");
   std::string written =
       captured_output([] { write_modern_bibtex_entry(entry, record); });
-  EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
-                    "  author={{The BABAR Collaboration} and Aubert, B.},\r\n"
-                    "  title={{Dalitz} plot}\r\n"
+  EXPECT_EQ(escaped("\n@misc{babar,\n"
+                    "  author={{The BABAR Collaboration} and Aubert, B.},\n"
+                    "  title={{Dalitz} plot}\n"
                     "}"),
             escaped(written));
   EXPECT_EQ(loss_bit(Loss::doi_left_out), entry.losses);
@@ -123,7 +123,7 @@ TEST(WriteModernBibtexEntry, IssnInItsStandardForm) {
     entry.losses = 0;
     std::string written = entry_of([&] { copy_text(record.issn, c.issn); });
     EXPECT_EQ(
-        escaped(std::string("\r\n@misc{k,\r\n  issn={") + c.written + "}\r\n}"),
+        escaped(std::string("\n@misc{k,\n  issn={") + c.written + "}\n}"),
         escaped(written))
         << c.issn;
     EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, entry.losses) << c.issn;
@@ -153,9 +153,9 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
       record.keywords[c.lines.size()][0] = '\0';
     });
     std::string expected = c.written == nullptr
-                               ? "\r\n@misc{k,\r\n  note={no data}\r\n}"
-                               : std::string("\r\n@misc{k,\r\n  keywords={") +
-                                     c.written + "}\r\n}";
+                               ? "\n@misc{k,\n  note={no data}\n}"
+                               : std::string("\n@misc{k,\n  keywords={") +
+                                     c.written + "}\n}";
     EXPECT_EQ(escaped(expected), escaped(written)) << c.lines[0];
   }
 }
@@ -171,8 +171,8 @@ TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
       copy_text(record.keywords[i], line.c_str());
     }
   });
-  EXPECT_EQ(0u, written.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
-  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}")) << written.substr(written.size() - 100);
+  EXPECT_EQ(0u, written.find("\n@misc{k,\n  keywords={{AB, C}, {AB, C}"));
+  EXPECT_TRUE(written.ends_with(", {AB, C}}\n}")) << written.substr(written.size() - 100);
   // Every keyword written is whole.
   std::size_t words = 0;
   std::size_t keywords = 0;
@@ -195,7 +195,7 @@ TEST(WriteModernBibtexEntry, KeywordLongerThanTheFieldIsLeftOut) {
     copy_text(record.keywords[1], std::string(SLOT_WIDTH - 1, 'W').c_str());
     record.keywords[2][0] = '\0';
   });
-  EXPECT_EQ(escaped("\r\n@misc{k,\r\n  note={no data}\r\n}"),
+  EXPECT_EQ(escaped("\n@misc{k,\n  note={no data}\n}"),
             escaped(written.substr(0, 100)));
   EXPECT_NE(0u, entry.losses & loss_bit(Loss::keyword_lines));
 }
@@ -215,11 +215,11 @@ TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
     copy_text(record.address[1], " Ostrova P, Other Inst. ");
     record.address[2][0] = '\0';
   });
-  EXPECT_EQ(escaped("\r\n@misc{k,\r\n"
+  EXPECT_EQ(escaped("\n@misc{k,\n"
                     "  affiliation={Moran KL, Example Univ.; Ostrova P, "
-                    "Other Inst.},\r\n"
+                    "Other Inst.},\n"
                     "  abstract={Lines end and start in spaces; a tab line "
-                    "between.}\r\n}"),
+                    "between.}\n}"),
             escaped(written));
 }
 
@@ -227,7 +227,7 @@ TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
 TEST(WriteModernBibtexEntry, RecordWithoutFieldsIsANote) {
   entry.losses = 0;
   std::string written = entry_of([] { copy_text(record.key, "anon"); });
-  EXPECT_EQ(escaped("\r\n@misc{anon,\r\n  note={no data}\r\n}"),
+  EXPECT_EQ(escaped("\n@misc{anon,\n  note={no data}\n}"),
             escaped(written));
   EXPECT_EQ(loss_bit(Loss::no_data), entry.losses);
 }
@@ -238,17 +238,17 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   std::string item =
       captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(
-      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
-              "  D. Falk,\r\n"
-              "  \\textit{Diffuse {X}-ray scattering from rough\r\n"
-              "          multilayer surfaces of {GaAs}},\r\n"
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
+              "  D. Falk,\n"
+              "  \\textit{Diffuse {X}-ray scattering from rough\n"
+              "          multilayer surfaces of {GaAs}},\n"
               "  Journal of Surface Studies \\textbf{52}, "
-              "11234 (1995).\r\n"
-              "\r\n"
+              "11234 (1995).\n"
+              "\n"
               "{\\small Abstract: We report measurements of the "
-              "specular\r\n"
-              "            and diffuse signal.}\r\n"
-              "\r\n"),
+              "specular\n"
+              "            and diffuse signal.}\n"
+              "\n"),
       escaped(item));
   // No journal, no volume, no year: only the first page is left of the
   // citation.
@@ -260,19 +260,19 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   options.physrev_title = false;
   item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(
-      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
-              "  D. Falk,\r\n"
-              "  11234.\r\n"
-              "\r\n"),
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
+              "  D. Falk,\n"
+              "  11234.\n"
+              "\n"),
       escaped(item));
   // Pages of a hyphen alone give no range: nothing is left of the citation,
   // and no separator stands before it.
   copy_text(record.pages, "-");
   item = captured_output([] { write_modern_physrev_item(entry, record); });
   EXPECT_EQ(
-      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
-              "  D. Falk.\r\n"
-              "\r\n"),
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
+              "  D. Falk.\n"
+              "\n"),
       escaped(item));
 }
 
@@ -320,7 +320,7 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
           captured_output([] { write_modern_bibtex_entry(entry, record); });
       EXPECT_NE(std::string::npos,
                 written.find("  url={https://doi.org/" + doi + special.encoded +
-                             "z},\r\n"))
+                             "z},\n"))
           << escaped(written);
       EXPECT_EQ(std::string::npos, written.find("doi=")) << escaped(written);
       EXPECT_EQ(0u, entry.losses);
@@ -329,7 +329,7 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
     entry.losses = 0;
     std::string written =
         captured_output([] { write_modern_bibtex_entry(entry, record); });
-    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "z},\r\n"));
+    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "z},\n"));
     EXPECT_EQ(0u, entry.losses);
   }
 }
@@ -348,7 +348,7 @@ TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
       captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We fit the plain line with {$x^2 + y$} and a "
-                "\\textbraceleft{} alone.}\r\n")),
+                "\\textbraceleft{} alone.}\n")),
             escaped(written));
   EXPECT_EQ(loss_bit(Loss::abstract_braces), entry.losses);
 }
