@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 #include "platform/byte_scan.h"
@@ -18,51 +17,68 @@ namespace refmill {
 
 static constexpr std::size_t LONGEST_PROPER_NOUN =
     std::ranges::max(PROPER_NOUNS, {}, &std::string_view::size).size();
-static_assert(LONGEST_PROPER_NOUN < 32, "a length is a bit of a mask");
 
-// The shapes a listed word may have in a title, by its first letter (an
-// ASCII capital in every one) and its length in bytes, in UTF-8 and in code
-// page 850 (where a letter of two bytes is one): a bit for each second
-// letter, an ASCII small letter or one beyond ASCII (bit 26). One look
-// refuses nearly every capitalised word of a title.
-constexpr std::size_t SHAPE_LENGTHS = 24;
-static_assert(LONGEST_PROPER_NOUN < SHAPE_LENGTHS, "every length has a mask");
-
-static constexpr unsigned second_letter_bit(char c) {
-  unsigned small = static_cast<unsigned char>(c) - unsigned{'a'};
-  return small < 26 ? small : 26;
+// The listed words in a hash table with open addressing, built when
+// compiling: nearly every capitalised word of a title is looked up, and
+// nearly none of them is listed.
+static constexpr std::uint32_t next_hash(std::uint32_t hash, char c) {
+  return hash * 31 + static_cast<unsigned char>(c);
 }
 
-static constexpr auto PROPER_NOUN_SHAPES = [] {
-  std::array<std::array<std::uint32_t, SHAPE_LENGTHS>, 26> shapes{};
-  for (std::string_view noun : PROPER_NOUNS) {
-    std::size_t letters_beyond_ascii = 0;
-    for (char c : noun) {
-      letters_beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
-    }
-    auto& by_length = shapes[static_cast<std::size_t>(noun[0] - 'A')];
-    std::uint32_t bit = std::uint32_t{1} << second_letter_bit(noun[1]);
-    by_length[noun.size()] |= bit;
-    by_length[noun.size() - letters_beyond_ascii] |= bit;
+static constexpr std::size_t slot_of(std::uint32_t hash, std::size_t length) {
+  auto mixed = static_cast<std::uint32_t>((hash + length) * 0x9E3779B1u);
+  return mixed >> 21;
+}
+constexpr std::size_t NOUN_SLOTS = std::size_t{1} << 11;
+static_assert(2 * PROPER_NOUNS.size() <= NOUN_SLOTS);
+
+// Each slot holds the index of its word in PROPER_NOUNS, plus one; 0 is empty.
+static constexpr auto NOUN_TABLE = [] {
+  std::array<std::uint16_t, NOUN_SLOTS> slots{};
+  for (std::size_t i = 0; i < PROPER_NOUNS.size(); ++i) {
+    std::uint32_t hash = 0;
+    for (char c : PROPER_NOUNS[i]) hash = next_hash(hash, c);
+    std::size_t slot = slot_of(hash, PROPER_NOUNS[i].size());
+    while (slots[slot] != 0) slot = (slot + 1) % NOUN_SLOTS;
+    slots[slot] = static_cast<std::uint16_t>(i + 1);
   }
-  return shapes;
+  return slots;
 }();
+
+// A first look that refuses nearly every word: the lengths in bytes the
+// listed words have, in UTF-8 and in code page 850 (where a letter of two
+// bytes is one), by their first letter, an ASCII capital, and their second,
+// an ASCII small letter or any other byte (27).
+static constexpr std::size_t shape_of(char first, char second) {
+  auto small = static_cast<std::size_t>(static_cast<unsigned char>(second) -
+                                        unsigned{'a'});
+  return static_cast<std::size_t>(first - 'A') * 27 + (small < 26 ? small : 26);
+}
+
+static constexpr auto NOUN_LENGTHS = [] {
+  std::array<std::uint32_t, 26 * 27> lengths{};
+  for (std::string_view noun : PROPER_NOUNS) {
+    std::size_t beyond_ascii = 0;
+    for (char c : noun)
+      beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+    std::uint32_t& shape = lengths[shape_of(noun[0], noun[1])];
+    shape |= std::uint32_t{1} << noun.size() |
+             std::uint32_t{1} << (noun.size() - beyond_ascii);
+  }
+  return lengths;
+}();
+static_assert(LONGEST_PROPER_NOUN < 32, "a length is a bit of a mask");
 static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
   return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
 }));
 
-// Where the words of each first letter start in PROPER_NOUNS, and end.
-static constexpr auto PROPER_NOUN_STARTS = [] {
-  std::array<std::size_t, 27> starts{};
-  for (std::size_t letter = 0; letter <= 26; ++letter) {
-    auto first = std::ranges::partition_point(
-        PROPER_NOUNS, [letter](std::string_view noun) {
-          return static_cast<std::size_t>(noun[0] - 'A') < letter;
-        });
-    starts[letter] = static_cast<std::size_t>(first - PROPER_NOUNS.begin());
+static bool is_listed(std::string_view word, std::uint32_t hash) {
+  for (std::size_t slot = slot_of(hash, word.size()); NOUN_TABLE[slot] != 0;
+       slot = (slot + 1) % NOUN_SLOTS) {
+    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == word) return true;
   }
-  return starts;
-}();
+  return false;
+}
 
 // The letter at text when it is one, of ASCII, code page 850 or UTF-8; a
 // length of 0 for any other byte. text ends with a zero.
@@ -93,32 +109,30 @@ static std::size_t word_length(const char* text) {
 }
 
 bool is_proper_noun(const char* word, std::size_t length) {
-  unsigned first = static_cast<unsigned char>(word[0]) - unsigned{'A'};
-  if (first >= 26 || length < 2 || length >= SHAPE_LENGTHS ||
-      (PROPER_NOUN_SHAPES[first][length] >> second_letter_bit(word[1]) & 1) ==
-          0) {
+  if (length < 2 || length >= 32 || !is_ascii_capital(word[0]) ||
+      (NOUN_LENGTHS[shape_of(word[0], word[1])] >> length & 1) == 0) {
     return false;
   }
-  auto nouns =
-      std::span(PROPER_NOUNS)
-          .subspan(PROPER_NOUN_STARTS[first],
-                   PROPER_NOUN_STARTS[first + 1] - PROPER_NOUN_STARTS[first]);
-  std::string_view ascii(word, length);
-  if (std::ranges::none_of(ascii, [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
-      })) {
-    return std::ranges::binary_search(nouns, ascii);
+  std::uint32_t hash = 0;
+  bool ascii = true;
+  for (std::size_t i = 0; i < length; ++i) {
+    hash = next_hash(hash, word[i]);
+    ascii = ascii && static_cast<unsigned char>(word[i]) < 0x80;
   }
+  if (ascii) return is_listed({word, length}, hash);
   // The word in UTF-8, as the table holds it.
   char utf8[LONGEST_PROPER_NOUN + 4];
   std::size_t size = 0;
+  hash = 0;
   for (std::size_t i = 0; i < length;) {
     if (size > LONGEST_PROPER_NOUN) return false;
     Letter letter = decode_letter(word + i, length - i);
+    std::size_t start = size;
     size += put_utf8(letter.code, utf8 + size);
+    for (; start < size; ++start) hash = next_hash(hash, utf8[start]);
     i += letter.length;
   }
-  return std::ranges::binary_search(nouns, std::string_view(utf8, size));
+  return is_listed({utf8, size}, hash);
 }
 
 // The scan of the title, carried from line to line.
