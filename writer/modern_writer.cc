@@ -1,9 +1,11 @@
 #include "writer/modern_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
@@ -226,8 +228,8 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
   // A keyword that fits on a line whole, braces too, starts a new line at
   // most once: only on the last lines may it find no room, which a trial
   // on a copy tells before anything is written.
-  if (!out.trial && (keyword.size() + 2 > KEYWORD_ROOM ||
-                     out.line + 2 >= LONG_FIELD_SLOTS)) {
+  if (!out.trial &&
+      (keyword.size() + 2 > KEYWORD_ROOM || out.line + 2 >= LONG_FIELD_SLOTS)) {
     KeywordLines trial = out;
     trial.trial = true;
     put_keyword(trial, keyword, first);
@@ -238,6 +240,15 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
   }
   bool comma = keyword.find(',') != std::string_view::npos;
   std::string_view glue = first ? "" : ", ";
+  if (!out.trial &&
+      out.length + glue.size() + keyword.size() + 2 * comma <= KEYWORD_ROOM) {
+    // It fits the line whole, as nearly every keyword does.
+    put_keyword_bytes(out, glue);
+    if (comma) put_keyword_bytes(out, "{");
+    put_keyword_bytes(out, keyword);
+    if (comma) put_keyword_bytes(out, "}");
+    return;
+  }
   while (!keyword.empty()) {
     std::size_t space = keyword.find(' ');
     std::string_view word = keyword.substr(0, space);
@@ -256,7 +267,8 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
 // found no room and were cut.
 static bool make_modern_keywords(
     const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
-  static char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH];
+  // A block to spare after the keyword, which runs are copied in.
+  static char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH + SCAN_BLOCK];
   std::size_t length = 0;
   KeywordLines out{modern_keywords};
   bool first = true;
@@ -268,7 +280,19 @@ static bool make_modern_keywords(
   };
   for (std::size_t slot = 0; slot < LONG_FIELD_SLOTS; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
-    for (const char* c = raw[slot];; ++c) {
+    const char* line = raw[slot];
+    for (const char* c = line;; ++c) {
+      // Runs of bytes that are neither white nor ";" go a block at a time.
+      for (auto at = static_cast<std::size_t>(c - line);
+           at + SCAN_BLOCK <= SLOT_WIDTH; at += SCAN_BLOCK) {
+        unsigned stops =
+            marks_of(flag_bytes_below(c, ' ' + 1) | flag_bytes_equal(c, ';'));
+        auto run = static_cast<std::size_t>(std::countr_zero(stops | 1u << 16));
+        std::memcpy(keyword + length, c, SCAN_BLOCK);
+        length += run;
+        c += run;
+        if (run != SCAN_BLOCK) break;
+      }
       if (*c == ';') {
         end_keyword();
       } else if (*c == '\0' || is_white(*c)) {
