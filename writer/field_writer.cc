@@ -91,7 +91,7 @@ static bool has_text(const char (&slot)[SLOT_WIDTH]) {
 // Starts line i of the field: on a line of its own under the indentation,
 // or, with a joint, after the joint, the white space before it dropped; no
 // joint before the first line of text.
-static void start_line(Entry& entry, LineJoin& join, std::size_t i) {
+static inline void start_line(Entry& entry, LineJoin& join, std::size_t i) {
   entry_room(entry, LINE_START_ROOM + SLOT_WIDTH);
   if (join.joint.empty()) {
     if (i != 0) gather_line_start(entry, join.spaces);
@@ -106,7 +106,7 @@ static void start_line(Entry& entry, LineJoin& join, std::size_t i) {
 
 // Ends the line of slot: with a joint, the white space it starts with is
 // dropped (unless a wide line handed on the entry meanwhile).
-static void end_line(Entry& entry, LineJoin& join,
+static inline void end_line(Entry& entry, LineJoin& join,
                      const char (&slot)[SLOT_WIDTH]) {
   if (join.joint.empty()) return;
   std::size_t end = join.start;
