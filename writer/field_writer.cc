@@ -43,10 +43,10 @@ static void gather_latex_line(Entry& entry, std::size_t line) {
 // Notes mended when the text last scanned held a brace without a partner,
 // which -e wrote as a command, and a letter written as "?".
 static void note_mended(Entry& entry, LossSet mended) {
-  if (entry.options->text.latex_safe && latex_braces_mended(entry.latex)) {
+  if (entry.options->text.latex_safe && entry.latex.braces_mended) {
     entry.losses |= mended;
   }
-  if (latex_letters_lost(entry.latex)) {
+  if (entry.latex.letters_lost) {
     entry.losses |= loss_bit(Loss::letters_lost);
   }
 }
@@ -107,13 +107,12 @@ static inline void start_line(Entry& entry, LineJoin& join, std::size_t i) {
 // Ends the line of slot: with a joint, the white space it starts with is
 // dropped (unless a wide line handed on the entry meanwhile).
 static inline void end_line(Entry& entry, LineJoin& join,
-                     const char (&slot)[SLOT_WIDTH]) {
+                            const char (&slot)[SLOT_WIDTH]) {
   if (join.joint.empty()) return;
   std::size_t end = join.start;
   while (end < entry.length && is_white(entry.text[end])) ++end;
   if (end != join.start) {
-    std::memmove(entry.text + join.start, entry.text + end,
-                 entry.length - end);
+    std::memmove(entry.text + join.start, entry.text + end, entry.length - end);
     entry.length -= end - join.start;
   }
   join.text_before = join.text_before || has_text(slot);
@@ -126,6 +125,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
   TextForm form = entry.options->text;
   LineJoin join{indent > 1 ? static_cast<std::size_t>(indent - 1) : 0, joint};
   bool scanned = false;
+  std::size_t first_scanned = 0;
   // The first slot may be empty while later ones hold text; only an empty
   // slot after the first ends the field.
   for (std::size_t i = 0; i < slot_count && (i == 0 || slots[i][0] != '\0');
@@ -149,8 +149,9 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
       // in the pairing.
       scan_latex_field(entry.latex, slots + i, slot_count - i, form);
       scanned = true;
+      first_scanned = i;
     }
-    std::size_t line = latex_slot_line(entry.latex, slots[i]);
+    std::size_t line = i - first_scanned;
     if (latex_line_is_plain(entry.latex, line)) {
       gather_buffer(entry, slots[i]);
     } else {
