@@ -48,7 +48,8 @@ TEST(ProperNouns, BracedInTitlesAcrossBlocks) {
   std::string line_end(SLOT_WIDTH - 1 - 9, 'x');
   line_end += " Einstein";
   const Case cases[] = {
-      {"Theory of the Einstein Fermi Gas", "Theory of the {Einstein} {Fermi} Gas"},
+      {"Theory of the Einstein Fermi Gas",
+       "Theory of the {Einstein} {Fermi} Gas"},
       {"Fermions and Einsteinian gases", "Fermions and Einsteinian gases"},
       {"Fermi", "{Fermi}"},
       {"12345678901234 Einstein x", "12345678901234 {Einstein} x"},
