@@ -85,8 +85,9 @@ static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   unsigned in_word = (1u << length) - 1;
   Word word;
   word.length = length;
-  word.letters =
-      static_cast<std::size_t>(std::popcount((capitals | smalls) & in_word));
+  // Only whether a word has one letter or more matters.
+  unsigned letters = (capitals | smalls) & in_word;
+  word.letters = letters == 0 ? 0 : (letters & (letters - 1)) == 0 ? 1 : 2;
   word.capital = (capitals & in_word) != 0;
   word.later_capital = (capitals & in_word & ~1u) != 0;
   word.digit = (digits & in_word) != 0;
