@@ -66,9 +66,9 @@ constexpr std::size_t LINE_START_ROOM = 16;
 // Starts a continuation line: a line end and spaces spaces. The usual
 // indentation takes one copy of LINE_START whole, of which the spaces not
 // needed are overwritten by what follows or lie past the entry's end.
-static void gather_line_start(Entry& entry, std::size_t spaces) {
+static inline void gather_line_start(Entry& entry, std::size_t spaces) {
   static constexpr Literal LINE_START{"\n              "};
-  static_assert(sizeof LINE_START.dos.text >= LINE_START_ROOM);
+  static_assert(LINE_START.dos.length == LINE_START_ROOM);
   if (spaces > LINE_START.dos.length - 2) {
     gather_literal<"\n">(entry);
     for (; spaces > 0; --spaces) gather_literal<" ">(entry);
@@ -123,6 +123,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       const char (*unbraced)[SLOT_WIDTH],
                       std::string_view joint) {
   TextForm form = entry.options->text;
+  bool verbatim = is_verbatim(form);
   LineJoin join{indent > 1 ? static_cast<std::size_t>(indent - 1) : 0, joint};
   bool scanned = false;
   std::size_t first_scanned = 0;
@@ -134,7 +135,9 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
     if (!scanned) {
       const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
       char* out = entry.text + entry.length;
-      std::size_t length = copy_plain_line(looked_at, SLOT_WIDTH, form, out);
+      std::size_t length =
+          verbatim ? copy_to_zero(out, looked_at, SLOT_WIDTH)
+                   : copy_plain_line(looked_at, SLOT_WIDTH, form, out);
       if (length != NOT_PLAIN) {
         if (length < SLOT_WIDTH && slots[i][length] != '\0') {
           // Braces were put into the line: the line is longer.
@@ -170,8 +173,10 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
 void write_formed_text(Entry& entry, const char* text, std::size_t size,
                        LossSet mended) {
   TextForm form = entry.options->text;
-  std::size_t length =
-      copy_plain_line(text, size, form, entry_room(entry, size));
+  char* out = entry_room(entry, size);
+  std::size_t length = is_verbatim(form)
+                           ? copy_to_zero(out, text, size)
+                           : copy_plain_line(text, size, form, out);
   if (length != NOT_PLAIN) {
     entry.length += length;
     return;

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -67,15 +68,29 @@ inline char* entry_room(Entry& entry, std::size_t count) {
 // Appends the length bytes at text as they stand.
 void gather_bytes(Entry& entry, const char* text, std::size_t length);
 
+// Copies the text held in the size bytes at text up to its zero (all size
+// bytes when there is none) to out, which has room for size bytes, a span
+// at a time, and returns its length.
+inline std::size_t copy_to_zero(char* out, const char* text, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + SCAN_SPAN <= size; i += SCAN_SPAN) {
+    std::uint64_t zeros = mark_span_bytes_below(text + i, 1, out + i);
+    if (zeros != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(zeros));
+  }
+  for (; i < size && text[i] != '\0'; ++i) out[i] = text[i];
+  return i;
+}
+
 // Appends the zero-terminated text held in buffer; all N bytes when there
 // is no zero.
 template <std::size_t N>
 void gather_buffer(Entry& entry, const char (&buffer)[N]) {
-  gather_bytes(entry, buffer, strnlen(buffer, N));
+  static_assert(N <= ENTRY_BUFFER_SIZE);
+  entry.length += copy_to_zero(entry_room(entry, N), buffer, N);
 }
 
-// A string literal in both forms of line end, made when compiling; both
-// arrays of one size, so that a copy takes a fixed number of bytes.
+// A string literal in both forms of line end, made when compiling.
 template <std::size_t N>
 struct Literal {
   char text[2 * N] = {};
@@ -89,12 +104,13 @@ struct Literal {
 // gather_literal<"},\n  title={">(entry).
 template <Literal LITERAL>
 void gather_literal(Entry& entry) {
-  constexpr std::size_t ROOM = sizeof LITERAL.text;
-  static_assert(ROOM == sizeof LITERAL.dos.text && ROOM <= ENTRY_BUFFER_SIZE);
+  // The DOS form is the longer; both arrays hold its length.
+  constexpr std::size_t LENGTH = LITERAL.dos.length;
+  static_assert(LENGTH <= sizeof LITERAL.text && LENGTH <= ENTRY_BUFFER_SIZE);
   bool line_feeds = entry.options->modern_fields;
-  std::memcpy(entry_room(entry, ROOM),
-              line_feeds ? LITERAL.text : LITERAL.dos.text, ROOM);
-  entry.length += line_feeds ? ROOM / 2 - 1 : LITERAL.dos.length;
+  std::memcpy(entry_room(entry, LENGTH),
+              line_feeds ? LITERAL.text : LITERAL.dos.text, LENGTH);
+  entry.length += line_feeds ? sizeof LITERAL.text / 2 - 1 : LENGTH;
 }
 
 // Appends the text held in buffer, when it is short: fewer than SCAN_BLOCK
@@ -185,7 +201,7 @@ void write_text(Entry& entry, const char (&text)[N], LossSet mended = 0) {
 // Appends number when it is a run of digits, one at least, and returns
 // whether it was.
 template <std::size_t N>
-bool gather_bare_digits(Entry& entry, const char (&number)[N]) {
+inline bool gather_bare_digits(Entry& entry, const char (&number)[N]) {
   if (gather_short_text(entry, number,
                         ~marks_of(flag_bytes_between(number, '0', '9')))) {
     return true;

@@ -16,13 +16,19 @@ namespace refmill {
 // or size: a block at a time, since nearly all the text of an export is
 // plain. With COPY, the blocks looked at are copied to copy (room for size
 // bytes) on the way, so that a plain line is copied as it is looked at.
+// NO_CLASS finds the zero alone.
+constexpr auto NO_CLASS = static_cast<ByteClass>(0);
+
 template <ByteClass STOP, bool COPY = false>
 static std::size_t find_stop(const char* text, std::size_t size,
                              char* copy = nullptr) {
   std::size_t i = 0;
   for (; i + SCAN_BLOCK <= size; i += SCAN_BLOCK) {
+    unsigned candidates = 0;
+    if constexpr (STOP != NO_CLASS) {
+      candidates = mark_class_candidates<STOP>(text + i);
+    }
     // TEX_SPECIAL takes a zero, a control character, anyway.
-    unsigned candidates = mark_class_candidates<STOP>(text + i);
     if constexpr (STOP != TEX_SPECIAL) {
       candidates |= marks_of(flag_bytes_equal(text + i, '\0'));
     }
@@ -276,14 +282,10 @@ void scan_latex_text(LatexField& field, const char* text, std::size_t size,
 
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out) {
-  if (!form.latex_safe && !form.utf8) {
-    std::size_t length = strnlen(text, size);
-    std::memcpy(out, text, length);
-    return length;
-  }
   std::size_t first = form.latex_safe
                           ? find_stop<TEX_SPECIAL, true>(text, size, out)
-                          : find_stop<HIGH_BYTE, true>(text, size, out);
+                      : form.utf8 ? find_stop<HIGH_BYTE, true>(text, size, out)
+                                  : find_stop<NO_CLASS, true>(text, size, out);
   return first == size || text[first] == '\0' ? first : NOT_PLAIN;
 }
 
