@@ -56,12 +56,6 @@ static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
                         marks_of(flag_bytes_below(document, ' ' + 1)))) {
     return;
   }
-  const char* end = document;
-  while (static_cast<unsigned char>(*end) > ' ') ++end;
-  if (*end == '\0' && end != document) {
-    gather_buffer(entry, document);
-    return;
-  }
   bool wrote_any = false;
   const char* run = document;
   for (const char* c = document;; ++c) {

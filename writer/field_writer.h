@@ -43,7 +43,8 @@ struct Entry {
   // What the writers had to change of the record they wrote last, such as
   // braces that -e mended: the record loop empties it and warns of it.
   LossSet losses;
-  std::size_t length;  // Of what is gathered at text.
+  std::size_t length;       // Of what is gathered at text.
+  std::size_t field_count;  // Of the -M entry, which always holds one.
   char text[ENTRY_BUFFER_SIZE];
   // The scratch space of the writers: the field -e or -u scans, a line of it
   // too wide for the entry buffer, and the author and title lines that -M

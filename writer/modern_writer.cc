@@ -93,16 +93,12 @@ static void write_doi(Entry& entry, std::string_view doi) {
   gather_literal<"}">(entry);
 }
 
-// The fields of the entry being written, so that an entry without any
-// still holds one.
-static constinit std::size_t field_count = 0;
-
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
 template <Literal OPENING>
 static void open_field(Entry& entry) {
   gather_literal<OPENING>(entry);
-  ++field_count;
+  ++entry.field_count;
 }
 
 // A field of lines, written on one line, joint between them.
@@ -112,7 +108,7 @@ static void write_one_line_field(Entry& entry,
                                  Loss mended, std::string_view joint = " ",
                                  const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (!has_lines(slots)) return;
-  ++field_count;
+  ++entry.field_count;
   write_lines_field<OPENING>(entry, slots, 1, mended, unbraced, joint);
 }
 
@@ -127,7 +123,7 @@ static void write_text_field(Entry& entry, const char (&text)[N], Loss mended) {
 template <Literal OPENING, std::size_t N>
 static void write_number_if_any(Entry& entry, const char (&value)[N]) {
   if (value[0] == '\0') return;
-  ++field_count;
+  ++entry.field_count;
   write_number_field<OPENING>(entry, value);
 }
 
@@ -311,7 +307,7 @@ static bool make_modern_keywords(
 
 void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   make_modern_lines(entry, record);
-  field_count = 0;
+  entry.field_count = 0;
   // An article without a journal is what styles know as misc: apsrev4-2
   // stops with errors at an article that lacks one.
   if (record.journal[0] != '\0') {
@@ -338,7 +334,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   write_number_if_any<",\n  pages=">(entry, range);
   std::string_view doi = doi_text(entry, record.doi);
   if (!doi.empty()) {
-    ++field_count;
+    ++entry.field_count;
     write_doi(entry, doi);
   }
   write_issn(entry, record.issn);
@@ -353,7 +349,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   }
   write_one_line_field<",\n  abstract={">(entry, record.abstract,
                                           Loss::abstract_braces);
-  if (field_count == 0) {
+  if (entry.field_count == 0) {
     // bibtex takes an entry of the key alone, biber stops at it.
     gather_literal<",\n  note={no data}">(entry);
     entry.losses |= loss_bit(Loss::no_data);
