@@ -35,14 +35,19 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
+// The text less the white space around it.
+static std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The DOI of the record: white space around it, and a "doi:" or resolver
 // prefix, dropped. An empty view when there is none, or when it holds a
 // byte that no DOI holds (white space, a control character, a byte beyond
 // ASCII), which is noted as lost.
 static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
-  std::string_view text(doi);
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  std::string_view text = trimmed(doi);
   for (std::string_view prefix :
        {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
         "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
@@ -131,9 +136,7 @@ static void write_number_if_any(Entry& entry, const char (&value)[N]) {
 // (7 digits, then a digit or an X), with a hyphen after the fourth or none.
 static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
                                char (&out)[10]) {
-  std::string_view text(issn);
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  std::string_view text = trimmed(issn);
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -236,7 +239,7 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
   }
   bool comma = keyword.find(',') != std::string_view::npos;
   std::string_view glue = first ? "" : ", ";
-  if (!out.trial &&
+  if (!out.trial && !out.cut &&
       out.length + glue.size() + keyword.size() + 2 * comma <= KEYWORD_ROOM) {
     // It fits the line whole, as nearly every keyword does.
     put_keyword_bytes(out, glue);

@@ -122,9 +122,8 @@ TEST(WriteModernBibtexEntry, IssnInItsStandardForm) {
   for (const auto& c : cases) {
     entry.losses = 0;
     std::string written = entry_of([&] { copy_text(record.issn, c.issn); });
-    EXPECT_EQ(
-        escaped(std::string("\n@misc{k,\n  issn={") + c.written + "}\n}"),
-        escaped(written))
+    EXPECT_EQ(escaped(std::string("\n@misc{k,\n  issn={") + c.written + "}\n}"),
+              escaped(written))
         << c.issn;
     EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, entry.losses) << c.issn;
   }
@@ -152,10 +151,10 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
       }
       record.keywords[c.lines.size()][0] = '\0';
     });
-    std::string expected = c.written == nullptr
-                               ? "\n@misc{k,\n  note={no data}\n}"
-                               : std::string("\n@misc{k,\n  keywords={") +
-                                     c.written + "}\n}";
+    std::string expected =
+        c.written == nullptr
+            ? "\n@misc{k,\n  note={no data}\n}"
+            : std::string("\n@misc{k,\n  keywords={") + c.written + "}\n}";
     EXPECT_EQ(escaped(expected), escaped(written)) << c.lines[0];
   }
 }
@@ -172,7 +171,8 @@ TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
     }
   });
   EXPECT_EQ(0u, written.find("\n@misc{k,\n  keywords={{AB, C}, {AB, C}"));
-  EXPECT_TRUE(written.ends_with(", {AB, C}}\n}")) << written.substr(written.size() - 100);
+  EXPECT_TRUE(written.ends_with(", {AB, C}}\n}"))
+      << written.substr(written.size() - 100);
   // Every keyword written is whole.
   std::size_t words = 0;
   std::size_t keywords = 0;
@@ -198,6 +198,15 @@ TEST(WriteModernBibtexEntry, KeywordLongerThanTheFieldIsLeftOut) {
   EXPECT_EQ(escaped("\n@misc{k,\n  note={no data}\n}"),
             escaped(written.substr(0, 100)));
   EXPECT_NE(0u, entry.losses & loss_bit(Loss::keyword_lines));
+  // A keyword after the one cut is cut with it, though it would fit.
+  written = entry_of([] {
+    copy_text(record.keywords[0], "A");
+    copy_text(record.keywords[1], std::string(SLOT_WIDTH - 1, 'W').c_str());
+    copy_text(record.keywords[2], "; B");
+    record.keywords[3][0] = '\0';
+  });
+  EXPECT_EQ(escaped("\n@misc{k,\n  note={no data}\n}"),
+            escaped(written.substr(0, 100)));
 }
 
 // Every field on one line: one space where a line ended, whatever white
@@ -227,8 +236,7 @@ TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
 TEST(WriteModernBibtexEntry, RecordWithoutFieldsIsANote) {
   entry.losses = 0;
   std::string written = entry_of([] { copy_text(record.key, "anon"); });
-  EXPECT_EQ(escaped("\n@misc{anon,\n  note={no data}\n}"),
-            escaped(written));
+  EXPECT_EQ(escaped("\n@misc{anon,\n  note={no data}\n}"), escaped(written));
   EXPECT_EQ(loss_bit(Loss::no_data), entry.losses);
 }
 
@@ -237,19 +245,18 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   fill_modern_record();
   std::string item =
       captured_output([] { write_modern_physrev_item(entry, record); });
-  EXPECT_EQ(
-      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
-              "  D. Falk,\n"
-              "  \\textit{Diffuse {X}-ray scattering from rough\n"
-              "          multilayer surfaces of {GaAs}},\n"
-              "  Journal of Surface Studies \\textbf{52}, "
-              "11234 (1995).\n"
-              "\n"
-              "{\\small Abstract: We report measurements of the "
-              "specular\n"
-              "            and diffuse signal.}\n"
-              "\n"),
-      escaped(item));
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
+                    "  D. Falk,\n"
+                    "  \\textit{Diffuse {X}-ray scattering from rough\n"
+                    "          multilayer surfaces of {GaAs}},\n"
+                    "  Journal of Surface Studies \\textbf{52}, "
+                    "11234 (1995).\n"
+                    "\n"
+                    "{\\small Abstract: We report measurements of the "
+                    "specular\n"
+                    "            and diffuse signal.}\n"
+                    "\n"),
+            escaped(item));
   // No journal, no volume, no year: only the first page is left of the
   // citation.
   record.journal[0] = '\0';
@@ -259,21 +266,19 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.abstract[1][0] = '\0';
   options.physrev_title = false;
   item = captured_output([] { write_modern_physrev_item(entry, record); });
-  EXPECT_EQ(
-      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
-              "  D. Falk,\n"
-              "  11234.\n"
-              "\n"),
-      escaped(item));
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
+                    "  D. Falk,\n"
+                    "  11234.\n"
+                    "\n"),
+            escaped(item));
   // Pages of a hyphen alone give no range: nothing is left of the citation,
   // and no separator stands before it.
   copy_text(record.pages, "-");
   item = captured_output([] { write_modern_physrev_item(entry, record); });
-  EXPECT_EQ(
-      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
-              "  D. Falk.\n"
-              "\n"),
-      escaped(item));
+  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
+                    "  D. Falk.\n"
+                    "\n"),
+            escaped(item));
 }
 
 // Braces that -e mends are noted by field; an author list that the reader
