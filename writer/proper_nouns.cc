@@ -47,26 +47,31 @@ static constexpr auto NOUN_TABLE = [] {
 
 // A first look that refuses nearly every word: the lengths in bytes the
 // listed words have, in UTF-8 and in code page 850 (where a letter of two
-// bytes is one), by their first letter, an ASCII capital, and their second,
-// an ASCII small letter or any other byte (27).
-static constexpr std::size_t shape_of(char first, char second) {
-  auto small = static_cast<std::size_t>(static_cast<unsigned char>(second) -
+// bytes is one), by their first letter, an ASCII capital, and another byte,
+// an ASCII small letter or any other (27): their second, or their last.
+static constexpr std::size_t shape_of(char first, char other) {
+  auto small = static_cast<std::size_t>(static_cast<unsigned char>(other) -
                                         unsigned{'a'});
   return static_cast<std::size_t>(first - 'A') * 27 + (small < 26 ? small : 26);
 }
 
-static constexpr auto NOUN_LENGTHS = [] {
+template <bool LAST>
+static constexpr auto noun_lengths() {
   std::array<std::uint32_t, 26 * 27> lengths{};
   for (std::string_view noun : PROPER_NOUNS) {
     std::size_t beyond_ascii = 0;
-    for (char c : noun)
+    for (char c : noun) {
       beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
-    std::uint32_t& shape = lengths[shape_of(noun[0], noun[1])];
+    }
+    std::uint32_t& shape =
+        lengths[shape_of(noun[0], LAST ? noun.back() : noun[1])];
     shape |= std::uint32_t{1} << noun.size() |
              std::uint32_t{1} << (noun.size() - beyond_ascii);
   }
   return lengths;
-}();
+}
+static constexpr auto BY_SECOND = noun_lengths<false>();
+static constexpr auto BY_LAST = noun_lengths<true>();
 static_assert(LONGEST_PROPER_NOUN < 32, "a length is a bit of a mask");
 static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
   return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
@@ -82,7 +87,10 @@ static bool is_listed(std::string_view word, std::uint32_t hash) {
 
 bool is_proper_noun(const char* word, std::size_t length) {
   if (length < 2 || length >= 32 || !is_ascii_capital(word[0]) ||
-      (NOUN_LENGTHS[shape_of(word[0], word[1])] >> length & 1) == 0) {
+      ((BY_SECOND[shape_of(word[0], word[1])] &
+        BY_LAST[shape_of(word[0], word[length - 1])]) >>
+           length &
+       1) == 0) {
     return false;
   }
   std::uint32_t hash = 0;
