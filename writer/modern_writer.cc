@@ -48,12 +48,15 @@ static std::string_view trimmed(std::string_view text) {
 // ASCII), which is noted as lost.
 static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
-  for (std::string_view prefix :
-       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-        "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
-    if (text.starts_with(prefix)) {
-      text.remove_prefix(prefix.size());
-      break;
+  // Nearly every DOI starts "10.", with no prefix.
+  if (!text.starts_with("10.")) {
+    for (std::string_view prefix :
+         {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
+          "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
+      if (text.starts_with(prefix)) {
+        text.remove_prefix(prefix.size());
+        break;
+      }
     }
   }
   for (char c : text) {
@@ -70,7 +73,21 @@ static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
 // text when there are no pages, where TeX takes these as commands, while
 // biblatex writes its doi field as it stands.
 static bool is_tex_special(char c) {
-  return std::string_view("_&^$%#~{}\\").find(c) != std::string_view::npos;
+  switch (c) {
+    case '_':
+    case '&':
+    case '^':
+    case '$':
+    case '%':
+    case '#':
+    case '~':
+    case '{':
+    case '}':
+    case '\\':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Writes the DOI as "doi={...}", or, when it holds a byte that TeX takes
