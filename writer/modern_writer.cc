@@ -257,7 +257,8 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
   bool comma = keyword.find(',') != std::string_view::npos;
   std::string_view glue = first ? "" : ", ";
   if (!out.trial && !out.cut &&
-      out.length + glue.size() + keyword.size() + 2 * comma <= KEYWORD_ROOM) {
+      out.length + glue.size() + keyword.size() + (comma ? 2u : 0u) <=
+          KEYWORD_ROOM) {
     // It fits the line whole, as nearly every keyword does.
     put_keyword_bytes(out, glue);
     if (comma) put_keyword_bytes(out, "{");
