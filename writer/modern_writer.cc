@@ -195,83 +195,65 @@ struct KeywordLines {
   std::size_t line = 0;
   std::size_t length = 0;
   bool cut = false;
-  bool trial = false;  // Only the lengths move: a keyword is tried first.
 };
 
-static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (!out.trial) {
-    std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
-  }
-  out.length += bytes.size();
-}
-
-// Puts a word of a keyword after glue (", ", " " or nothing), the opening
-// or closing brace of the keyword with it as brace asks; a word that finds
-// no room on the lines left is cut with all after it.
 // A line keeps room for the comma that may end it, and its zero.
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
-static void put_keyword_word(KeywordLines& out, std::string_view glue,
-                             std::string_view word, char open, char close) {
-  constexpr std::size_t ROOM = KEYWORD_ROOM;
-  std::size_t size = word.size() + (open != 0) + (close != 0);
-  if (out.cut) return;
-  if (out.length + glue.size() + size > ROOM) {
-    if (out.line + 2 >= LONG_FIELD_SLOTS || size > ROOM) {
-      out.cut = true;
-      return;
-    }
+static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
+  std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
+  out.length += bytes.size();
+}
+
+// Puts a word of a keyword after glue (", ", " " or nothing), between open
+// and close (the keyword's braces, or nothing). Returns false when it finds
+// no room on the lines left.
+static bool put_keyword_word(KeywordLines& out, std::string_view glue,
+                             std::string_view word, std::string_view open,
+                             std::string_view close) {
+  std::size_t size = open.size() + word.size() + close.size();
+  if (out.length + glue.size() + size > KEYWORD_ROOM) {
+    if (out.line + 2 >= LONG_FIELD_SLOTS || size > KEYWORD_ROOM) return false;
     // The glue's space is the line end.
     if (!glue.empty()) glue.remove_suffix(1);
     put_keyword_bytes(out, glue);
-    if (!out.trial) out.lines[out.line][out.length] = '\0';
+    out.lines[out.line][out.length] = '\0';
     ++out.line;
     out.length = 0;
     glue = {};
   }
   put_keyword_bytes(out, glue);
-  put_keyword_bytes(out, {&open, open != 0 ? 1u : 0u});
+  put_keyword_bytes(out, open);
   put_keyword_bytes(out, word);
-  put_keyword_bytes(out, {&close, close != 0 ? 1u : 0u});
+  put_keyword_bytes(out, close);
+  return true;
 }
 
 // Puts one keyword (single spaces between its words, none around them),
 // braced when it holds a comma; one that does not fit whole is cut with all
-// after it.
+// after it: what it put is taken back, the lines it began left past the end.
 static void put_keyword(KeywordLines& out, std::string_view keyword,
                         bool first) {
-  // A keyword that fits on a line whole, braces too, starts a new line at
-  // most once: only on the last lines may it find no room, which a trial
-  // on a copy tells before anything is written.
-  if (!out.trial &&
-      (keyword.size() + 2 > KEYWORD_ROOM || out.line + 2 >= LONG_FIELD_SLOTS)) {
-    KeywordLines trial = out;
-    trial.trial = true;
-    put_keyword(trial, keyword, first);
-    if (trial.cut) {
+  if (out.cut) return;
+  bool comma = keyword.find(',') != std::string_view::npos;
+  std::string_view glue = first ? "" : ", ";
+  if (out.length + glue.size() + keyword.size() + (comma ? 2u : 0u) <=
+      KEYWORD_ROOM) {
+    // It fits the line whole, as nearly every keyword does.
+    put_keyword_word(out, glue, keyword, comma ? "{" : "", comma ? "}" : "");
+    return;
+  }
+  KeywordLines before = out;
+  while (!keyword.empty()) {
+    std::size_t space = keyword.find(' ');
+    bool last = space == std::string_view::npos;
+    if (!put_keyword_word(out, glue, keyword.substr(0, space),
+                          comma && glue != " " ? "{" : "",
+                          comma && last ? "}" : "")) {
+      out = before;
       out.cut = true;
       return;
     }
-  }
-  bool comma = keyword.find(',') != std::string_view::npos;
-  std::string_view glue = first ? "" : ", ";
-  if (!out.trial && !out.cut &&
-      out.length + glue.size() + keyword.size() + (comma ? 2u : 0u) <=
-          KEYWORD_ROOM) {
-    // It fits the line whole, as nearly every keyword does.
-    put_keyword_bytes(out, glue);
-    if (comma) put_keyword_bytes(out, "{");
-    put_keyword_bytes(out, keyword);
-    if (comma) put_keyword_bytes(out, "}");
-    return;
-  }
-  while (!keyword.empty()) {
-    std::size_t space = keyword.find(' ');
-    std::string_view word = keyword.substr(0, space);
-    bool last = space == std::string_view::npos;
-    put_keyword_word(out, glue, word, comma && glue != " " ? '{' : 0,
-                     comma && last ? '}' : 0);
     glue = " ";
     keyword.remove_prefix(last ? keyword.size() : space + 1);
   }
