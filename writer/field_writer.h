@@ -53,6 +53,10 @@ struct Entry {
   char wide_line[latex_text_room(SOURCE_WIDTH)];
   char modern_authors[FIELD_SLOTS][SLOT_WIDTH];
   char modern_title[FIELD_SLOTS][SLOT_WIDTH];
+  // The keywords of -M as biblatex splits them (at commas), and one keyword
+  // as it is gathered (a block to spare, which runs are copied in).
+  char modern_keywords[LONG_FIELD_SLOTS][SLOT_WIDTH];
+  char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH + SCAN_BLOCK];
 };
 
 // Hands what is gathered to output_stream and empties the entry buffer.

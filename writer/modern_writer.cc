@@ -184,10 +184,6 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   gather_literal<"}">(entry);
 }
 
-// The keywords as biblatex splits them (at commas), made anew for each
-// record.
-static constinit char modern_keywords[LONG_FIELD_SLOTS][SLOT_WIDTH]{};
-
 // The keyword lines as they are built. Lines break at a space, which the
 // one-line field gives back.
 struct KeywordLines {
@@ -260,16 +256,15 @@ static void put_keyword(KeywordLines& out, std::string_view keyword,
 }
 
 // Writes the keyword lines of the export ("ADULT; ATTENTION;", "MENTAL
-// RECALL") into modern_keywords, separated by ", " ("ADULT, ATTENTION,
+// RECALL") into entry.modern_keywords, separated by ", " ("ADULT, ATTENTION,
 // MENTAL RECALL"): white space runs become one space, empty keywords are
 // dropped, one that holds a comma is braced. Returns false when keywords
 // found no room and were cut.
 static bool make_modern_keywords(
-    const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
-  // A block to spare after the keyword, which runs are copied in.
-  static char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH + SCAN_BLOCK];
+    Entry& entry, const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
+  char* keyword = entry.keyword;
   std::size_t length = 0;
-  KeywordLines out{modern_keywords};
+  KeywordLines out{entry.modern_keywords};
   bool first = true;
   auto end_keyword = [&] {
     if (length != 0 && keyword[length - 1] == ' ') --length;
@@ -303,8 +298,8 @@ static bool make_modern_keywords(
     }
   }
   end_keyword();
-  modern_keywords[out.line][out.length] = '\0';
-  modern_keywords[out.line + 1][0] = '\0';
+  entry.modern_keywords[out.line][out.length] = '\0';
+  entry.modern_keywords[out.line + 1][0] = '\0';
   return !out.cut;
 }
 
@@ -344,10 +339,10 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   write_one_line_field<",\n  affiliation={">(entry, record.address,
                                              Loss::address_braces, "; ");
   if (has_lines(record.keywords)) {
-    if (!make_modern_keywords(record.keywords)) {
+    if (!make_modern_keywords(entry, record.keywords)) {
       entry.losses |= loss_bit(Loss::keyword_lines);
     }
-    write_one_line_field<",\n  keywords={">(entry, modern_keywords,
+    write_one_line_field<",\n  keywords={">(entry, entry.modern_keywords,
                                             Loss::keyword_braces);
   }
   write_one_line_field<",\n  abstract={">(entry, record.abstract,
