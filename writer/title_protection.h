@@ -15,8 +15,8 @@ namespace refmill {
 //   "B meson"); a word is a run of letters and digits, letters of code page
 //   850 and of UTF-8 (decode_letter()) included, so a hyphen or an
 //   apostrophe ends it ("{QCD}-based");
-// - a word that is_proper_noun() and that no byte of ASCII letters or digits
-//   or beyond ASCII precedes ("{Bose}-{Einstein}", "{Raman}");
+// - a word that is_proper_noun(), unless an ASCII letter or digit or a byte
+//   beyond ASCII stands right before it ("{Bose}-{Einstein}", "{Raman}");
 // - a TeX command whose name starts with a capital and that takes no
 //   argument ("{\TeX}", "{\Delta}"); commands followed by "{", whose names
 //   start with "Big" or "Make", and amsmath's capital accents ("\Hat",
