@@ -186,6 +186,9 @@ struct LineScan {
   std::size_t command_end = SIZE_MAX;
   std::size_t backslash_end = SIZE_MAX;
   bool braced = false;  // The last thing taken was braced.
+  // What is protected: the proper nouns, the other words and commands.
+  bool nouns = true;
+  bool shapes = true;
 };
 
 // Puts braces around the length bytes at line[at] when the line has room
@@ -229,7 +232,7 @@ static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
   if (control.symbol == '}' && title.depth != 0) --title.depth;
   // A name that starts in small letters ("\textquotedblleftWisdom", run
   // together) is no capital command of its own.
-  if (word && title.depth == 0 && !title.math &&
+  if (word && scan.shapes && title.depth == 0 && !title.math &&
       is_ascii_capital(line[i + 1]) && line[end] != '{' &&
       !capital_command_takes_argument({line + i + 1, control.length - 1}) &&
       brace(line, i, control.length)) {
@@ -254,11 +257,11 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   if (start + word.length <= i) return i + decode_letter(line + i, 4).length;
   std::size_t end = start + word.length;
   if (title.depth != 0 || title.math) return end;
-  bool noun = start == i && is_ascii_capital(line[i]) &&
+  bool noun = scan.nouns && start == i && is_ascii_capital(line[i]) &&
               (i == 0 || (!is_ascii_alnum(line[i - 1]) &&
                           static_cast<unsigned char>(line[i - 1]) < 0x80)) &&
               is_proper_noun(line + i, word.length);
-  if ((noun || has_protected_shape(line, start, word, scan)) &&
+  if ((noun || (scan.shapes && has_protected_shape(line, start, word, scan))) &&
       brace(line, start, word.length)) {
     end += 2;
     scan.braced = true;
@@ -291,8 +294,11 @@ static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
 // which neither need braces nor change the scan by themselves: a block at a
 // time, only capitals, bytes beyond ASCII, the TeX that counts and the zero
 // that ends the line are looked at.
-static void protect_line(char (&line)[SLOT_WIDTH], TitleScan& title) {
+static void protect_line(char (&line)[SLOT_WIDTH], TitleScan& title, bool nouns,
+                         bool shapes) {
   LineScan scan;
+  scan.nouns = nouns;
+  scan.shapes = shapes;
   // A line end is white space: it ends a word and a command's name.
   if (title.backslash_at_end) scan.backslash_end = 0;
   for (std::size_t block = 0; block + SCAN_BLOCK <= SLOT_WIDTH;) {
@@ -326,7 +332,14 @@ void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
   scan.paired_dollars = look.paired_dollars;
   for (std::size_t slot = 0; slot < slot_count; ++slot) {
     if (slot != 0 && title[slot][0] == '\0') break;
-    protect_line(title[slot], scan);
+    // Braces at most double a line, so one of half a slot always has room;
+    // a longer one may run out of it, and the proper nouns take it first.
+    bool nouns = 2 * find_byte_below(title[slot], SLOT_WIDTH, 1) < SLOT_WIDTH;
+    if (!nouns) {
+      TitleScan at_start = scan;
+      protect_line(title[slot], at_start, true, false);
+    }
+    protect_line(title[slot], scan, nouns, true);
   }
 }
 
