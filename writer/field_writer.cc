@@ -74,7 +74,7 @@ static inline void gather_line_start(Entry& entry, std::size_t spaces) {
     for (; spaces > 0; --spaces) gather_literal<" ">(entry);
     return;
   }
-  bool line_feeds = entry.options->modern_fields;
+  bool line_feeds = output_stream.line_feed_ends;
   std::memcpy(entry_room(entry, LINE_START_ROOM),
               line_feeds ? LINE_START.text : LINE_START.dos.text,
               LINE_START_ROOM);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
@@ -20,15 +21,16 @@ namespace refmill {
 struct WriterOptions {
   TextForm text;                // -e, -u.
   NameForm names{false, true};  // -, and -. for the modern names.
-  bool modern_fields = false;   // -M, whose lines end with LF, not CR LF.
+  bool modern_fields = false;   // -M.
   bool write_keys = false;      // -K.
   bool abstract_label = false;  // -n: "abstract", not "note".
   bool physrev_title = true;    // -t clears.
 };
 
 // The entry being written. The writers gather each entry or item in a fixed
-// buffer, its line ends already in the output's form, and hand it to
-// output_stream as it stands at its end: one write per entry. A piece that
+// buffer, its line ends already in the form of output_stream (LF alone after
+// use_line_feed_ends(), as under -M), and hand it to output_stream as it
+// stands at its end: one write per entry. A piece that
 // does not fit after what is gathered sends that on first, so an entry of
 // any size comes out whole and in order. The text of a record holds no line
 // end (a slot is one line of the export), so it is copied as it stands.
@@ -112,7 +114,7 @@ void gather_literal(Entry& entry) {
   // The DOS form is the longer; both arrays hold its length.
   constexpr std::size_t LENGTH = LITERAL.dos.length;
   static_assert(LENGTH <= sizeof LITERAL.text && LENGTH <= ENTRY_BUFFER_SIZE);
-  bool line_feeds = entry.options->modern_fields;
+  bool line_feeds = output_stream.line_feed_ends;
   std::memcpy(entry_room(entry, LENGTH),
               line_feeds ? LITERAL.text : LITERAL.dos.text, LENGTH);
   entry.length += line_feeds ? sizeof LITERAL.text / 2 - 1 : LENGTH;

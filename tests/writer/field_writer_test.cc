@@ -78,17 +78,16 @@ TEST(WriteFieldLines, WritesHangingIndentation) {
     write_text_lines(entry, slots, c.indent, Loss::title_braces);
     EXPECT_EQ(escaped(c.expected), escaped(captured_output()))
         << "case: " << c.name;
-    // -M ends its lines with LF alone.
+    // A stream that ends its lines with LF alone (-M) gets them so.
     std::string line_feeds = c.expected;
     for (std::size_t at; (at = line_feeds.find('\r')) != std::string::npos;) {
       line_feeds.erase(at, 1);
     }
-    options.modern_fields = true;
     capture_output();
+    use_line_feed_ends(output_stream);
     write_text_lines(entry, slots, c.indent, Loss::title_braces);
     EXPECT_EQ(escaped(line_feeds), escaped(captured_output()))
         << "case with LF: " << c.name;
-    options.modern_fields = false;
   }
 }
 

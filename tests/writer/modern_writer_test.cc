@@ -46,19 +46,19 @@ void set_modern_options(char format) {
 // The entry of the example record under -M -k -a -d, its abstract field
 // (and line end) as given.
 std::string example_entry(const std::string& abstract) {
-  return "\n@article{moran1995diffuse,\n"
-         "  author={Moran, K. L. and Ostrova, P. and Falk, D.},\n"
+  return "\r\n@article{moran1995diffuse,\r\n"
+         "  author={Moran, K. L. and Ostrova, P. and Falk, D.},\r\n"
          "  title={Diffuse {X}-ray scattering from rough multilayer surfaces "
-         "of {GaAs}},\n"
-         "  journal={Journal of Surface Studies},\n"
-         "  year=1995,\n"
-         "  month=jul,\n"
-         "  volume=52,\n"
-         "  pages={11234--11240},\n"
-         "  doi={10.1103/PhysRevB.52.11234},\n"
-         "  issn={0163-1829},\n"
-         "  affiliation={Moran KL, Example Univ.},\n"
-         "  keywords={REFLECTIVITY, INTERFACES, ROUGHNESS},\n" +
+         "of {GaAs}},\r\n"
+         "  journal={Journal of Surface Studies},\r\n"
+         "  year=1995,\r\n"
+         "  month=jul,\r\n"
+         "  volume=52,\r\n"
+         "  pages={11234--11240},\r\n"
+         "  doi={10.1103/PhysRevB.52.11234},\r\n"
+         "  issn={0163-1829},\r\n"
+         "  affiliation={Moran KL, Example Univ.},\r\n"
+         "  keywords={REFLECTIVITY, INTERFACES, ROUGHNESS},\r\n" +
          abstract + "}";
 }
 
@@ -69,7 +69,7 @@ TEST(WriteModernBibtexEntry, WritesTheExampleForTodaysStyles) {
       captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We report measurements of the specular and "
-                "diffuse signal.}\n")),
+                "diffuse signal.}\r\n")),
             escaped(written));
   EXPECT_EQ(0u, entry.losses);
 }
@@ -85,9 +85,9 @@ TEST(WriteModernBibtexEntry, LeavesOutFieldsWithoutValue) {
   copy_text(record.key, "babar");
   std::string written =
       captured_output([] { write_modern_bibtex_entry(entry, record); });
-  EXPECT_EQ(escaped("\n@misc{babar,\n"
-                    "  author={{The BABAR Collaboration} and Aubert, B.},\n"
-                    "  title={{Dalitz} plot}\n"
+  EXPECT_EQ(escaped("\r\n@misc{babar,\r\n"
+                    "  author={{The BABAR Collaboration} and Aubert, B.},\r\n"
+                    "  title={{Dalitz} plot}\r\n"
                     "}"),
             escaped(written));
   EXPECT_EQ(loss_bit(Loss::doi_left_out), entry.losses);
@@ -122,8 +122,9 @@ TEST(WriteModernBibtexEntry, IssnInItsStandardForm) {
   for (const auto& c : cases) {
     entry.losses = 0;
     std::string written = entry_of([&] { copy_text(record.issn, c.issn); });
-    EXPECT_EQ(escaped(std::string("\n@misc{k,\n  issn={") + c.written + "}\n}"),
-              escaped(written))
+    EXPECT_EQ(
+        escaped(std::string("\r\n@misc{k,\r\n  issn={") + c.written + "}\r\n}"),
+        escaped(written))
         << c.issn;
     EXPECT_EQ(c.noted ? loss_bit(Loss::issn_form) : 0u, entry.losses) << c.issn;
   }
@@ -151,10 +152,10 @@ TEST(WriteModernBibtexEntry, KeywordsAsBiblatexSplitsThem) {
       }
       record.keywords[c.lines.size()][0] = '\0';
     });
-    std::string expected =
-        c.written == nullptr
-            ? "\n@misc{k,\n  note={no data}\n}"
-            : std::string("\n@misc{k,\n  keywords={") + c.written + "}\n}";
+    std::string expected = c.written == nullptr
+                               ? "\r\n@misc{k,\r\n  note={no data}\r\n}"
+                               : std::string("\r\n@misc{k,\r\n  keywords={") +
+                                     c.written + "}\r\n}";
     EXPECT_EQ(escaped(expected), escaped(written)) << c.lines[0];
   }
 }
@@ -170,8 +171,8 @@ TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
       copy_text(record.keywords[i], line.c_str());
     }
   });
-  EXPECT_EQ(0u, written.find("\n@misc{k,\n  keywords={{AB, C}, {AB, C}"));
-  EXPECT_TRUE(written.ends_with(", {AB, C}}\n}"))
+  EXPECT_EQ(0u, written.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
+  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}"))
       << written.substr(written.size() - 100);
   // Every keyword written is whole.
   std::size_t words = 0;
@@ -195,7 +196,7 @@ TEST(WriteModernBibtexEntry, KeywordLongerThanTheFieldIsLeftOut) {
     copy_text(record.keywords[1], std::string(SLOT_WIDTH - 1, 'W').c_str());
     record.keywords[2][0] = '\0';
   });
-  EXPECT_EQ(escaped("\n@misc{k,\n  note={no data}\n}"),
+  EXPECT_EQ(escaped("\r\n@misc{k,\r\n  note={no data}\r\n}"),
             escaped(written.substr(0, 100)));
   EXPECT_NE(0u, entry.losses & loss_bit(Loss::keyword_lines));
   // A keyword after the one cut is cut with it, though it would fit.
@@ -205,7 +206,7 @@ TEST(WriteModernBibtexEntry, KeywordLongerThanTheFieldIsLeftOut) {
     copy_text(record.keywords[2], "; B");
     record.keywords[3][0] = '\0';
   });
-  EXPECT_EQ(escaped("\n@misc{k,\n  note={no data}\n}"),
+  EXPECT_EQ(escaped("\r\n@misc{k,\r\n  note={no data}\r\n}"),
             escaped(written.substr(0, 100)));
 }
 
@@ -224,11 +225,11 @@ TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
     copy_text(record.address[1], " Ostrova P, Other Inst. ");
     record.address[2][0] = '\0';
   });
-  EXPECT_EQ(escaped("\n@misc{k,\n"
+  EXPECT_EQ(escaped("\r\n@misc{k,\r\n"
                     "  affiliation={Moran KL, Example Univ.; Ostrova P, "
-                    "Other Inst.},\n"
+                    "Other Inst.},\r\n"
                     "  abstract={Lines end and start in spaces; a tab line "
-                    "between.}\n}"),
+                    "between.}\r\n}"),
             escaped(written));
 }
 
@@ -236,7 +237,8 @@ TEST(WriteModernBibtexEntry, EachFieldOnOneLine) {
 TEST(WriteModernBibtexEntry, RecordWithoutFieldsIsANote) {
   entry.losses = 0;
   std::string written = entry_of([] { copy_text(record.key, "anon"); });
-  EXPECT_EQ(escaped("\n@misc{anon,\n  note={no data}\n}"), escaped(written));
+  EXPECT_EQ(escaped("\r\n@misc{anon,\r\n  note={no data}\r\n}"),
+            escaped(written));
   EXPECT_EQ(loss_bit(Loss::no_data), entry.losses);
 }
 
@@ -245,18 +247,19 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   fill_modern_record();
   std::string item =
       captured_output([] { write_modern_physrev_item(entry, record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
-                    "  D. Falk,\n"
-                    "  \\textit{Diffuse {X}-ray scattering from rough\n"
-                    "          multilayer surfaces of {GaAs}},\n"
-                    "  Journal of Surface Studies \\textbf{52}, "
-                    "11234 (1995).\n"
-                    "\n"
-                    "{\\small Abstract: We report measurements of the "
-                    "specular\n"
-                    "            and diffuse signal.}\n"
-                    "\n"),
-            escaped(item));
+  EXPECT_EQ(
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
+              "  D. Falk,\r\n"
+              "  \\textit{Diffuse {X}-ray scattering from rough\r\n"
+              "          multilayer surfaces of {GaAs}},\r\n"
+              "  Journal of Surface Studies \\textbf{52}, "
+              "11234 (1995).\r\n"
+              "\r\n"
+              "{\\small Abstract: We report measurements of the "
+              "specular\r\n"
+              "            and diffuse signal.}\r\n"
+              "\r\n"),
+      escaped(item));
   // No journal, no volume, no year: only the first page is left of the
   // citation.
   record.journal[0] = '\0';
@@ -266,19 +269,21 @@ TEST(WriteModernPhysrevItem, WritesTheExampleAndLeavesOutMissingParts) {
   record.abstract[1][0] = '\0';
   options.physrev_title = false;
   item = captured_output([] { write_modern_physrev_item(entry, record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
-                    "  D. Falk,\n"
-                    "  11234.\n"
-                    "\n"),
-            escaped(item));
+  EXPECT_EQ(
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
+              "  D. Falk,\r\n"
+              "  11234.\r\n"
+              "\r\n"),
+      escaped(item));
   // Pages of a hyphen alone give no range: nothing is left of the citation,
   // and no separator stands before it.
   copy_text(record.pages, "-");
   item = captured_output([] { write_modern_physrev_item(entry, record); });
-  EXPECT_EQ(escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\n"
-                    "  D. Falk.\n"
-                    "\n"),
-            escaped(item));
+  EXPECT_EQ(
+      escaped("\\bibitem{moran1995diffuse} K. L. Moran, P. Ostrova, and\r\n"
+              "  D. Falk.\r\n"
+              "\r\n"),
+      escaped(item));
 }
 
 // Braces that -e mends are noted by field; an author list that the reader
@@ -325,7 +330,7 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
           captured_output([] { write_modern_bibtex_entry(entry, record); });
       EXPECT_NE(std::string::npos,
                 written.find("  url={https://doi.org/" + doi + special.encoded +
-                             "z},\n"))
+                             "z},\r\n"))
           << escaped(written);
       EXPECT_EQ(std::string::npos, written.find("doi=")) << escaped(written);
       EXPECT_EQ(0u, entry.losses);
@@ -334,7 +339,7 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
     entry.losses = 0;
     std::string written =
         captured_output([] { write_modern_bibtex_entry(entry, record); });
-    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "z},\n"));
+    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "z},\r\n"));
     EXPECT_EQ(0u, entry.losses);
   }
 }
@@ -353,7 +358,7 @@ TEST(WriteModernBibtexEntry, PairsMathThatStartsAfterPlainLines) {
       captured_output([] { write_modern_bibtex_entry(entry, record); });
   EXPECT_EQ(escaped(example_entry(
                 "  abstract={We fit the plain line with {$x^2 + y$} and a "
-                "\\textbraceleft{} alone.}\n")),
+                "\\textbraceleft{} alone.}\r\n")),
             escaped(written));
   EXPECT_EQ(loss_bit(Loss::abstract_braces), entry.losses);
 }
