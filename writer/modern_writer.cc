@@ -35,13 +35,6 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
-// The text less the white space around it.
-static std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The DOI of the record: white space around it, and a "doi:" or resolver
 // prefix, dropped. An empty view when there is none, or when it holds a
 // byte that no DOI holds (white space, a control character, a byte beyond
@@ -197,6 +190,7 @@ struct KeywordLines {
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
 static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
+  if (bytes.empty()) return;  // An empty view may hold no pointer.
   std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
   out.length += bytes.size();
 }

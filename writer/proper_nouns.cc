@@ -19,26 +19,20 @@ static constexpr std::size_t LONGEST_PROPER_NOUN =
     std::ranges::max(PROPER_NOUNS, {}, &std::string_view::size).size();
 
 // The listed words in a hash table with open addressing, built when
-// compiling: nearly every capitalised word of a title is looked up, and
-// nearly none of them is listed.
-static constexpr std::uint32_t next_hash(std::uint32_t hash, char c) {
-  return hash * 31 + static_cast<unsigned char>(c);
-}
-
-static constexpr std::size_t slot_of(std::uint32_t hash, std::size_t length) {
-  auto mixed = static_cast<std::uint32_t>((hash + length) * 0x9E3779B1u);
-  return mixed >> 21;
-}
-constexpr std::size_t NOUN_SLOTS = std::size_t{1} << 11;
+// compiling.
+constexpr unsigned NOUN_SLOT_BITS = 11;
+constexpr std::size_t NOUN_SLOTS = std::size_t{1} << NOUN_SLOT_BITS;
 static_assert(2 * PROPER_NOUNS.size() <= NOUN_SLOTS);
+
+static constexpr std::size_t slot_of(std::string_view word) {
+  return static_cast<std::size_t>(hash_text(word) >> (64 - NOUN_SLOT_BITS));
+}
 
 // Each slot holds the index of its word in PROPER_NOUNS, plus one; 0 is empty.
 static constexpr auto NOUN_TABLE = [] {
   std::array<std::uint16_t, NOUN_SLOTS> slots{};
   for (std::size_t i = 0; i < PROPER_NOUNS.size(); ++i) {
-    std::uint32_t hash = 0;
-    for (char c : PROPER_NOUNS[i]) hash = next_hash(hash, c);
-    std::size_t slot = slot_of(hash, PROPER_NOUNS[i].size());
+    std::size_t slot = slot_of(PROPER_NOUNS[i]);
     while (slots[slot] != 0) slot = (slot + 1) % NOUN_SLOTS;
     slots[slot] = static_cast<std::uint16_t>(i + 1);
   }
@@ -77,8 +71,8 @@ static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
   return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
 }));
 
-static bool is_listed(std::string_view word, std::uint32_t hash) {
-  for (std::size_t slot = slot_of(hash, word.size()); NOUN_TABLE[slot] != 0;
+static bool is_listed(std::string_view word) {
+  for (std::size_t slot = slot_of(word); NOUN_TABLE[slot] != 0;
        slot = (slot + 1) % NOUN_SLOTS) {
     if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == word) return true;
   }
@@ -93,26 +87,21 @@ bool is_proper_noun(const char* word, std::size_t length) {
        1) == 0) {
     return false;
   }
-  std::uint32_t hash = 0;
-  bool ascii = true;
-  for (std::size_t i = 0; i < length; ++i) {
-    hash = next_hash(hash, word[i]);
-    ascii = ascii && static_cast<unsigned char>(word[i]) < 0x80;
+  std::string_view text(word, length);
+  if (std::ranges::none_of(
+          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return is_listed(text);
   }
-  if (ascii) return is_listed({word, length}, hash);
   // The word in UTF-8, as the table holds it.
   char utf8[LONGEST_PROPER_NOUN + 4];
   std::size_t size = 0;
-  hash = 0;
   for (std::size_t i = 0; i < length;) {
     if (size > LONGEST_PROPER_NOUN) return false;
     Letter letter = decode_letter(word + i, length - i);
-    std::size_t start = size;
     size += put_utf8(letter.code, utf8 + size);
-    for (; start < size; ++start) hash = next_hash(hash, utf8[start]);
     i += letter.length;
   }
-  return is_listed({utf8, size}, hash);
+  return is_listed({utf8, size});
 }
 
 }  // namespace refmill
