@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "writer/modern_names.h"
 
 namespace refmill {
 
@@ -31,7 +32,7 @@ static char* put_comma(char* out, bool to_and) {
 // is one letter: an export that an editor saved as UTF-8 must not get dots
 // between the bytes of a letter.
 static const char* put_initials(const char* c, const char* end, char*& out,
-                                bool to_and, bool latex_safe) {
+                                bool to_and) {
   while (*c == ' ') *out++ = *c++;
   while (*c != ' ' && *c != '\0') {
     std::size_t length = 1;
@@ -44,7 +45,7 @@ static const char* put_initials(const char* c, const char* end, char*& out,
       std::memcpy(out, c, length);
       out += length;
     }
-    if (!latex_safe || *c != '\\') *out++ = '.';
+    *out++ = '.';
     c += length;
   }
   return c;
@@ -59,15 +60,14 @@ static const char* put_initials(const char* c, const char* end, char*& out,
 // is copied in one go. The form comes as two values: read through a
 // pointer it would be loaded again after every write through a char
 // pointer.
-static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and,
-                         bool latex_safe) {
+static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
   char work[MAX_GROWTH * SLOT_WIDTH];
   char* out = work;
   const char* c = slot;
   const char* const end = slot + std::strlen(slot);
   for (;;) {
     if (dot_initials) {
-      c = put_initials(c, end, out, commas_to_and, latex_safe);
+      c = put_initials(c, end, out, commas_to_and);
     }
     const auto* comma = static_cast<const char*>(
         std::memchr(c, ',', static_cast<std::size_t>(end - c)));
@@ -86,12 +86,25 @@ static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and,
   slot[length] = '\0';
 }
 
+// Writes the slot anew as put_name_text() writes it, cut to SLOT_WIDTH - 1
+// characters. The rewrites above add no special, so the cut keeps what a
+// cut after all of them would.
+static void write_slot_as_text(char* slot) {
+  char work[NAME_TEXT_GROWTH * SLOT_WIDTH];
+  std::size_t length = static_cast<std::size_t>(
+      put_name_text(work, slot, std::strlen(slot)) - work);
+  if (length > SLOT_WIDTH - 1) length = SLOT_WIDTH - 1;
+  std::memcpy(slot, work, length);
+  slot[length] = '\0';
+}
+
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count,
                      AuthorForm form) {
-  if (!form.dot_initials && !form.commas_to_and) return;
   for (std::size_t i = 0; i < slot_count && authors[i][0] != '\0'; ++i) {
-    rewrite_slot(authors[i], form.dot_initials, form.commas_to_and,
-                 form.latex_safe);
+    if (form.dot_initials || form.commas_to_and) {
+      rewrite_slot(authors[i], form.dot_initials, form.commas_to_and);
+    }
+    if (form.latex_safe) write_slot_as_text(authors[i]);
   }
 }
 

@@ -11,8 +11,8 @@ namespace refmill {
 struct AuthorForm {
   bool dot_initials = true;    // A dot after each initial.
   bool commas_to_and = false;  // " and" for each comma.
-  // -e: no dot after a backslash, which would make a TeX command of the
-  // name's text ("\\." is an accent).
+  // -e: the text as put_name_text() writes it, so that no TeX command can
+  // form in a name (a dot after a backslash would make an accent).
   bool latex_safe = false;
 };
 
@@ -24,7 +24,8 @@ struct AuthorForm {
 // only a space after a dotted letter ends the initials, so 'K,P' becomes
 // 'K.,.P.'; a letter is a byte sequence that is valid UTF-8 or else one
 // byte, as decode_letter() takes it); then, while form.commas_to_and is
-// on, every comma becomes " and". A slot that would grow past
+// on, every comma becomes " and"; last, while form.latex_safe is on, the
+// slot goes through put_name_text(). A slot that would grow past
 // SLOT_WIDTH - 1 characters is cut there. Reads nothing else of the record
 // and writes to no stream.
 void rewrite_authors(char (*authors)[SLOT_WIDTH], std::size_t slot_count,

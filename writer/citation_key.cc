@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -14,162 +15,108 @@
 
 namespace refmill {
 
-// Where a surname word is folded it may take FOLD_ROOM letters, whole,
-// before the surname is cut to what it keeps.
-constexpr std::size_t FOLD_ROOM = MAX_NAME_LETTERS;
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(MAX_NAME_LETTERS + FOLD_ROOM + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
-                  MAX_BASE_KEY_LENGTH + SCAN_BLOCK <= CITATION_KEY_WIDTH &&
-                  MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
-              "every part is folded within the key, and every key fits");
+static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
+              "every key fits, and its hash reads whole words of it");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
-// case) or digit, or one of these.
+// case) or digit, or one of these. Names and titles have a table each.
 enum : unsigned char {
   BYTE_DROPPED = 0,  // Punctuation and the like.
-  BYTE_SPACE = 1,    // White space and the zero: the word ends.
-  BYTE_COMMA = 2,    // Dropped, or the end of the text when it stops there.
+  BYTE_WHITE = 1,    // White space: the word ends.
+  BYTE_END = 2,      // The zero, and in a name a comma: the text ends.
   BYTE_HIGH = 3,     // A letter of code page 850, or the start of UTF-8.
 };
+using KeyBytes = std::array<unsigned char, 256>;
 
-static constexpr auto KEY_BYTES = [] {
-  std::array<unsigned char, 256> kinds{};
+static constexpr KeyBytes key_bytes(bool in_name) {
+  KeyBytes kinds{};
   for (int c = 0; c < 256; ++c) {
     auto& kind = kinds[static_cast<std::size_t>(c)];
     if (c >= 'a' && c <= 'z') kind = static_cast<unsigned char>(c);
     if (c >= 'A' && c <= 'Z') kind = static_cast<unsigned char>(c | 0x20);
-    if (c >= '0' && c <= '9') kind = static_cast<unsigned char>(c);
-    if (c == 0 || is_white(static_cast<char>(c))) kind = BYTE_SPACE;
-    if (c == ',') kind = BYTE_COMMA;
+    if (c >= '0' && c <= '9' && !in_name) kind = static_cast<unsigned char>(c);
+    if (is_white(static_cast<char>(c))) kind = BYTE_WHITE;
+    if (c == 0 || (c == ',' && in_name)) kind = BYTE_END;
     if (c >= 0x80) kind = BYTE_HIGH;
   }
   return kinds;
-}();
+}
+static constexpr KeyBytes NAME_KEY_BYTES = key_bytes(true);
+static constexpr KeyBytes TITLE_KEY_BYTES = key_bytes(false);
 static_assert(BYTE_HIGH < '0', "letters and digits stand above the kinds");
 
-// A text to take words from, from at on: it ends at its zero or at its
-// first stop character (a name at the comma that ends it). No scan for the
-// end beforehand: only the first few words are ever looked at.
-struct Words {
-  const char* at;
-  const char* limit;  // The end of the buffer that holds the text.
-  char stop;
-};
-
-// Moves to the next word; false when the text has none left.
-static bool at_word(Words& words) {
-  while (is_white(*words.at)) ++words.at;
-  return *words.at != '\0' && *words.at != words.stop;
+static bool ends_word(unsigned char kind) {
+  return kind == BYTE_WHITE || kind == BYTE_END;
 }
 
-// Whether a byte of KEY_BYTES kind ends a word of words.
-static bool ends_word(unsigned char kind, const Words& words) {
-  return kind == BYTE_SPACE || (kind == BYTE_COMMA && words.stop == ',');
+// Moves text to its next word; false at the end of the text (of a name: at
+// its comma).
+static bool at_word(const char*& text, const KeyBytes& kinds) {
+  while (kinds[static_cast<unsigned char>(*text)] == BYTE_WHITE) ++text;
+  return kinds[static_cast<unsigned char>(*text)] != BYTE_END;
 }
 
-// Writes the key letters of the word at words, which at_word() has found,
-// (and its digits "0" to "9" when keep_digits) to out, at most room of
-// them, and moves past the word. Returns the number of letters, 0 for a
-// word without any. out must have room for room letters and SCAN_BLOCK
-// bytes more; what it holds after the letters is no part of the word. The
-// text must be zero-terminated: a letter is decoded a few bytes ahead,
-// which its zero stops.
-static std::size_t fold_word(Words& words, bool keep_digits, char* out,
-                             std::size_t room) {
-  static_assert(SCAN_BLOCK <= MAX_WORD_LETTERS, "a word in a block is whole");
-  const char* at = words.at;
-  // Nearly every word is ASCII letters (or digits) that end within a block:
-  // the block is copied with bit 5 set in each byte, which makes capitals
-  // small and leaves small letters and digits as they are, and the word is
-  // the letters and digits it starts with.
-  if (words.limit - at > static_cast<std::ptrdiff_t>(SCAN_BLOCK)) {
-    for (std::size_t i = 0; i < SCAN_BLOCK; i += 8) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, at + i, 8);
-      bytes |= 0x2020202020202020u;
-      std::memcpy(out + i, &bytes, 8);
-    }
-    ByteFlags kept = flag_bytes_between(out, 'a', 'z');
-    if (keep_digits) kept = kept | flag_bytes_between(at, '0', '9');
-    auto length = static_cast<std::size_t>(std::countr_zero(~marks_of(kept)));
-    if (ends_word(KEY_BYTES[static_cast<unsigned char>(at[length])], words)) {
-      words.at = at + length;
-      return length;
-    }
-  }
+// Writes the key letters and digits (as kinds gives them) of the word at
+// text, which at_word() has found, to out, at most room of them, and moves
+// text past the word; returns their number. A letter beyond ASCII is
+// decoded a few bytes ahead, which the zero of the text stops.
+static std::size_t fold_word(const char*& text, const KeyBytes& kinds,
+                             char* out, std::size_t room) {
   std::size_t count = 0;
+  const char* c = text;
   for (;;) {
-    unsigned char kind = KEY_BYTES[static_cast<unsigned char>(*at)];
-    if (kind >= 'a' || (kind >= '0' && keep_digits)) {
+    unsigned char kind = kinds[static_cast<unsigned char>(*c)];
+    if (kind >= '0') {
       if (count < room) out[count++] = static_cast<char>(kind);
-      ++at;
-      continue;
-    }
-    if (ends_word(kind, words)) break;
-    if (kind != BYTE_HIGH) {
-      ++at;
-      continue;
-    }
-    Letter letter = decode_letter(at, 4);
-    at += letter.length;
-    for (const char* c = key_letters(letter.code); *c != '\0' && count < room;
-         ++c) {
-      out[count++] = *c;
+      ++c;
+    } else if (ends_word(kind)) {
+      break;
+    } else if (kind == BYTE_DROPPED) {
+      ++c;
+    } else {
+      Letter letter = decode_letter(c, 4);
+      c += letter.length;
+      for (const char* k = key_letters(letter.code); *k != '\0'; ++k) {
+        if (count < room) out[count++] = *k;
+      }
     }
   }
-  words.at = at;
+  text = c;
   return count;
 }
 
-// A word of at most 8 letters as one number, letter i in bits 8 * i.
-constexpr std::uint64_t pack_word(const char* letters, std::size_t length) {
-  std::uint64_t packed = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(letters[i])} << (8 * i);
-  }
-  return packed;
-}
-
-// The stop words in a table that none share a slot of: a perfect hash,
-// its multiplier found when compiling. A word is one look.
-struct StopWordTable {
-  static constexpr unsigned SLOT_BITS = 8;
-  std::uint64_t multiplier = 0x9E3779B97F4A7C15u;
-  std::array<std::uint64_t, std::size_t{1} << SLOT_BITS> slots{};
-
-  constexpr std::size_t slot_of(std::uint64_t word) const {
-    return static_cast<std::size_t>((word * multiplier) >> (64 - SLOT_BITS));
-  }
+// The title words that never make a key: English articles, prepositions and
+// conjunctions, and "is", "are" and "its". Compared with the word's key
+// letters, so "The", "THE" and "the" are all one.
+static constexpr const char* TITLE_STOP_WORDS[] = {
+    "a",       "about",   "after", "against", "among",   "an",     "and",
+    "are",     "as",      "at",    "before",  "between", "beyond", "but",
+    "by",      "during",  "for",   "from",    "if",      "in",     "into",
+    "is",      "its",     "nor",   "of",      "on",      "onto",   "or",
+    "over",    "per",     "than",  "the",     "through", "to",     "toward",
+    "towards", "under",   "upon",  "via",     "whether", "while",  "with",
+    "within",  "without",
 };
 
-static constexpr StopWordTable STOP_WORDS = [] {
-  StopWordTable table;
-  for (;; table.multiplier += 0x5851F42D4C957F2Au) {
-    table.slots = {};
-    bool apart = true;
-    for (const char* word : TITLE_STOP_WORDS) {
-      std::uint64_t packed =
-          pack_word(word, std::char_traits<char>::length(word));
-      std::uint64_t& slot = table.slots[table.slot_of(packed)];
-      apart = apart && slot == 0;
-      slot = packed;
+// The stop words as numbers of their letters, letter i in bits 8 * i,
+// sorted: a binary search tells a word.
+static constexpr auto STOP_WORDS = [] {
+  std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    for (std::size_t j = 0; TITLE_STOP_WORDS[i][j] != '\0'; ++j) {
+      packed[i] |=
+          std::uint64_t{static_cast<unsigned char>(TITLE_STOP_WORDS[i][j])}
+          << (8 * j);
     }
-    if (apart) return table;
   }
+  std::sort(packed.begin(), packed.end());
+  return packed;
 }();
-static_assert(
-    std::all_of(std::begin(TITLE_STOP_WORDS), std::end(TITLE_STOP_WORDS),
-                [](const char* word) {
-                  std::size_t length = std::char_traits<char>::length(word);
-                  std::uint64_t packed = pack_word(word, length);
-                  return length <= 8 &&
-                         STOP_WORDS.slots[STOP_WORDS.slot_of(packed)] == packed;
-                }),
-    "every stop word packs into one number and has a slot");
 
 // Whether the length key letters at letters, which has 8 bytes, are one of
-// TITLE_STOP_WORDS.
+// TITLE_STOP_WORDS (none has more than 8 letters).
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
   std::uint64_t word;
@@ -178,55 +125,53 @@ static bool is_stop_word(const char* letters, std::size_t length) {
     word = __builtin_bswap64(word);
   }
   word &= ~std::uint64_t{0} >> (64 - 8 * length);
-  return STOP_WORDS.slots[STOP_WORDS.slot_of(word)] == word;
+  // A binary search without a branch on the words compared: a branch there
+  // would be guessed wrong half the time.
+  const std::uint64_t* low = STOP_WORDS.data();
+  for (std::size_t count = STOP_WORDS.size(); count > 1; count -= count / 2) {
+    low = low[count / 2] <= word ? low + count / 2 : low;
+  }
+  return *low == word;
 }
 
-// Writes the surname of a person to key and returns its length: every word
+// Whether the key letters of a word name a body: not "The" nor "for", and
+// a letter at least.
+static bool names_body(const char* letters, std::size_t length) {
+  return length != 0 && !(length == 3 && (std::memcmp(letters, "the", 3) == 0 ||
+                                          std::memcmp(letters, "for", 3) == 0));
+}
+
+// Writes the surname of the first author, whose name ends at its comma or
+// zero, to key and returns its length. A person's surname is every word
 // after the initials, joined, or the one word of a name of one word
-// ("ATLAS"). key as for make_base_key().
-static std::size_t put_person_surname(Words words, char* key) {
-  if (!at_word(words)) return 0;
-  std::size_t length = fold_word(words, false, key, MAX_NAME_LETTERS);
-  if (!at_word(words)) return length;
-  length = 0;
-  do {
-    length += fold_word(words, false, key + length, FOLD_ROOM);
-    if (length > MAX_NAME_LETTERS) length = MAX_NAME_LETTERS;
-  } while (at_word(words));
-  return length;
-}
-
-// Writes the first word of a corporate author that names it to key: not
-// "The" nor "for", and with a letter in it. Returns its length.
-static std::size_t put_corporate_name(Words words, char* key) {
-  while (at_word(words)) {
-    std::size_t letters = fold_word(words, false, key, MAX_NAME_LETTERS);
-    if (letters == 0) continue;
-    if (letters == 3 &&
-        (std::memcmp(key, "the", 3) == 0 || std::memcmp(key, "for", 3) == 0)) {
-      continue;
+// ("ATLAS"); a corporate author's is its first word that names_body().
+static std::size_t put_surname(const char* name, char* key) {
+  bool corporate = false;
+  std::size_t length = 0;  // Of the words after the first.
+  std::size_t words = 0;
+  const char* first = name;
+  for (const char* c = name; at_word(c, NAME_KEY_BYTES); ++words) {
+    const char* word = c;
+    if (words == 0) {
+      first = word;
+      while (!ends_word(NAME_KEY_BYTES[static_cast<unsigned char>(*c)])) ++c;
+    } else {
+      length +=
+          fold_word(c, NAME_KEY_BYTES, key + length, MAX_NAME_LETTERS - length);
     }
-    return letters;
+    corporate =
+        corporate ||
+        is_corporate_word(word, static_cast<std::size_t>(c - word), words == 0);
   }
-  return 0;
-}
-
-// The surname of the first author, whose name ends at its comma or zero.
-static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
-                               char* key) {
-  static_assert(FIRST_AUTHOR_WIDTH % SCAN_BLOCK == 0, "whole blocks");
-  std::size_t length = 0;
-  while (length < FIRST_AUTHOR_WIDTH) {
-    unsigned ends = marks_of(flag_bytes_equal(name + length, ',', '\0'));
-    if (ends != 0) {
-      length += static_cast<std::size_t>(std::countr_zero(ends));
-      break;
+  if (corporate) {
+    for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
+      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
+      if (names_body(key, length)) return length;
     }
-    length += SCAN_BLOCK;
+    return 0;
   }
-  Words words{name, name + FIRST_AUTHOR_WIDTH, ','};
-  return is_corporate_name(name, length) ? put_corporate_name(words, key)
-                                         : put_person_surname(words, key);
+  if (words != 1) return length;
+  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -246,9 +191,9 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     // The first slot is empty when the tagged line has no value; the first
     // empty slot after it ends the field.
     if (slot > 0 && title[slot][0] == '\0') break;
-    Words words{title[slot], title[slot] + SLOT_WIDTH, '\0'};
-    while (at_word(words)) {
-      std::size_t letters = fold_word(words, true, out, MAX_WORD_LETTERS);
+    for (const char* text = title[slot]; at_word(text, TITLE_KEY_BYTES);) {
+      std::size_t letters =
+          fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
     }
   }
@@ -268,54 +213,25 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of a text, eight bytes at a time: the state after its whole
-// words, mixed with the word of the bytes left (zeros when none are left)
-// and a final mix, whose high half places a slot and whose low bits tag it.
-// No key holds a zero, so no two keys share the words hashed. Words are
-// read whole, so a text's buffer must have 8 bytes past it; the keys of a
-// text and of its starts a byte or two shorter share their whole words.
-static std::uint64_t mix(std::uint64_t state, const char* text,
-                         std::size_t count) {
-  std::uint64_t word;
-  std::memcpy(&word, text, 8);
-  // The same hash, and so the same keys, on every machine.
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  if (count < 8) word &= (std::uint64_t{1} << (8 * count)) - 1;
-  state = (state ^ word) * 0x9E3779B97F4A7C15u;
-  return state ^ state >> 29;
-}
-
-// The hashes of a key of length bytes and of its starts one and two bytes
-// shorter (those two only when it has the bytes).
-struct KeyHashes {
-  std::uint64_t whole = 0;
-  std::uint64_t less_one = 0;
-  std::uint64_t less_two = 0;
-};
-
-static KeyHashes hash_key(const char* key, std::size_t length) {
-  std::size_t shortest = length >= 2 ? length - 2 : length;
+// The hash of the length bytes at key, eight at a time, the last word
+// filled with zeros, and a final mix, whose high half places a slot and
+// whose low bits tag it. No key holds a zero, so no two keys share the
+// words hashed. Words are read whole, so the buffer must have 8 bytes past
+// the key.
+static std::uint64_t hash_key(const char* key, std::size_t length) {
   std::uint64_t state = 0xCBF29CE484222325u;
-  std::size_t words = 0;
-  for (; 8 * words + 8 <= shortest; ++words)
-    state = mix(state, key + 8 * words, 8);
-  std::uint64_t next = state;
-  if (8 * words + 8 <= length) next = mix(state, key + 8 * words, 8);
-  auto hash = [&](std::size_t count) {
-    std::size_t whole = count / 8;
-    std::uint64_t last =
-        mix(whole == words ? state : next, key + 8 * whole, count % 8);
-    return (last ^ last >> 32) * 0xD6E8FEB86659FD93u;
-  };
-  KeyHashes hashes;
-  hashes.whole = hash(length);
-  if (length >= 2) {
-    hashes.less_one = hash(length - 1);
-    hashes.less_two = hash(length - 2);
+  for (std::size_t i = 0;; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key + i, 8);
+    // The same hash, and so the same keys, on every machine.
+    if constexpr (std::endian::native == std::endian::big) {
+      word = __builtin_bswap64(word);
+    }
+    if (length - i < 8) word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
+    state = (state ^ word) * 0x9E3779B97F4A7C15u;
+    state ^= state >> 29;
+    if (length - i < 8) return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
   }
-  return hashes;
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -350,20 +266,19 @@ static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 // Whether a shorter text, the key less its last letter or two, has gone
 // past the suffix that those letters make: it gave the key.
 static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length, const KeyHashes& hashes) {
+                                std::size_t length) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, hashes.less_one) > 1 + last) return true;
+  if (count_of(set, hash_key(key, length - 1)) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, hashes.less_two) >
+         count_of(set, hash_key(key, length - 2)) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 // Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  KeyHashes hashes = hash_key(key, length);
-  return count_of(set, hashes.whole) != 0 ||
-         is_taken_by_shorter(set, key, length, hashes);
+  return count_of(set, hash_key(key, length)) != 0 ||
+         is_taken_by_shorter(set, key, length);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -380,24 +295,10 @@ static std::size_t put_suffix(std::size_t index, char* out) {
   return length;
 }
 
-// Writes value in decimal digits at out, zero-terminated; returns their
-// number.
-static std::size_t put_decimal(std::uint64_t value, char* out) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
-  out[count] = '\0';
-  return count;
-}
-
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  KeyHashes base = hash_key(key, base_length);
-  std::uint32_t* slot = find_slot(set, base.whole);
+  std::uint64_t hash = hash_key(key, base_length);
+  std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
     // The suffixes before the count are taken: by the base key, or by a
@@ -406,18 +307,20 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
-      if (index == 0 ? is_taken_by_shorter(set, key, length, base)
+      if (index == 0 ? is_taken_by_shorter(set, key, length)
                      : is_taken(set, key, length)) {
         continue;
       }
       if (*slot == 0) ++set.used;
-      *slot = tag_of(base.whole) | static_cast<std::uint32_t>(index + 1);
+      *slot = tag_of(hash) | static_cast<std::uint32_t>(index + 1);
       return;
     }
-    if (*slot != 0) *slot = tag_of(base.whole) | SUFFIX_COUNT;
+    if (*slot != 0) *slot = tag_of(hash) | SUFFIX_COUNT;
   }
   end[0] = '-';
-  std::size_t length = base_length + 1 + put_decimal(line, end + 1);
+  char* number_end = std::to_chars(end + 1, key + MAX_KEY_LENGTH, line).ptr;
+  *number_end = '\0';
+  auto length = static_cast<std::size_t>(number_end - key);
   // Only a reserved key can hold a hyphen and a line number: a suffix then
   // sets this one apart. Past the set's room every new base key comes
   // here, and seldom is any key with a hyphen reserved.
@@ -440,7 +343,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_key(folded, length).whole;
+  std::uint64_t hash = hash_key(folded, length);
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;

@@ -11,19 +11,6 @@ namespace refmill {
 // Citation keys (-K): a readable key for every entry, made from the record
 // alone, the same under every option, and never written twice in one output.
 
-// The title words that never make a key: English articles, prepositions and
-// conjunctions, and "is", "are" and "its". Compared with the word's key
-// letters, so "The", "THE" and "the" are all one.
-inline constexpr const char* TITLE_STOP_WORDS[] = {
-    "a",       "about",   "after", "against", "among",   "an",     "and",
-    "are",     "as",      "at",    "before",  "between", "beyond", "but",
-    "by",      "during",  "for",   "from",    "if",      "in",     "into",
-    "is",      "its",     "nor",   "of",      "on",      "onto",   "or",
-    "over",    "per",     "than",  "the",     "through", "to",     "toward",
-    "towards", "under",   "upon",  "via",     "whether", "while",  "with",
-    "within",  "without",
-};
-
 // The most letters that the surname and the title word give a key; a longer
 // one is cut. The base key is thus at most MAX_BASE_KEY_LENGTH characters.
 constexpr std::size_t MAX_NAME_LETTERS = 32;
@@ -34,16 +21,17 @@ constexpr std::size_t MAX_BASE_KEY_LENGTH =
 // Writes the base key of record to key and returns its length: in lower
 // case, of the letters "a" to "z" and the digits only, the surname of
 // record.first_author (up to its first comma), then record.year when it is four
-// digits, then the first word of record.title that is not one of
-// TITLE_STOP_WORDS; a part the record lacks is left out, and the key is "anon"
-// when all three are missing. Words are separated by white space. The surname
-// of a person is every word after the initials, joined ("F van Harreveld":
-// vanharreveld); of a corporate author (is_corporate_name()) its first word
-// that is not "The" or "for" ("The BABAR Collaboration": babar); a name of one
-// word is its own surname. Letters are decoded as code page 850 or UTF-8
-// (decode_letter()) and written as their key_letters(): accents are dropped, so
-// both encodings give the same key. The surname keeps letters only, the title
-// word digits too. Reads first_author, year and title only; never fails.
+// digits, then the first word of record.title that is not a stop word
+// (an English article, preposition or conjunction, "is", "are", "its"); a part
+// the record lacks is left out, and the key is "anon" when all three are
+// missing. Words are separated by white space. The surname of a person is every
+// word after the initials, joined ("F van Harreveld": vanharreveld); of a
+// corporate author (is_corporate_word()) its first word that is not "The" or
+// "for" ("The BABAR Collaboration": babar); a name of one word is its own
+// surname. Letters are decoded as code page 850 or UTF-8 (decode_letter()) and
+// written as their key_letters(): accents are dropped, so both encodings give
+// the same key. The surname keeps letters only, the title word digits too.
+// Reads first_author, year and title only; never fails.
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
@@ -66,13 +54,12 @@ struct KeySet {
   std::size_t hyphened = 0;  // Keys reserved that hold a hyphen.
 };
 
-// The program's set: 3 * 2^17 slots, 1.5 MiB, room for KEY_SET_CAPACITY
-// (294,912) base keys; no more, so that -M stays within 4 MiB of memory.
+// The program's set: 3 * 2^17 slots, 1.5 MiB, room for 294,912 base keys;
+// no more, so that -M stays within 4 MiB of memory.
 constexpr std::size_t KEY_SET_SLOTS = std::size_t{3} << 17;
 constexpr std::size_t key_set_capacity(std::size_t slot_count) {
   return slot_count / 4 * 3;
 }
-constexpr std::size_t KEY_SET_CAPACITY = key_set_capacity(KEY_SET_SLOTS);
 
 // Makes the base key in key, of length base_length (at most
 // MAX_BASE_KEY_LENGTH), a key that set has not given and notes it: appends

@@ -1,11 +1,10 @@
 #include "writer/modern_names.h"
 
-#include <bit>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
@@ -23,122 +22,188 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   return true;
 }
 
-bool is_listed_body_word(const char* word, std::size_t length) {
+// Words that a person's name does not hold and a body's name does.
+static constexpr std::string_view BODY_WORDS[] = {
+    "association",  "collaboration", "collaborations", "committee",
+    "consortia",    "consortium",    "council",        "group",
+    "groups",       "institute",     "investigators",  "network",
+    "organisation", "organization",  "project",        "society",
+    "survey",       "team",          "teams"};
+
+// The lengths of BODY_WORDS, a bit each, by their first letter: one look
+// refuses nearly every word of a name.
+static constexpr auto BODY_WORD_SHAPES = [] {
+  std::array<std::uint16_t, 26> shapes{};
+  for (std::string_view body : BODY_WORDS) {
+    shapes[static_cast<std::size_t>(body[0] - 'a')] |=
+        static_cast<std::uint16_t>(1u << body.size());
+  }
+  return shapes;
+}();
+
+static inline bool is_body_word(const char* word, std::size_t length) {
+  unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
+  if (length >= 16 || letter >= 26 ||
+      (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
+    return false;
+  }
   for (std::string_view body : BODY_WORDS) {
     if (is_word_ignoring_case(word, length, body)) return true;
   }
   return false;
 }
 
-// Letters of ASCII, nearly all initials, are told apart without a call.
-static bool is_initials(const char* word, std::size_t length) {
+// The letter at text: a byte of ASCII, or one of the code page or UTF-8.
+static Letter letter_at(const char* text, std::size_t length) {
+  if (static_cast<unsigned char>(text[0]) < 0x80) {
+    return {static_cast<unsigned char>(text[0]), 1};
+  }
+  return decode_letter(text, length);
+}
+
+static bool is_capital(char32_t code) {
+  return code < 0x80 ? is_ascii_capital(static_cast<char>(code))
+                     : is_capital_letter(code);
+}
+
+static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
-    if (word[i] == '-' || word[i] == '.') {
-      ++i;
-      continue;
-    }
-    if (static_cast<unsigned char>(word[i]) < 0x80) {
-      if (!is_ascii_capital(word[i])) return false;
+    Letter letter = letter_at(word + i, length - i);
+    if (letter.code != '-' && letter.code != '.') {
+      if (!is_capital(letter.code)) return false;
       capital = true;
-      ++i;
-      continue;
     }
-    Letter letter = decode_letter(word + i, length - i);
-    if (!is_capital_letter(letter.code)) return false;
-    capital = true;
     i += letter.length;
   }
   return capital;
 }
 
-// What parts the words of a name: any white space, or, in a name gathered
-// from the export lines, the one space that stands for it.
-enum class Gaps { white, single_spaces };
-
-template <Gaps GAPS>
-static bool is_gap(char c) {
-  if constexpr (GAPS == Gaps::single_spaces) return c == ' ';
-  return is_white(c);
-}
-
-// The length of the word at text, which ends at a gap or at end.
-template <Gaps GAPS>
-static std::size_t word_length(const char* text, const char* end) {
-  const char* c = text;
-  while (c != end && !is_gap<GAPS>(*c)) ++c;
-  return static_cast<std::size_t>(c - text);
-}
-
-// The marks of the gaps among the SCAN_BLOCK bytes at block.
-template <Gaps GAPS>
-static unsigned mark_gaps(const char* block) {
-  if constexpr (GAPS == Gaps::single_spaces) {
-    return marks_of(flag_bytes_equal(block, ' '));
-  }
-  return marks_of(flag_bytes_equal(block, ' ') |
-                  flag_bytes_between(block, '\t', '\r'));
-}
-
-template <Gaps GAPS>
-static bool is_corporate(const char* name, std::size_t length) {
-  // Nearly every name fits in a block: its words are found from the marks
-  // of its bytes, and initials of ASCII by them too.
-  if (length <= SCAN_BLOCK) {
-    char block[SCAN_BLOCK] = {};
-    std::memcpy(block, name, length);
-    unsigned gaps = mark_gaps<GAPS>(block) | ~0u << length;
-    unsigned capitals = marks_of(flag_bytes_between(block, 'A', 'Z'));
-    unsigned others = ~(capitals | marks_of(flag_bytes_equal(block, '-', '.')));
-    bool first = true;
-    for (unsigned words = ~gaps; words != 0;) {
-      auto start = static_cast<unsigned>(std::countr_zero(words));
-      auto word = static_cast<unsigned>(std::countr_zero(gaps >> start));
-      unsigned bits = ((1u << word) - 1) << start;
-      if (first && ((bits & others) != 0 || (bits & capitals) == 0) &&
-          !is_initials(block + start, word)) {
-        return true;
-      }
-      if (is_body_word(block + start, word)) return true;
-      first = false;
-      words &= ~bits;
+// The case of a word as BibTeX tells it, by its first letter: the bytes
+// before it that are no letters do not count, but a backslash or a brace,
+// which put_name_text() writes as a command, starts one in small letters
+// ("\textbackslash{}"). 1 capital, -1 small, 0 none.
+static int word_case(const char* word, std::size_t length) {
+  for (std::size_t i = 0; i < length;) {
+    if (word[i] == '\\' || word[i] == '{' || word[i] == '}') return -1;
+    Letter letter = letter_at(word + i, length - i);
+    if (is_capital(letter.code)) return 1;
+    if (letter.code < 0x80 ? is_ascii_letter(static_cast<char>(letter.code))
+                           : is_small_letter(letter.code)) {
+      return -1;
     }
-    return false;
+    i += letter.length;
   }
-  const char* end = name + length;
-  bool first = true;
-  for (const char* c = name; c != end;) {
-    if (is_gap<GAPS>(*c)) {
-      ++c;
-      continue;
-    }
-    std::size_t word = word_length<GAPS>(c, end);
-    if (first && !is_initials(c, word)) return true;
-    if (is_body_word(c, word)) return true;
-    first = false;
-    c += word;
-  }
-  return false;
+  return 0;
 }
 
-bool is_corporate_name(const char* name, std::size_t length) {
-  return is_corporate<Gaps::white>(name, length);
+// is_corporate_word(), inline where -M asks it of every word of every name.
+static inline bool marks_body(const char* word, std::size_t length,
+                              bool first) {
+  return (first && !is_initials(word, length)) || is_body_word(word, length);
 }
+
+bool is_corporate_word(const char* word, std::size_t length, bool first) {
+  return marks_body(word, length, first);
+}
+
+// What the words of a name tell, given one at a time from the first:
+// whether it is a corporate author; and of the words after the first (the
+// surname, to BibTeX the family part of "Surname, Initials"), whether
+// BibTeX would split those before the last (a word of small letters after
+// one of capitals makes the words before it a prefix, "Sanchez de la
+// Sierra", and a word "and" splits the list), whether one of them is of
+// capitals, and the case of the last word and whether it is "and". The last
+// word may be a suffix, which is no part of the surname.
+struct NameShape {
+  std::size_t words = 0;
+  bool corporate = false;
+  bool split = false;
+  bool capital = false;
+  int last_case = 0;
+  bool last_and = false;
+};
+
+static void add_word(NameShape& shape, const char* word, std::size_t length) {
+  shape.corporate =
+      shape.corporate || marks_body(word, length, shape.words == 0);
+  if (shape.words >= 2) {
+    shape.split =
+        shape.split || (shape.capital && shape.last_case < 0) || shape.last_and;
+    shape.capital = shape.capital || shape.last_case > 0;
+  }
+  if (shape.words >= 1) {
+    shape.last_case = word_case(word, length);
+    shape.last_and = is_word_ignoring_case(word, length, "and");
+  }
+  ++shape.words;
+}
+
+// Whether BibTeX would split the surname, the last word in it or not.
+static bool surname_splits(const NameShape& shape, bool with_last) {
+  return shape.split || (with_last && ((shape.capital && shape.last_case < 0) ||
+                                       shape.last_and));
+}
+
+// The form put_name_text() writes a byte in, as LaTeX-safe text writes it:
+// empty for a byte written as it is.
+static constexpr auto NAME_FORMS = [] {
+  std::array<std::string_view, 256> forms{};
+  forms['\\'] = "\\textbackslash{}";
+  forms['{'] = "\\textbraceleft{}";
+  forms['}'] = "\\textbraceright{}";
+  forms['^'] = "\\^{}";
+  forms['$'] = "\\$";
+  forms['&'] = "\\&";
+  forms['%'] = "\\%";
+  forms['#'] = "\\#";
+  forms['_'] = "\\_";
+  return forms;
+}();
+
+char* put_name_text(char* out, const char* text, std::size_t length) {
+  for (const char* end = text + length; text != end; ++text) {
+    std::string_view form = NAME_FORMS[static_cast<unsigned char>(*text)];
+    if (form.empty()) {
+      *out++ = *text;
+    } else {
+      std::memcpy(out, form.data(), form.size());
+      out += form.size();
+    }
+  }
+  return out;
+}
+
+// What a byte is to a name that is gathered: white space, a comma and the
+// zero that ends a line end a word; a byte with a form of its own is a TeX
+// special.
+// The kinds are bits, which the bytes of a word join; a brace is a special
+// and a brace.
+enum : unsigned char { NAME_WORD_END = 1, NAME_SPECIAL = 2, NAME_BRACE = 4 };
+
+static constexpr auto NAME_BYTES = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    if (!NAME_FORMS[c].empty()) kinds[c] = NAME_SPECIAL;
+  }
+  kinds['{'] = kinds['}'] = NAME_SPECIAL | NAME_BRACE;
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r', ',', '\0'}) {
+    kinds[static_cast<unsigned char>(c)] = NAME_WORD_END;
+  }
+  return kinds;
+}();
 
 // The most one byte of a name can become: a capital of code page 850 as its
 // command, a dot and a space.
 constexpr std::size_t NAME_GROWTH = LATEX_FORM_MAX + 2;
+static_assert(NAME_TEXT_GROWTH <= NAME_GROWTH);
 // A formatted name: every byte grown, a pair of braces, the ", " of the
 // initials and of a suffix, and the dot a suffix may gain.
 constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 7;
 
-static char* put_bytes(char* out, const char* bytes, std::size_t length) {
-  std::memcpy(out, bytes, length);
-  return out + length;
-}
-
 static char* put_bytes(char* out, std::string_view bytes) {
-  return put_bytes(out, bytes.data(), bytes.size());
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
 }
 
 // Writes the initials word, dotted and spaced as form says, to out and
@@ -155,47 +220,23 @@ static char* put_initials(const char* word, std::size_t length, NameForm form,
       continue;
     }
     if (any) *out++ = hyphen ? '-' : ' ';
-    std::size_t letter_length = 1;
-    const char* command = nullptr;
-    if (static_cast<unsigned char>(word[i]) >= 0x80) {
+    if (static_cast<unsigned char>(word[i]) < 0x80) {
+      *out++ = word[i++];
+    } else {
       Letter letter = decode_letter(word + i, length - i);
-      letter_length = letter.length;
       LatexLetter latex = latex_letter(letter.code);
       if (form.command_initials && latex.kind == LatexKind::text) {
-        command = latex.form;
+        out = put_bytes(out, latex.form);
+      } else {
+        out = put_bytes(out, {word + i, letter.length});
       }
-    }
-    if (command != nullptr) {
-      out = put_bytes(out, command, std::strlen(command));
-      i += letter_length;
-    } else {
-      for (std::size_t end = i + letter_length; i != end; ++i) *out++ = word[i];
+      i += letter.length;
     }
     if (form.dot_initials) *out++ = '.';
     any = true;
     hyphen = false;
   }
   return out;
-}
-
-// The case of a word as BibTeX tells it, by its first letter: the bytes
-// before it that are no letters do not count.
-enum class WordCase { none, small, capital };
-
-static WordCase word_case(const char* word, std::size_t length) {
-  for (std::size_t i = 0; i < length;) {
-    if (static_cast<unsigned char>(word[i]) < 0x80) {
-      if (is_ascii_capital(word[i])) return WordCase::capital;
-      if (is_ascii_letter(word[i])) return WordCase::small;
-      ++i;
-      continue;
-    }
-    Letter letter = decode_letter(word + i, length - i);
-    if (is_capital_letter(letter.code)) return WordCase::capital;
-    if (is_small_letter(letter.code)) return WordCase::small;
-    i += letter.length;
-  }
-  return WordCase::none;
 }
 
 // The form a suffix of a name is written in, or an empty view when the
@@ -215,81 +256,116 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
   return {};
 }
 
-// True when BibTeX would not take the surname (single spaces between its
-// words) whole as the family part of "Surname, Initials": a word of small
-// letters after one of capitals makes the words before it a prefix
-// ("Sanchez de la Sierra"), a word "and" splits the list, and a brace or a
-// comma would end or split the part.
-static bool needs_braces(const char* surname, std::size_t length) {
-  const char* end = surname + length;
-  bool capital = false;
-  for (const char* c = surname; c < end;) {
-    std::size_t word = word_length<Gaps::single_spaces>(c, end);
-    WordCase form = word_case(c, word);
-    if ((capital && form == WordCase::small) ||
-        is_word_ignoring_case(c, word, "and")) {
-      return true;
-    }
-    capital = capital || form == WordCase::capital;
-    c += word + 1;
+// A name as it is gathered from the export lines, a word at a time, one
+// space between its words.
+struct RawName {
+  // A name keeps SLOT_WIDTH bytes; a word comes from one line (fewer than
+  // SLOT_WIDTH bytes), so it fits after them before it is measured.
+  char text[2 * SLOT_WIDTH];
+  std::size_t length = 0;
+  std::size_t slot = 0;        // The export line it starts on.
+  std::size_t first_end = 0;   // Where its first word ends,
+  std::size_t last_start = 0;  // and its last starts.
+  NameShape shape;
+  bool special = false;   // It holds a TeX special,
+  bool brace = false;     // a brace among them.
+  bool overlong = false;  // Bytes past the buffer were lost.
+};
+
+// Adds the word at c to the name and returns where it ends, at a word end.
+static const char* add_word(RawName& name, const char* c, std::size_t slot) {
+  std::size_t space = name.length != 0 ? 1 : 0;
+  std::size_t start = name.length + space;
+  std::size_t length = start;
+  unsigned kinds = 0;
+  for (unsigned char kind;
+       (kind = NAME_BYTES[static_cast<unsigned char>(*c)]) != NAME_WORD_END;
+       ++c) {
+    kinds |= kind;
+    name.text[length++] = *c;
   }
-  for (const char* c = surname; c != end; ++c) {
-    if (*c == '{' || *c == '}' || *c == ',') return true;
+  if (length == start) return c;
+  if (length > SLOT_WIDTH) {
+    name.overlong = true;
+    return c;
   }
-  return false;
+  name.special = name.special || (kinds & NAME_SPECIAL) != 0;
+  name.brace = name.brace || (kinds & NAME_BRACE) != 0;
+  if (space == 0) {
+    name.slot = slot;
+    name.first_end = length;
+  } else {
+    name.text[start - 1] = ' ';
+  }
+  name.last_start = start;
+  name.length = length;
+  add_word(name.shape, name.text + start, length - start);
+  return c;
 }
 
-// Writes a person's name (one space between words, none around it, the
-// initials first) to out: "Surname, Suffix, Initials" for BibTeX when
-// surname_first, else "Initials Surname Suffix". The surname is every word
-// after the initials, less a suffix last when a word is left before it;
-// initials alone stand as the export has them, as a surname.
-static char* put_person(const char* name, std::size_t length, NameForm form,
-                        char* out) {
-  std::size_t initials = word_length<Gaps::single_spaces>(name, name + length);
-  if (initials == length) return put_bytes(out, name, length);
-  const char* surname = name + initials + 1;
-  std::size_t surname_length = length - initials - 1;
+// Writes length bytes of the name from text on as put_name_text() does:
+// copies them when the name holds no special.
+static char* put_part(char* out, const RawName& name, const char* text,
+                      std::size_t length) {
+  if (!name.special) return put_bytes(out, {text, length});
+  return put_name_text(out, text, length);
+}
+
+// Writes a person's name, the initials first in the export, from out + 1
+// on: "Surname, Suffix, Initials" for BibTeX when surname_first, else
+// "Initials Surname Suffix". The surname is every word after the initials,
+// less a suffix last when a word is left before it, and braced whole when
+// BibTeX would split it or a brace in it would end the part (from out on,
+// then); initials alone stand as the export has them, as a surname.
+// Returns the name written.
+static std::string_view put_person(const RawName& name, NameForm form,
+                                   char* out) {
+  const char* text = name.text;
+  const char* end = text + name.length;
+  char* start = out + 1;
+  if (name.shape.words == 1) return {text, name.length};
+  const char* surname = text + name.first_end + 1;
+  const char* last = text + name.last_start;
   std::string_view suffix;
-  for (std::size_t i = surname_length; i-- > 0;) {
-    if (surname[i] != ' ') continue;
-    suffix = suffix_form(surname + i + 1, surname_length - i - 1);
-    if (!suffix.empty()) surname_length = i;
-    break;
+  if (last != surname) {
+    suffix = suffix_form(last, static_cast<std::size_t>(end - last));
   }
+  auto surname_length =
+      static_cast<std::size_t>((suffix.empty() ? end : last - 1) - surname);
+  out = start;
   if (!form.surname_first) {
-    out = put_initials(name, initials, form, out);
+    out = put_initials(text, name.first_end, form, out);
     *out++ = ' ';
-    out = put_bytes(out, surname, surname_length);
-    if (suffix.empty()) return out;
-    *out++ = ' ';
-    return put_bytes(out, suffix);
+    out = put_part(out, name, surname, surname_length);
+    if (!suffix.empty()) {
+      *out++ = ' ';
+      out = put_bytes(out, suffix);
+    }
+    return {start, static_cast<std::size_t>(out - start)};
   }
-  bool braces = needs_braces(surname, surname_length);
-  if (braces) *out++ = '{';
-  out = put_bytes(out, surname, surname_length);
-  if (braces) *out++ = '}';
+  out = put_part(out, name, surname, surname_length);
+  if (name.brace || surname_splits(name.shape, suffix.empty())) {
+    *--start = '{';
+    *out++ = '}';
+  }
   if (!suffix.empty()) {
     out = put_bytes(out, ", ");
     out = put_bytes(out, suffix);
   }
   out = put_bytes(out, ", ");
-  return put_initials(name, initials, form, out);
+  out = put_initials(text, name.first_end, form, out);
+  return {start, static_cast<std::size_t>(out - start)};
 }
 
-// Writes the name (one space between words, none around it) in its modern
-// form to out, which has FORMATTED_NAME_SIZE bytes, and returns its length.
-static std::size_t format_name(const char* name, std::size_t length,
-                               NameForm form, char* out) {
-  char* start = out;
-  if (is_corporate<Gaps::single_spaces>(name, length)) {
-    *out++ = '{';
-    out = put_bytes(out, name, length);
-    *out++ = '}';
-  } else {
-    out = put_person(name, length, form, out);
-  }
-  return static_cast<std::size_t>(out - start);
+// Writes the name in its modern form from out on, which has
+// FORMATTED_NAME_SIZE bytes, and returns it.
+static std::string_view format_name(const RawName& name, NameForm form,
+                                    char* out) {
+  if (!name.shape.corporate) return put_person(name, form, out);
+  char* end = put_part(out + 1, name, name.text, name.length);
+  out[0] = '{';
+  *end++ = '}';
+  return {out, static_cast<std::size_t>(end - out)};
 }
 
 // The pieces that join the names in one form.
@@ -338,18 +414,13 @@ static bool fits(std::size_t length, const Joints& joints) {
 // new line while one is left, else wherever it fits; otherwise it and every
 // later name are left out. Every line keeps room for the ending of a cut
 // list, so a separator or that ending always fits after its last name.
-static void place_name(NameLines& out, const char* name, std::size_t length,
-                       std::size_t slot, const Joints& joints) {
-  if (out.names == 0) {
-    if (!fits(length, joints)) {
-      out.cut = true;
-      return;
-    }
-    put_piece(out, {name, length});
-  } else {
+static void place_name(NameLines& out, std::string_view name, std::size_t slot,
+                       const Joints& joints) {
+  if (out.names != 0) {
     bool same_line = slot == out.last_slot;
-    bool fits_here = fits(out.length + joints.between.size() + length, joints);
-    bool line_left = out.line + 1 < NAME_LINES && fits(length, joints);
+    bool fits_here =
+        fits(out.length + joints.between.size() + name.size(), joints);
+    bool line_left = out.line + 1 < NAME_LINES && fits(name.size(), joints);
     out.joint_line = out.line;
     out.joint_at = out.length;
     out.joint_between = fits_here && (same_line || !line_left);
@@ -364,8 +435,11 @@ static void place_name(NameLines& out, const char* name, std::size_t length,
       out.cut = true;
       return;
     }
-    put_piece(out, {name, length});
+  } else if (!fits(name.size(), joints)) {
+    out.cut = true;
+    return;
   }
+  put_piece(out, name);
   ++out.names;
   out.last_slot = slot;
 }
@@ -395,46 +469,6 @@ static void put_last_and(NameLines& out) {
   }
 }
 
-// A name as it is gathered from the export lines.
-struct RawName {
-  char text[SLOT_WIDTH];
-  std::size_t length = 0;
-  std::size_t slot = 0;   // The export line it starts on.
-  bool space = false;     // White space stands before the next byte.
-  bool overlong = false;  // Bytes past the buffer were lost.
-};
-
-// Adds a run of length bytes whose white space is single spaces between
-// other bytes, after a space when one is due. A space first counts as one
-// before the run.
-static void add_run(RawName& name, const char* bytes, std::size_t length,
-                    std::size_t slot) {
-  if (length != 0 && bytes[0] == ' ') {
-    name.space = name.length != 0;
-    ++bytes;
-    --length;
-  }
-  if (length == 0) return;
-  if (name.length == 0) name.slot = slot;
-  std::size_t needed = (name.space ? 1 : 0) + length;
-  if (name.length + needed > sizeof name.text) {
-    name.overlong = true;
-    return;
-  }
-  if (name.space) name.text[name.length++] = ' ';
-  std::memcpy(name.text + name.length, bytes, length);
-  name.length += length;
-  name.space = false;
-}
-
-static void add_byte(RawName& name, char c, std::size_t slot) {
-  if (is_white(c)) {
-    name.space = name.length != 0;
-    return;
-  }
-  add_run(name, &c, 1, slot);
-}
-
 // Formats and places the gathered name, then empties it.
 static void end_name(RawName& name, NameLines& out, const Joints& joints,
                      NameForm form) {
@@ -443,40 +477,14 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
       out.cut = true;
     } else {
       char formatted[FORMATTED_NAME_SIZE];
-      std::size_t length = format_name(name.text, name.length, form, formatted);
-      place_name(out, formatted, length, name.slot, joints);
+      place_name(out, format_name(name, form, formatted), name.slot, joints);
     }
   }
   name.length = 0;
-  name.space = false;
+  name.shape = {};
+  name.special = false;
+  name.brace = false;
   name.overlong = false;
-}
-
-// The first byte of the slot from line[i] on that may end a run of a
-// name's bytes: a comma, a control character (white space among them) or
-// the zero that ends the line, and a space that is not one alone between
-// two other bytes; SLOT_WIDTH when the slot holds none. A space may stand
-// first in a run. Most names are one run, which is copied whole.
-static std::size_t find_name_stop(const char* line, std::size_t i) {
-  for (; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
-    const char* block = line + i;
-    unsigned stops =
-        marks_of(flag_bytes_below(block, ' ') | flag_bytes_equal(block, ','));
-    unsigned spaces = marks_of(flag_bytes_equal(block, ' '));
-    // A space before a stop or a space ends the run; so does the last
-    // byte's, whose next byte is not looked at here.
-    unsigned ending_spaces =
-        spaces & (((stops | spaces) >> 1) | (1u << (SCAN_BLOCK - 1)));
-    unsigned marks = stops | ending_spaces;
-    if (marks != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(marks));
-    }
-  }
-  for (; i < SLOT_WIDTH; ++i) {
-    auto byte = static_cast<unsigned char>(line[i]);
-    if (byte <= ' ' || byte == ',') break;
-  }
-  return i;
 }
 
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
@@ -489,21 +497,13 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
   RawName name;
   for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
-    const char* line = raw[slot];
-    for (std::size_t i = 0;;) {
-      std::size_t stop = find_name_stop(line, i);
-      add_run(name, line + i, stop - i, slot);
-      if (stop == SLOT_WIDTH || line[stop] == '\0') break;
-      if (line[stop] == ',') {
-        end_name(name, out, joints, form);
-      } else {
-        add_byte(name, line[stop], slot);
-      }
-      i = stop + 1;
-    }
     // A name that runs on to the next line is one name: the line end is
     // white space inside it.
-    name.space = name.length != 0;
+    for (const char* c = raw[slot];; ++c) {
+      c = add_word(name, c, slot);
+      if (*c == '\0') break;
+      if (*c == ',') end_name(name, out, joints, form);
+    }
   }
   end_name(name, out, joints, form);
   if (!form.and_separator && !out.cut && !list_cut && out.names > 1) {

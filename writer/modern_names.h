@@ -1,73 +1,33 @@
 #ifndef REFMILL_WRITER_MODERN_NAMES_H_
 #define REFMILL_WRITER_MODERN_NAMES_H_
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string_view>
 
 #include "reader/article_record.h"
 
 namespace refmill {
 
-// True when the name ('KL Moran', 'The BABAR Collaboration'; length bytes,
-// no comma) is a corporate author: its first word is not initials, or one
-// of its words is one that only a body of people bears ("Association",
+// Whether a word of a name (length bytes, no white space; first for its
+// first word) makes the name a corporate author: a first word that is not
+// initials, or any word that only a body of people bears ("Association",
 // "Collaboration(s)", "Committee", "Consortium", "Consortia", "Council",
 // "Group(s)", "Institute", "Investigators", "Network", "Organisation",
 // "Organization", "Project", "Society", "Survey", "Team(s)", in any case).
 // Initials are a word of capital letters, hyphens and dots only, with at
 // least one capital ("KL", "J-S", "K.L."); a letter is a letter of code page
-// 850 or of UTF-8 (decode_letter()). Words are separated by white space;
-// white space around the name does not count. An empty name is not
-// corporate. The one test for both the names of -M and the citation keys.
-bool is_corporate_name(const char* name, std::size_t length);
+// 850 or of UTF-8 (decode_letter()). The one test for both the names of -M
+// and the citation keys, so a name is one author or one body under every
+// option.
+bool is_corporate_word(const char* word, std::size_t length, bool first);
 
-// Words that a person's name does not hold and a body's name does, in any
-// case. The citation keys take the same test, so a name is one author or
-// one body under every option.
-inline constexpr std::string_view BODY_WORDS[] = {
-    "association",  "collaboration", "collaborations", "committee",
-    "consortia",    "consortium",    "council",        "group",
-    "groups",       "institute",     "investigators",  "network",
-    "organisation", "organization",  "project",        "society",
-    "survey",       "team",          "teams"};
-
-// The lengths of the words of BODY_WORDS, a bit each, by their first
-// letter: one look refuses nearly every word of a name.
-constexpr std::size_t LONGEST_BODY_WORD = 15;
-static_assert([] {
-  for (std::string_view body : BODY_WORDS) {
-    if (body.empty() || body.size() > LONGEST_BODY_WORD || body[0] < 'a' ||
-        body[0] > 'z') {
-      return false;
-    }
-  }
-  return true;
-}());
-inline constexpr auto BODY_WORD_SHAPES = [] {
-  std::array<std::uint16_t, 26> shapes{};
-  for (std::string_view body : BODY_WORDS) {
-    shapes[static_cast<std::size_t>(body[0] - 'a')] |=
-        static_cast<std::uint16_t>(1u << body.size());
-  }
-  return shapes;
-}();
-
-// True when the word (length bytes) is one of BODY_WORDS, ignoring the case
-// of its ASCII letters.
-bool is_listed_body_word(const char* word, std::size_t length);
-
-// The same, with the quick refusal inline: every word of every name is
-// asked.
-inline bool is_body_word(const char* word, std::size_t length) {
-  if (length == 0 || length > LONGEST_BODY_WORD) return false;
-  unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
-  if (letter >= 26 || (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
-    return false;
-  }
-  return is_listed_body_word(word, length);
-}
+// Writes the length bytes at text to out as text in which no TeX command
+// or group can form, and returns the end: a backslash as
+// "\textbackslash{}", a brace as "\textbraceleft{}" or "\textbraceright{}",
+// "^" as "\^{}", "$", "&", "%", "#" and "_" after a backslash, as LaTeX-safe
+// text writes them; every other byte as it is. out has room for
+// NAME_TEXT_GROWTH bytes a byte.
+char* put_name_text(char* out, const char* text, std::size_t length);
+constexpr std::size_t NAME_TEXT_GROWTH = sizeof "\\textbraceright{}" - 1;
 
 // How rewrite_modern_authors() writes and joins the names.
 struct NameForm {
@@ -97,12 +57,15 @@ struct NameForm {
 //   "Sr.", "II"...; with surname_first the name is 'Surname, Initials' or
 //   'Surname, Suffix, Initials' ('Alves, Jr., A. A.'), the surname braced
 //   whole when BibTeX would split it (a word of small letters after one of
-//   capitals, a word "and", a brace or comma: '{Sanchez de la Sierra},
-//   R.'), else 'Initials Surname Suffix'; initials without a surname stand
+//   capitals, a word "and", a brace: '{Sanchez de la Sierra}, R.'; a word
+//   that starts with a backslash or a brace is small, as BibTeX reads its
+//   escape), else 'Initials Surname Suffix'; initials without a surname stand
 //   as the export has them, and a suffix alone after the initials is the
 //   surname ('AB Jr' gives 'Jr, A. B.');
-// - a corporate author (is_corporate_name()) is written whole in braces,
+// - a corporate author (is_corporate_word()) is written whole in braces,
 //   with no dots ('{The BABAR Collaboration}');
+// - the text of surnames and corporate authors goes through put_name_text():
+//   a backslash, a brace or a "$" in a name is text, never TeX;
 // - the separator follows form, and a line of the export that ended in a
 //   comma still ends the output line, with the separator's trimmed form
 //   (" and" or ","), so the lines stay as the export broke them;
@@ -112,11 +75,11 @@ struct NameForm {
 // A name that would take an output line past SLOT_WIDTH - 1 characters goes
 // on the next line; when no line is left, or a name is longer than a whole
 // line, that name and all after it are left out, and the list is cut.
-// Reads the slots of raw up to the first empty one after the first, and
-// leaves an empty slot of authors after the last line written, within the
-// field (an empty list leaves the first two slots empty). Returns true when
-// names were left out here (not for list_cut alone). Reads no settings, writes
-// to no stream.
+// Reads the slots of raw (each ends with a zero) up to the first empty one
+// after the first, and leaves an empty slot of authors after the last line
+// written, within the field (an empty list leaves the first two slots
+// empty). Returns true when names were left out here (not for list_cut
+// alone). Reads no settings, writes to no stream.
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
                             char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                             bool list_cut, NameForm form);

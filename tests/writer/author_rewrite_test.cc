@@ -85,31 +85,52 @@ TEST(RewriteAuthors, EachLineInEachOptionColumn) {
   }
 }
 
-// Every slot starts its own initials, and the passes stop at the first empty
-// With -e no dot follows a backslash: "\\." would be an accent, and -e
-// writes the backslash of a name as text. Without -e the name is dotted as
-// ever.
-TEST(RewriteAuthors, NoDotAfterABackslashWithE) {
+// With -e a name is text: a backslash is \textbackslash{}, the TeX
+// specials are escaped, and a dot after the initials can never make an
+// accent ("\\." would). Without -e the name is dotted as ever.
+TEST(RewriteAuthors, NamesAreTextWithE) {
   static const struct {
     const char* line;
     const char* plain;
-    const char* latex_safe;
+    const char* latex_safe;          // -e
+    const char* latex_safe_no_dots;  // -e -. -,
   } cases[] = {
-      {"$\\alpha$ X", "$.\\.a.l.p.h.a.$. X", "$.\\a.l.p.h.a.$. X"},
-      {"K\\L Moran", "K.\\.L. Moran", "K.\\L. Moran"},
-      {"\\ Moran", "\\. Moran", "\\ Moran"},
+      {"$\\alpha$ X", "$.\\.a.l.p.h.a.$. X",
+       "\\$.\\textbackslash{}.a.l.p.h.a.\\$. X",
+       "\\$\\textbackslash{}alpha\\$ X"},
+      {"K\\L Moran", "K.\\.L. Moran", "K.\\textbackslash{}.L. Moran",
+       "K\\textbackslash{}L Moran"},
+      {"\\ Moran", "\\. Moran", "\\textbackslash{}. Moran",
+       "\\textbackslash{} Moran"},
+      {"J Smith\\alpha, AB O\\\"Brien", "J. Smith\\alpha, A.B. O\\\"Brien",
+       "J. Smith\\textbackslash{}alpha, A.B. O\\textbackslash{}\"Brien",
+       "J Smith\\textbackslash{}alpha and AB O\\textbackslash{}\"Brien"},
+      {"A_B C^D, E F&G%H#I~{J}", "A._.B. C^D, E. F&G%H#I~{J}",
+       "A.\\_.B. C\\^{}D, E. "
+       "F\\&G\\%H\\#I~\\textbraceleft{}J\\textbraceright{}",
+       "A\\_B C\\^{}D and E "
+       "F\\&G\\%H\\#I~\\textbraceleft{}J\\textbraceright{}"},
+      {"KL Moran, P Ostrova", "K.L. Moran, P. Ostrova",
+       "K.L. Moran, P. Ostrova", "KL Moran and P Ostrova"},
   };
   for (const auto& c : cases) {
-    for (bool latex_safe : {false, true}) {
-      fill_authors({c.line});
-      form = {true, false, latex_safe};
-      rewrite_authors(authors, form);
-      EXPECT_STREQ(latex_safe ? c.latex_safe : c.plain, authors[0])
-          << c.line << ", -e: " << latex_safe;
-    }
+    fill_authors({c.line});
+    rewrite_authors(authors, {true, false, false});
+    EXPECT_STREQ(c.plain, authors[0]) << c.line;
+    fill_authors({c.line});
+    rewrite_authors(authors, {true, false, true});
+    EXPECT_STREQ(c.latex_safe, authors[0]) << c.line << ", -e";
+    fill_authors({c.line});
+    rewrite_authors(authors, {false, true, true});
+    EXPECT_STREQ(c.latex_safe_no_dots, authors[0]) << c.line << ", -e -. -,";
   }
+  // -e alone, no dots and no "and", still writes the name as text.
+  fill_authors({"\\a, $b$"});
+  rewrite_authors(authors, {false, false, true});
+  EXPECT_STREQ("\\textbackslash{}a, \\$b\\$", authors[0]);
 }
 
+// Every slot starts its own initials, and the passes stop at the first empty
 // slot: with an empty first slot nothing is rewritten at all.
 TEST(RewriteAuthors, WorksSlotBySlotUpToTheFirstEmptyOne) {
   static const struct {

@@ -89,6 +89,14 @@ TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
        "1995diffuse"},  // Cyrillic.
       // Title words: stop words in any case, over the lines, punctuation.
       {"KL Moran", "1995", "THE Origin", "", "moran1995origin"},
+      {"KL Moran", "1995",
+       "a about after against among an and are as at before between beyond "
+       "but by during for from if in into is its nor of on onto or over per "
+       "than the through to toward towards under upon via whether while with "
+       "within without Signal",
+       "", "moran1995signal"},
+      {"KL Moran", "1995", "Aa Thee", "", "moran1995aa"},
+      {"KL Moran", "1995", "Withouts", "", "moran1995withouts"},
       {"KL Moran", "1995", "On the", "diffuse signal", "moran1995diffuse"},
       {"KL Moran", "1995", "", "Diffuse signal", "moran1995diffuse"},
       {"KL Moran", "1995", "X-ray diffraction", "", "moran1995xray"},

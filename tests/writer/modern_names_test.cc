@@ -48,7 +48,7 @@ std::string joined(const Lines& lines) {
   return text;
 }
 
-TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
+TEST(RewriteModernAuthors, CorporateWhenNotInitialsFirstOrAWordOfABody) {
   static const struct {
     const char* name;
     bool corporate;
@@ -91,13 +91,19 @@ TEST(IsCorporateName, InitialsFirstAndNoWordOfABody) {
       {"kl moran", true},
       {"- Moran", true},
   };
+  // A corporate author comes out whole in braces, a person as
+  // "Surname, Initials" (or as the initials alone).
   for (const auto& c : cases) {
-    EXPECT_EQ(c.corporate, is_corporate_name(c.name, std::strlen(c.name)))
-        << "name: \"" << c.name << '"';
-    // Longer than a block, the name is read a byte at a time.
-    std::string padded = std::string(16, ' ') + c.name + "\t";
-    EXPECT_EQ(c.corporate, is_corporate_name(padded.data(), padded.size()))
-        << "padded name: \"" << c.name << '"';
+    for (std::string name :
+         {std::string(c.name), "\t  " + std::string(c.name) + "  \v"}) {
+      fill_authors({name});
+      rewrite_modern_authors(raw, authors, false, {});
+      std::string out = authors[0];
+      bool corporate =
+          out.starts_with('{') && out.find(", ") == std::string::npos;
+      EXPECT_EQ(c.corporate, corporate)
+          << "name: \"" << name << "\" gives " << out;
+    }
   }
 }
 
@@ -227,6 +233,34 @@ TEST(RewriteModernAuthors, NamesInEachForm) {
        {"K. L. Moran"},
        {"Moran, K L"}},
       {"no names at all", {",  ,"}, false, {""}, {""}, {""}},
+      {"a name is text: a backslash, a brace or a TeX special makes no command",
+       {"J Smith\\alpha, AB O\\\"Brien, CD $\\alpha$, E van de\\Berg"},
+       false,
+       {"Smith\\textbackslash{}alpha, J. and O\\textbackslash{}\"Brien, A. B. "
+        "and \\$\\textbackslash{}alpha\\$, C. D. and van "
+        "de\\textbackslash{}Berg, E."},
+       {"J. Smith\\textbackslash{}alpha, A. B. O\\textbackslash{}\"Brien, C. "
+        "D. \\$\\textbackslash{}alpha\\$, and E. van de\\textbackslash{}Berg"},
+       {"Smith\\textbackslash{}alpha, J and O\\textbackslash{}\"Brien, A B and "
+        "\\$\\textbackslash{}alpha\\$, C D and van de\\textbackslash{}Berg, "
+        "E"}},
+      {"hostile names; an escape starts a word in small letters, as BibTeX "
+       "reads it",
+       {"$\\alpha$, G {Brace} Smith, I Ab}cd, F 50% & Co#1_x^2~y, E Van "
+        "\\Berg, H \\Berg Smith"},
+       false,
+       {"{\\$\\textbackslash{}alpha\\$} and "
+        "{\\textbraceleft{}Brace\\textbraceright{} Smith}, G. and "
+        "{Ab\\textbraceright{}cd}, I. and 50\\% \\& Co\\#1\\_x\\^{}2~y, F. and "
+        "{Van \\textbackslash{}Berg}, E. and \\textbackslash{}Berg Smith, H."},
+       {"{\\$\\textbackslash{}alpha\\$}, G. "
+        "\\textbraceleft{}Brace\\textbraceright{} Smith, I. "
+        "Ab\\textbraceright{}cd, F. 50\\% \\& Co\\#1\\_x\\^{}2~y, E. Van "
+        "\\textbackslash{}Berg, and H. \\textbackslash{}Berg Smith"},
+       {"{\\$\\textbackslash{}alpha\\$} and "
+        "{\\textbraceleft{}Brace\\textbraceright{} Smith}, G and "
+        "{Ab\\textbraceright{}cd}, I and 50\\% \\& Co\\#1\\_x\\^{}2~y, F and "
+        "{Van \\textbackslash{}Berg}, E and \\textbackslash{}Berg Smith, H"}},
   };
   static const struct {
     const char* name;
