@@ -173,10 +173,8 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
 void write_formed_text(Entry& entry, const char* text, std::size_t size,
                        LossSet mended) {
   TextForm form = entry.options->text;
-  char* out = entry_room(entry, size);
-  std::size_t length = is_verbatim(form)
-                           ? copy_to_zero(out, text, size)
-                           : copy_plain_line(text, size, form, out);
+  std::size_t length =
+      copy_plain_line(text, size, form, entry_room(entry, size));
   if (length != NOT_PLAIN) {
     entry.length += length;
     return;

@@ -202,6 +202,10 @@ void write_formed_text(Entry& entry, const char* text, std::size_t size,
 template <std::size_t N>
 void write_text(Entry& entry, const char (&text)[N], LossSet mended = 0) {
   static_assert(N <= SOURCE_WIDTH, "the text is one line");
+  if (is_verbatim(entry.options->text)) {
+    gather_buffer(entry, text);
+    return;
+  }
   write_formed_text(entry, text, N, mended);
 }
 
