@@ -30,17 +30,16 @@ struct WriterOptions {
 // The entry being written. The writers gather each entry or item in a fixed
 // buffer, its line ends already in the form of output_stream (LF alone after
 // use_line_feed_ends(), as under -M), and hand it to output_stream as it
-// stands at its end: one write per entry. A piece that
-// does not fit after what is gathered sends that on first, so an entry of
-// any size comes out whole and in order. The text of a record holds no line
-// end (a slot is one line of the export), so it is copied as it stands.
-// Owned by the record loop, which sets the options once and reads losses
-// after each record.
+// stands at its end: one write per entry. A piece that does not fit after
+// what is gathered sends that on first, so an entry of any size comes out
+// whole and in order. The text of a record holds no line end (a slot is one
+// line of the export), so it is copied as it stands. Owned by the record
+// loop, which sets the options once and reads losses after each record.
 constexpr std::size_t ENTRY_BUFFER_SIZE = std::size_t{8} * 1024;
 
 struct Entry {
   // Set by the record loop before the first record. Apart from it, the
-  // entry starts all zero, which keeps its 150 KB out of the program file.
+  // entry starts all zero, which keeps it out of the program file.
   const WriterOptions* options;
   // What the writers had to change of the record they wrote last, such as
   // braces that -e mended: the record loop empties it and warns of it.
