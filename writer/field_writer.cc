@@ -1,5 +1,6 @@
 #include "writer/field_writer.h"
 
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -122,6 +123,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH],
                       std::string_view joint) {
+  assert(joint.size() <= LINE_START_ROOM && "a joint fits a line start's room");
   TextForm form = entry.options->text;
   bool verbatim = is_verbatim(form);
   LineJoin join{indent > 1 ? static_cast<std::size_t>(indent - 1) : 0, joint};

@@ -151,14 +151,15 @@ inline bool is_verbatim(TextForm form) {
 // the first empty one, at most slot_count in all, on a line of its own after
 // indent - 1 spaces (an indent below 1 counts as 1); no line end before the
 // first line or after the last. With a joint, the lines go on one line
-// instead, joint between two lines of text and the white space around each
-// line dropped, so that no line of a field can look like the start of
-// another (-M). Nearly every line is plain text, which goes in as it is
-// looked at; from the first line that is not, the rest of the field is
-// scanned and written in the form (latex_text). With unbraced, the lines
-// are looked at in unbraced, the lines of slots less the pairs of braces
-// that protect_title() put in: a line whose unbraced line is plain goes in
-// as it stands. mended is noted in entry.losses when -e mended braces.
+// instead, joint (16 bytes at most) between two lines of text and the white
+// space around each line dropped, so that no line of a field can look like
+// the start of another (-M). Nearly every line is plain text, which goes in
+// as it is looked at; from the first line that is not, the rest of the
+// field is scanned and written in the form (latex_text). With unbraced, the
+// lines are looked at in unbraced, the lines of slots less the pairs of
+// braces that protect_title() put in: a line whose unbraced line is plain
+// goes in as it stands. mended is noted in entry.losses when -e mended
+// braces.
 void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH] = nullptr,
