@@ -15,18 +15,13 @@ namespace refmill {
 
 static_assert(LINE_READ_LENGTH - VALUE_COLUMN < SLOT_WIDTH,
               "every line value fits a slot and the document field");
-static_assert(CONTINUATION_VALUE_SIZE <= SLOT_WIDTH,
+static_assert(VALUE_COPY_ROOM <= SLOT_WIDTH,
               "a continuation line's value is read straight into a slot");
 static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
               "the first line of a source is never cut");
 
-// Compares the whole of line_buffer, so that a malformed line, which holds
-// the line as read, matches only when it is the bare tag: its zero too.
-template <std::size_t N>
-static bool has_tag(const char (&tag)[N]) {
-  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_state.line_buffer");
-  return std::memcmp(line_state.line_buffer, tag, N) == 0;
-}
+// Whether the current line has the head of tag: a malformed line only when
+// it is the bare tag.
 
 bool is_record_tag(const char* tag, std::size_t length) {
   // Arrays, not pointers: read-only data that needs no relocation.
@@ -43,8 +38,14 @@ bool is_record_tag(const char* tag, std::size_t length) {
 // compacted tag, a malformed one, which holds the line as read, in its first
 // word.
 static bool has_record_tag() {
-  const char* tag = line_state.line_buffer;
-  if (!bad_line) return is_record_tag(tag, std::strlen(tag));
+  const char* tag = line_state.line_head + 1;
+  if (!bad_line) {
+    // The head of a well-formed line ends in a space.
+    std::size_t length = 0;
+    while (tag[length] != ' ') ++length;
+    return is_record_tag(tag, length);
+  }
+  tag = line_state.line_buffer;
   while (is_white(*tag)) ++tag;
   const char* end = tag;
   while (*end != '\0' && !is_white(*end)) ++end;
@@ -57,35 +58,41 @@ static bool has_record_tag() {
 // the input, 11 spaces). A malformed line keeps the tag of the line before,
 // so it ends the field after the tagged line and is stored after a
 // continuation line. Lines beyond slot_count - 1 are read as part of the
-// field but not stored; the slot after the last line stored is emptied, so the
-// field always ends within its slots and shows nothing of an earlier
-// occurrence. Returns false when lines were not stored.
+// field but not stored, so the field ends where it would with room to spare;
+// the slot after the last line stored is emptied, so the field always ends
+// within its slots and shows nothing of an earlier occurrence. Returns false
+// when lines were not stored.
 static bool read_field_lines(char (*slots)[SLOT_WIDTH],
                              std::size_t slot_count) {
+  std::memcpy(slots[0], line_state.line_value, line_state.line_value_length);
   std::size_t stored = 0;
   bool whole = true;
-  for (;;) {
-    // Lines past the field's capacity still belong to it, so the field ends
-    // where it would with room to spare; they are only not kept.
+  auto keep = [&](std::size_t length) {
+    slots[stored][length] = '\0';
     if (stored + 1 < slot_count) {
-      copy_text(slots[stored++], line_state.line_value, line_state.line_value_length);
+      ++stored;
     } else {
       whole = false;
     }
-    // The usual continuation lines go straight into the next slot; past
-    // the capacity into the ending slot, which is emptied at the end.
-    while (read_continuation_value(slots[stored])) {
-      if (stored + 1 < slot_count) {
-        ++stored;
-      } else {
-        whole = false;
-      }
-    }
-    // A malformed line keeps the tag_char of the line before it: after the
-    // tagged line it ends the field, after a continuation line it is taken.
+  };
+  keep(line_state.line_value_length);
+  // Each line is read straight into the next slot; past the capacity into
+  // the ending slot. A malformed line keeps the tag_char of the line before
+  // it: after the tagged line it ends the field, after a continuation line
+  // it is taken.
+  for (;;) {
+    read_lines_while([&] { return slots[stored]; },
+                     [&](const PlainLine& plain) {
+                       if (!plain.continuation ||
+                           plain.line.length == VALUE_COLUMN) {
+                         return false;
+                       }
+                       keep(plain.line.length - VALUE_COLUMN);
+                       return true;
+                     });
     if (line_state.tag_char != 0 || line_state.line_value_length == 0) break;
+    keep(line_state.line_value_length);
   }
-  // A field met twice in a record must not show lines of the first time.
   slots[stored][0] = '\0';
   return whole;
 }
@@ -106,14 +113,14 @@ static void take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
   if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
-  read_next_line();
+  read_line();
 }
 
 // A DOI line's value always fits its field.
 static void take_doi(ArticleRecord& record) {
   static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
   copy_text(record.doi, line_state.line_value, line_state.line_value_length);
-  read_next_line();
+  read_line();
 }
 
 static void take_pages(ArticleRecord& record, bool first_page_only) {
@@ -131,7 +138,7 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
   std::size_t length = line_state.line_value_length;
   copy_text(record.source, line_state.line_value, length);
   for (;;) {
-    read_next_line();
+    read_line();
     if (line_state.tag_char != 0 || line_state.blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
     std::size_t taken = line_state.line_value_length < room ? line_state.line_value_length : room;
@@ -158,61 +165,54 @@ static void note_second_author(ArticleRecord& record) {
 static void take_document(ArticleRecord& record) {
   copy_text(record.document, line_state.line_value, line_state.line_value_length);
   uppercase_in_place(record.document);
-  read_next_line();
+  read_line();
 }
 
 // The field tag of the current line; FieldTag::count for any other line,
 // "Author" included. The tags differ in their first letter but for
 // "Abstract" and "Address", and for "Document" and "DOI".
-static inline FieldTag field_tag() {
-  switch (line_state.line_buffer[0]) {
+static inline FieldTag field_tag(const char* head) {
+  switch (head[1]) {
     case 'A':
-      if (has_tag("Abstract")) return FieldTag::abstract;
-      return has_tag("Address") ? FieldTag::address : FieldTag::count;
+      if (has_head(head, head_of("Abstract"))) return FieldTag::abstract;
+      return has_head(head, head_of("Address")) ? FieldTag::address : FieldTag::count;
     case 'D':
-      if (has_tag("DOI")) return FieldTag::doi;
-      return has_tag("Document") ? FieldTag::document : FieldTag::count;
+      if (has_head(head, head_of("DOI"))) return FieldTag::doi;
+      return has_head(head, head_of("Document")) ? FieldTag::document : FieldTag::count;
     case 'I':
-      return has_tag("ISSN") ? FieldTag::issn : FieldTag::count;
+      return has_head(head, head_of("ISSN")) ? FieldTag::issn : FieldTag::count;
     case 'K':
-      return has_tag("KeyWords+") ? FieldTag::keywords : FieldTag::count;
+      return has_head(head, head_of("KeyWords+")) ? FieldTag::keywords : FieldTag::count;
     case 'P':
-      return has_tag("Page(s)") ? FieldTag::pages : FieldTag::count;
+      return has_head(head, head_of("Page(s)")) ? FieldTag::pages : FieldTag::count;
     case 'S':
-      return has_tag("Source") ? FieldTag::source : FieldTag::count;
+      return has_head(head, head_of("Source")) ? FieldTag::source : FieldTag::count;
     case 'T':
-      return has_tag("Title") ? FieldTag::title : FieldTag::count;
+      return has_head(head, head_of("Title")) ? FieldTag::title : FieldTag::count;
     default:
       return FieldTag::count;
   }
 }
 
-static bool is_author_line() {
-  return line_state.line_buffer[0] == 'A' && has_tag("Author");
+static bool is_author_head(const char* head) {
+  return has_head(head, head_of("Author"));
 }
 
+static bool is_author_line() { return is_author_head(line_state.line_head); }
+
 RecordReader make_record_reader(const ReaderOptions& options) {
-  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1, {}, 0};
-  auto add = [&reader](std::string_view tag) {
-    reader.stops[reader.stop_count++] = line_start_of(tag);
-  };
-  auto want = [&](FieldTag tag, std::string_view name) {
-    reader.wanted |= tag_bit(tag);
-    add(name);
-  };
-  add("Author");
-  want(FieldTag::title, "Title");
-  want(FieldTag::source, "Source");
-  want(FieldTag::pages, "Page(s)");
-  want(FieldTag::document, "Document");
-  if (options.write_keywords) want(FieldTag::keywords, "KeyWords+");
-  if (options.write_abstract) want(FieldTag::abstract, "Abstract");
-  if (options.write_address) want(FieldTag::address, "Address");
-  if (options.modern_fields || options.find_duplicates) {
-    want(FieldTag::doi, "DOI");
-  }
+  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1};
+  auto want = [&reader](FieldTag tag) { reader.wanted |= tag_bit(tag); };
+  want(FieldTag::title);
+  want(FieldTag::source);
+  want(FieldTag::pages);
+  want(FieldTag::document);
+  if (options.write_keywords) want(FieldTag::keywords);
+  if (options.write_abstract) want(FieldTag::abstract);
+  if (options.write_address) want(FieldTag::address);
+  if (options.modern_fields || options.find_duplicates) want(FieldTag::doi);
   if (options.modern_fields) {
-    want(FieldTag::issn, "ISSN");
+    want(FieldTag::issn);
     reader.long_slots = LONG_FIELD_SLOTS;
     reader.abstract_slots = LONG_FIELD_SLOTS;
   }
@@ -221,8 +221,9 @@ RecordReader make_record_reader(const ReaderOptions& options) {
 
 // The tag of the current line when it starts a field that the options
 // take; FieldTag::count otherwise.
-static inline FieldTag wanted_tag(const RecordReader& reader) {
-  FieldTag tag = field_tag();
+static FieldTag wanted_tag(const RecordReader& reader,
+                           const char* head = line_state.line_head) {
+  FieldTag tag = field_tag(head);
   if (tag != FieldTag::count && (reader.wanted & tag_bit(tag)) == 0) {
     return FieldTag::count;
   }
@@ -284,12 +285,19 @@ static inline void take_tagged_field(ArticleRecord& record, const RecordReader& 
 }
 
 // A field the options do not ask for is passed over with its continuation
-// lines, and so are the fields after it that are not asked for either.
+// lines, and so are the fields after it that are not asked for either, up
+// to a blank line, an "Author" line, a field asked for or a line that is
+// not plain, which is read as read_line() reads it.
 static void take_field(ArticleRecord& record, const RecordReader& reader) {
   FieldTag tag = wanted_tag(reader);
   if (tag != FieldTag::count) return take_tagged_field(record, reader, tag);
   if (is_author_line()) note_second_author(record);
-  pass_over_lines(reader.stops, reader.stop_count);
+  read_lines_while([] { return nullptr; }, [&reader](const PlainLine& plain) {
+    const char* head = plain.line.text;
+    return plain.continuation ||
+           (plain.line.length != 0 && !is_author_head(head) &&
+            wanted_tag(reader, head) == FieldTag::count);
+  });
 }
 
 // The lines passed over since the last blank line, while looking for an
@@ -334,7 +342,7 @@ static void take_early_field(ArticleRecord& record, const RecordReader& reader) 
   if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
     bad_line = false;
   }
-  read_next_line();
+  read_line();
 }
 
 // Reads up to the next well-formed "Author" line, taking or noting the
@@ -346,7 +354,7 @@ static void take_early_field(ArticleRecord& record, const RecordReader& reader) 
 static bool find_author_line(ArticleRecord& record, const RecordReader& reader) {
   PassedBlock block;
   bad_line = false;
-  read_next_line();
+  read_line();
   for (;;) {
     if (bad_line && !block.malformed) {
       block.malformed = true;
@@ -378,7 +386,7 @@ static bool find_author_line(ArticleRecord& record, const RecordReader& reader) 
       }
       block = PassedBlock{};
       bad_line = false;
-      read_next_line();
+      read_line();
       continue;
     }
     if (block.first_line == 0) block.first_line = line_state.line_number;

@@ -35,15 +35,12 @@ struct ReaderOptions {
   DroppedRecordReport report_dropped_record = nullptr;
 };
 
-// The record reader of a run: its options, and the line starts of the
-// fields that they take, made once.
+// The record reader of a run: its options, and what they take, made once.
 struct RecordReader {
   ReaderOptions options;
   TagSet wanted;               // The fields taken.
   std::size_t long_slots;      // Slots taken of keywords and address,
   std::size_t abstract_slots;  // and of abstract.
-  LineStart stops[10];
-  std::size_t stop_count;
 };
 
 // The reader for options.
