@@ -125,56 +125,58 @@ struct TextLine {
 };
 
 // The bytes before the first byte below the space among the count bytes at
-// text: their number, count when there is none. The bytes from offset from
-// (at most SCAN_BLOCK) on go to copy as well, whole blocks at a time, unless
-// copy is null: copy needs room for count - from bytes, and those past the
-// bytes counted may be overwritten.
-inline std::size_t scan_line_bytes(const char* text, std::size_t count,
-                                   std::size_t from, char* copy) {
-  if (copy == nullptr) return find_byte_below(text, count, ' ');
+// text, as find_byte_below() counts them, copied to copy as they are
+// searched, whole blocks at a time: copy needs room for count bytes, and
+// those past the bytes counted may be overwritten.
+inline std::size_t copy_bytes_above_space(const char* text, std::size_t count,
+                                          char* copy) {
   std::size_t i = 0;
-  if (count >= SCAN_BLOCK) {
-    // One block answers for the bytes before from, whatever follows.
-    unsigned head = mark_bytes_below(text, ' ') & ((1u << from) - 1);
-    if (head != 0) return static_cast<std::size_t>(std::countr_zero(head));
-    i = from;
-  }
   // Two blocks a step, as find_byte_below() takes them.
   for (; i + 2 * SCAN_BLOCK <= count; i += 2 * SCAN_BLOCK) {
-    char* out = copy + (i - from);
     unsigned marks =
-        mark_bytes_below(text + i, ' ', out) |
-        mark_bytes_below(text + i + SCAN_BLOCK, ' ', out + SCAN_BLOCK)
+        mark_bytes_below(text + i, ' ', copy + i) |
+        mark_bytes_below(text + i + SCAN_BLOCK, ' ', copy + i + SCAN_BLOCK)
             << SCAN_BLOCK;
     if (marks != 0) {
       return i + static_cast<std::size_t>(std::countr_zero(marks));
     }
   }
   for (; i + SCAN_BLOCK <= count; i += SCAN_BLOCK) {
-    unsigned marks = mark_bytes_below(text + i, ' ', copy + (i - from));
+    unsigned marks = mark_bytes_below(text + i, ' ', copy + i);
     if (marks != 0) {
       return i + static_cast<std::size_t>(std::countr_zero(marks));
     }
   }
   for (; i < count && static_cast<unsigned char>(text[i]) >= ' '; ++i) {
-    if (i >= from) copy[i - from] = text[i];
+    copy[i] = text[i];
   }
   return i;
 }
 
 // The line that the available bytes at text begin with, found as
-// peek_line() finds the next line of a stream in the bytes it buffers.
-inline bool find_line(const char* text, std::size_t available,
+// peek_line() finds the next line of a stream in the bytes it buffers. The
+// first from bytes, fewer than max_length, must hold no byte below the
+// space: the search starts after them. Unless copy is null, the bytes from
+// there on go to copy as they are searched (copy_bytes_above_space(), with
+// max_length - from bytes of room), whether a line is found or not.
+[[gnu::always_inline]] inline bool find_line(const char* text, std::size_t available,
                       std::size_t max_length, TextLine& line,
-                      char* copy = nullptr, std::size_t copy_from = 0) {
+                      std::size_t from = 0, char* copy = nullptr) {
+  std::size_t limit = available < max_length ? available : max_length;
+  if (limit < from) return false;
   // Every byte below the space ends the line or makes it one not offered.
-  std::size_t end = scan_line_bytes(
-      text, available < max_length ? available : max_length, copy_from, copy);
-  bool crlf = end + 1 < available && text[end] == '\r' && text[end + 1] == '\n';
-  if (end == available || end == max_length || (text[end] != '\n' && !crlf)) {
+  std::size_t end =
+      from + (copy == nullptr
+                  ? find_byte_below(text + from, limit - from, ' ')
+                  : copy_bytes_above_space(text + from, limit - from, copy));
+  if (end == limit) return false;
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < available && text[next] == '\n') {
+    ++next;
+  } else if (text[end] != '\n') {
     return false;
   }
-  line = {text, end, text + end + (crlf ? 2 : 1)};
+  line = {text, end, text + next};
   return true;
 }
 
@@ -183,20 +185,16 @@ inline bool find_line(const char* text, std::size_t available,
 // end, and the bytes buffered but not yet read hold a line feed, before
 // which, not counting one CR right before it, stand fewer than max_length
 // bytes and none below a space. line is then what read_text_line() with
-// max_length would deliver. Returns false, touching nothing but copy,
-// otherwise: for a line with a control byte, a line of max_length bytes or
-// more, and a line not wholly buffered (a file's first line, say, or one
-// that a refill will complete). Reads nothing and never refills. Unless
-// copy is null, the line's bytes from column copy_from on (counted from 0,
-// at most SCAN_BLOCK) are copied there as they are scanned, offered or not,
-// as scan_line_bytes() copies them: copy needs max_length - copy_from bytes
-// of room. Inline: a reader calls it for nearly every line.
+// max_length would deliver. Returns false, touching nothing, otherwise: for
+// a line with a control byte, a line of max_length bytes or more, and a line
+// not wholly buffered (a file's first line, say, or one that a refill will
+// complete). Reads nothing and never refills. Inline: a reader calls it for
+// nearly every line.
 inline bool peek_line(const TextStream& stream, std::size_t max_length,
-                      TextLine& line, char* copy = nullptr,
-                      std::size_t copy_from = 0) {
+                      TextLine& line) {
   return !stream.at_end &&
          find_line(stream.data + stream.position, stream.size - stream.position,
-                   max_length, line, copy, copy_from);
+                   max_length, line);
 }
 
 // Reads the line that peek_line() has just offered, line end included, or

@@ -52,7 +52,7 @@ static const char* make_head(const char* tag, std::size_t width, bool word) {
   return word && length == 0 ? NO_HEAD : head;
 }
 
-void read_line_in_buffer(char* value_copy) {
+void read_line_in_buffer() {
   char* line = line_state.line_buffer;
   std::size_t length = read_text_line(input_stream, line, LINE_READ_LENGTH);
   // A read that stops at LINE_READ_LENGTH leaves the rest of its line, line
@@ -64,9 +64,6 @@ void read_line_in_buffer(char* value_copy) {
   line_state.line_value = line + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
   // A zero in the line ends the value.
   line_state.line_value_length = std::strlen(line_state.line_value);
-  if (value_copy != nullptr) {
-    std::memcpy(value_copy, line_state.line_value, line_state.line_value_length);
-  }
   line_state.blank_line = length == 0;
   if (length == 0) {
     line_state.line_head = NO_HEAD;

@@ -108,36 +108,44 @@ extern constinit bool bad_line;
 struct PlainLine {
   TextLine line;
   bool continuation;
+  char* value_copy;  // Where its value was copied, or null.
 };
 
-// The bits of a block's space marks for the tag area, the frame, and the
-// whole head of a continuation line.
+// The bits of a block's marks for the tag area, the frame, and the whole
+// head of a line.
 constexpr unsigned TAG_COLUMNS = ((1u << (VALUE_COLUMN - 2)) - 1) << 1;
 constexpr unsigned FRAME_COLUMNS = 1u | 1u << (VALUE_COLUMN - 1);
-constexpr unsigned CONTINUATION_SPACES = (1u << VALUE_COLUMN) - 1;
+constexpr unsigned HEAD_COLUMNS = (1u << VALUE_COLUMN) - 1;
 
 // Whether the bytes from text to end, which the input stream buffers, begin
-// with a plain line: then sets plain. Copies what it sees of the value to
-// value_copy, as read_line() does, either way.
-inline bool find_plain_line(const char* text, const char* end,
-                            char* value_copy, PlainLine& plain) {
-  const TextLine& line = plain.line;
-  if (!find_line(text, static_cast<std::size_t>(end - text), LINE_READ_LENGTH,
-                 plain.line, value_copy, VALUE_COLUMN)) {
-    return false;
-  }
-  plain.continuation = false;
-  // The head's block must lie within the bytes buffered.
-  if (line.length < VALUE_COLUMN || end - text < std::ptrdiff_t{SCAN_BLOCK}) {
-    return line.length == 0;
-  }
+// with a plain line: then sets plain. The head tells what the line is before
+// its value is looked at: value_copy(head, continuation) gives where the
+// value goes as it is read (VALUE_COPY_ROOM bytes of room, which may be
+// written past the value), or null.
+template <typename Copy>
+[[gnu::always_inline]] inline bool find_plain_line(const char* text, const char* end,
+                            Copy value_copy, PlainLine& plain) {
+  if (end - text < std::ptrdiff_t{SCAN_BLOCK}) return false;
+  auto available = static_cast<std::size_t>(end - text);
   unsigned spaces = marks_of(flag_bytes_equal(text, ' '));
-  plain.continuation = (spaces & CONTINUATION_SPACES) == CONTINUATION_SPACES;
+  plain.continuation = (spaces & HEAD_COLUMNS) == HEAD_COLUMNS;
   // The tag's columns: one run from column 2 on, which adding the run's
   // lowest bit closes up.
   unsigned tag = ~spaces & TAG_COLUMNS;
-  return plain.continuation ||
-         ((spaces & FRAME_COLUMNS) == FRAME_COLUMNS && (tag & (tag + 2)) == 0);
+  if (!plain.continuation &&
+      ((spaces & FRAME_COLUMNS) != FRAME_COLUMNS || (tag & (tag + 2)) != 0)) {
+    // A blank line, or a line not plain.
+    plain.value_copy = nullptr;
+    return find_line(text, available, 1, plain.line);
+  }
+  plain.value_copy = value_copy(text, plain.continuation);
+  if (plain.value_copy == nullptr) {
+    return find_line(text, available, LINE_READ_LENGTH, plain.line) &&
+           plain.line.length >= VALUE_COLUMN;
+  }
+  return (mark_bytes_below(text, ' ') & HEAD_COLUMNS) == 0 &&
+         find_line(text, available, LINE_READ_LENGTH, plain.line, VALUE_COLUMN,
+                   plain.value_copy);
 }
 
 // The head of a blank line, and of a malformed one that is no tag: no
@@ -160,18 +168,19 @@ inline void take_plain_line(const PlainLine& plain) {
     return;
   }
   line_state.line_head = line.text;
-  line_state.line_value = line.text + VALUE_COLUMN;
+  line_state.line_value =
+      plain.value_copy != nullptr ? plain.value_copy : line.text + VALUE_COLUMN;
   line_state.line_value_length = line.length - VALUE_COLUMN;
   line_state.tag_char = plain.continuation ? 0 : line.text[1];
 }
-void read_line_in_buffer(char* value_copy);
+void read_line_in_buffer();
 
 // Reads the next lines of input_stream while each is a plain line that
 // pass(plain) passes over, and then the first other line, which becomes the
-// current line. value_copy() gives for each line where its value goes too
-// (no zero after it; VALUE_COPY_ROOM bytes of room, which may be written
-// past the value), or null. The reader state is what read_line() on each
-// line in turn would leave; the lines passed over set no flag.
+// current line. Of each plain line, value_copy(head, continuation) tells
+// where its value goes as it is read (find_plain_line()); line_value then
+// views that copy. The reader state is what read_line() on each line in
+// turn would leave; the lines passed over set no flag.
 template <typename Copy, typename Pass>
 inline void read_lines_while(Copy value_copy, Pass pass) {
   PlainLine plain;
@@ -181,7 +190,7 @@ inline void read_lines_while(Copy value_copy, Pass pass) {
     const char* end = input_stream.data + input_stream.size;
     const char* last = nullptr;  // The last line passed over.
     std::uint64_t passed = 0;
-    while ((found = find_plain_line(at, end, value_copy(), plain)) &&
+    while ((found = find_plain_line(at, end, value_copy, plain)) &&
            pass(plain)) {
       last = at;
       at = plain.line.next;
@@ -195,23 +204,23 @@ inline void read_lines_while(Copy value_copy, Pass pass) {
     }
   }
   if (found) return take_plain_line(plain);
-  read_line_in_buffer(value_copy());
+  read_line_in_buffer();
 }
+
+// What read_lines_while() is given for lines whose values go nowhere.
+inline char* no_value_copy(const char*, bool) { return nullptr; }
 
 // Reads the next line of input_stream, at most LINE_READ_LENGTH characters
 // of it (a longer line arrives in pieces, each classified on its own), and
 // classifies it: blank (empty), malformed (shorter than 11 characters, or no
 // space character in column 1 or column 11), tagged (a tag in columns 2 to
 // 10, white space dropped from it) or continuation (only white space there).
-// Unless value_copy is null, the value goes there too (no zero after it);
-// it needs VALUE_COPY_ROOM bytes of room, and may be written past the value.
 // Never fails and never prints: a malformed line sets bad_line. The read
 // that meets the end of the input (or a Ctrl-Z) sets input_stream.at_end and
 // still delivers what it found, such as a last line without a line feed;
 // every read after it delivers a blank line.
-inline void read_line(char* value_copy = nullptr) {
-  read_lines_while([=] { return value_copy; },
-                   [](const PlainLine&) { return false; });
+inline void read_line() {
+  read_lines_while(no_value_copy, [](const PlainLine&) { return false; });
 }
 
 // Gives the reader state its initial values again: an empty line, no tag,

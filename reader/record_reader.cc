@@ -64,35 +64,43 @@ static bool has_record_tag() {
 // when lines were not stored.
 static bool read_field_lines(char (*slots)[SLOT_WIDTH],
                              std::size_t slot_count) {
-  std::memcpy(slots[0], line_state.line_value, line_state.line_value_length);
   std::size_t stored = 0;
   bool whole = true;
-  auto keep = [&](std::size_t length) {
-    slots[stored][length] = '\0';
+  auto keep = [&] {
+    if (line_state.line_value != slots[stored]) {
+      std::memcpy(slots[stored], line_state.line_value,
+                  line_state.line_value_length);
+    }
+    slots[stored][line_state.line_value_length] = '\0';
     if (stored + 1 < slot_count) {
       ++stored;
     } else {
       whole = false;
     }
   };
-  keep(line_state.line_value_length);
-  // Each line is read straight into the next slot; past the capacity into
-  // the ending slot. A malformed line keeps the tag_char of the line before
-  // it: after the tagged line it ends the field, after a continuation line
-  // it is taken.
-  for (;;) {
-    read_lines_while([&] { return slots[stored]; },
-                     [&](const PlainLine& plain) {
-                       if (!plain.continuation ||
-                           plain.line.length == VALUE_COLUMN) {
-                         return false;
-                       }
-                       keep(plain.line.length - VALUE_COLUMN);
-                       return true;
-                     });
-    if (line_state.tag_char != 0 || line_state.line_value_length == 0) break;
-    keep(line_state.line_value_length);
-  }
+  // A continuation line's value is read straight into the next slot; past
+  // the capacity into the ending slot. A malformed line keeps the tag_char of
+  // the line before it: after the tagged line it ends the field, after a
+  // continuation line it is taken.
+  do {
+    keep();
+    read_lines_while(
+        [&](const char*, bool continuation) {
+          return continuation ? slots[stored] : nullptr;
+        },
+        [&](const PlainLine& plain) {
+          if (!plain.continuation || plain.line.length == VALUE_COLUMN) {
+            return false;
+          }
+          slots[stored][plain.line.length - VALUE_COLUMN] = '\0';
+          if (stored + 1 < slot_count) {
+            ++stored;
+          } else {
+            whole = false;
+          }
+          return true;
+        });
+  } while (line_state.tag_char == 0 && line_state.line_value_length != 0);
   slots[stored][0] = '\0';
   return whole;
 }
@@ -292,7 +300,7 @@ static void take_field(ArticleRecord& record, const RecordReader& reader) {
   FieldTag tag = wanted_tag(reader);
   if (tag != FieldTag::count) return take_tagged_field(record, reader, tag);
   if (is_author_line()) note_second_author(record);
-  read_lines_while([] { return nullptr; }, [&reader](const PlainLine& plain) {
+  read_lines_while(no_value_copy, [&reader](const PlainLine& plain) {
     const char* head = plain.line.text;
     return plain.continuation ||
            (plain.line.length != 0 && !is_author_head(head) &&

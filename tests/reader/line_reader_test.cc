@@ -259,7 +259,7 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
       {false, 5}, {false, 5}, {true, 8},  {false, 9},
   };
   for (std::size_t i = 0; i < std::size(reads); ++i) {
-    read_lines_while([] { return nullptr; }, [&](const PlainLine& plain) {
+    read_lines_while(no_value_copy, [&](const PlainLine& plain) {
       return reads[i].pass && plain.continuation;
     });
     EXPECT_EQ(reads[i].number, line_state.line_number) << "read " << i + 1;
@@ -320,16 +320,15 @@ TEST(ReadLine, ReadsPlainLinesAsAnyOther) {
                            (line_end[1] ? "CR LF" : "LF") + ", then \"" + next +
                            '"';
         open_input(text);
-        read_line_in_buffer(nullptr);
+        read_line_in_buffer();
         std::string expected = reader_state();
-        read_line_in_buffer(nullptr);
+        read_line_in_buffer();
         std::string expected_next = reader_state();
         open_input(text);
         char copy[VALUE_COPY_ROOM];
-        read_line(copy);
+        read_lines_while([&](const char*, bool) { return copy; },
+                         [](const PlainLine&) { return false; });
         EXPECT_EQ(expected, reader_state()) << name;
-        EXPECT_EQ(value(), std::string(copy, line_state.line_value_length))
-            << name;
         read_line();
         EXPECT_EQ(expected_next, reader_state()) << name << ": the next line";
       }
@@ -375,7 +374,7 @@ TEST(ReadLinesWhile, StopsAtTheFirstLineNotPassedOver) {
     for (std::size_t i = 0; i < lines; ++i) read_line();
     std::string expected = reader_state();
     open_input(text);
-    read_lines_while([] { return nullptr; }, pass);
+    read_lines_while(no_value_copy, pass);
     EXPECT_EQ(expected, reader_state()) << name;
   }
 }
