@@ -124,51 +124,15 @@ struct TextLine {
   const char* next;
 };
 
-// The bytes before the first byte below the space among the count bytes at
-// text, as find_byte_below() counts them, copied to copy as they are
-// searched, whole blocks at a time: copy needs room for count bytes, and
-// those past the bytes counted may be overwritten.
-inline std::size_t copy_bytes_above_space(const char* text, std::size_t count,
-                                          char* copy) {
-  std::size_t i = 0;
-  // Two blocks a step, as find_byte_below() takes them.
-  for (; i + 2 * SCAN_BLOCK <= count; i += 2 * SCAN_BLOCK) {
-    unsigned marks =
-        mark_bytes_below(text + i, ' ', copy + i) |
-        mark_bytes_below(text + i + SCAN_BLOCK, ' ', copy + i + SCAN_BLOCK)
-            << SCAN_BLOCK;
-    if (marks != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(marks));
-    }
-  }
-  for (; i + SCAN_BLOCK <= count; i += SCAN_BLOCK) {
-    unsigned marks = mark_bytes_below(text + i, ' ', copy + i);
-    if (marks != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(marks));
-    }
-  }
-  for (; i < count && static_cast<unsigned char>(text[i]) >= ' '; ++i) {
-    copy[i] = text[i];
-  }
-  return i;
-}
-
 // The line that the available bytes at text begin with, found as
-// peek_line() finds the next line of a stream in the bytes it buffers. The
-// first from bytes, fewer than max_length, must hold no byte below the
-// space: the search starts after them. Unless copy is null, the bytes from
-// there on go to copy as they are searched (copy_bytes_above_space(), with
-// max_length - from bytes of room), whether a line is found or not.
-[[gnu::always_inline]] inline bool find_line(const char* text, std::size_t available,
-                      std::size_t max_length, TextLine& line,
-                      std::size_t from = 0, char* copy = nullptr) {
+// peek_line() finds the next line of a stream in the bytes it buffers.
+[[gnu::always_inline]] inline bool find_line(const char* text,
+                                             std::size_t available,
+                                             std::size_t max_length,
+                                             TextLine& line) {
   std::size_t limit = available < max_length ? available : max_length;
-  if (limit < from) return false;
   // Every byte below the space ends the line or makes it one not offered.
-  std::size_t end =
-      from + (copy == nullptr
-                  ? find_byte_below(text + from, limit - from, ' ')
-                  : copy_bytes_above_space(text + from, limit - from, copy));
+  std::size_t end = find_byte_below(text, limit, ' ');
   if (end == limit) return false;
   std::size_t next = end + 1;
   if (text[end] == '\r' && next < available && text[next] == '\n') {

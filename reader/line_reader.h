@@ -20,8 +20,8 @@ constexpr std::size_t LINE_BUFFER_SIZE = 523;
 // Column (counted from 0) where the value of a line begins: the columns
 // before it are the head of a line, a space, the tag area and a space.
 constexpr std::size_t VALUE_COLUMN = 11;
-// The room a copy of a line's value needs (read_line()).
-constexpr std::size_t VALUE_COPY_ROOM = LINE_READ_LENGTH - VALUE_COLUMN;
+// The longest value of a line.
+constexpr std::size_t MAX_VALUE_LENGTH = LINE_READ_LENGTH - VALUE_COLUMN;
 
 // The head that a well-formed line with the tag tag has once the white
 // space is dropped from its tag area: a space, the tag, spaces to column
@@ -67,7 +67,7 @@ struct LineState {
   // included), up to a zero in it; empty for a blank line and for a line
   // shorter than 12 characters. A view, valid only until the next read, into
   // the input stream's buffer or into line_buffer, with no zero after it:
-  // line_value_length tells where it ends. At most VALUE_COPY_ROOM
+  // line_value_length tells where it ends. At most MAX_VALUE_LENGTH
   // characters.
   const char* line_value;
   std::size_t line_value_length;
@@ -108,44 +108,34 @@ extern constinit bool bad_line;
 struct PlainLine {
   TextLine line;
   bool continuation;
-  char* value_copy;  // Where its value was copied, or null.
 };
 
-// The bits of a block's marks for the tag area, the frame, and the whole
-// head of a line.
+// The bits of a block's space marks for the tag area, the frame, and the
+// whole head of a continuation line.
 constexpr unsigned TAG_COLUMNS = ((1u << (VALUE_COLUMN - 2)) - 1) << 1;
 constexpr unsigned FRAME_COLUMNS = 1u | 1u << (VALUE_COLUMN - 1);
 constexpr unsigned HEAD_COLUMNS = (1u << VALUE_COLUMN) - 1;
 
 // Whether the bytes from text to end, which the input stream buffers, begin
-// with a plain line: then sets plain. The head tells what the line is before
-// its value is looked at: value_copy(head, continuation) gives where the
-// value goes as it is read (VALUE_COPY_ROOM bytes of room, which may be
-// written past the value), or null.
-template <typename Copy>
-[[gnu::always_inline]] inline bool find_plain_line(const char* text, const char* end,
-                            Copy value_copy, PlainLine& plain) {
-  if (end - text < std::ptrdiff_t{SCAN_BLOCK}) return false;
-  auto available = static_cast<std::size_t>(end - text);
+// with a plain line: then sets plain.
+[[gnu::always_inline]] inline bool find_plain_line(const char* text,
+                                                   const char* end,
+                                                   PlainLine& plain) {
+  if (end - text < std::ptrdiff_t{SCAN_BLOCK} ||
+      !find_line(text, static_cast<std::size_t>(end - text), LINE_READ_LENGTH,
+                 plain.line)) {
+    return false;
+  }
+  plain.continuation = false;
+  if (plain.line.length == 0) return true;
   unsigned spaces = marks_of(flag_bytes_equal(text, ' '));
   plain.continuation = (spaces & HEAD_COLUMNS) == HEAD_COLUMNS;
   // The tag's columns: one run from column 2 on, which adding the run's
   // lowest bit closes up.
   unsigned tag = ~spaces & TAG_COLUMNS;
-  if (!plain.continuation &&
-      ((spaces & FRAME_COLUMNS) != FRAME_COLUMNS || (tag & (tag + 2)) != 0)) {
-    // A blank line, or a line not plain.
-    plain.value_copy = nullptr;
-    return find_line(text, available, 1, plain.line);
-  }
-  plain.value_copy = value_copy(text, plain.continuation);
-  if (plain.value_copy == nullptr) {
-    return find_line(text, available, LINE_READ_LENGTH, plain.line) &&
-           plain.line.length >= VALUE_COLUMN;
-  }
-  return (mark_bytes_below(text, ' ') & HEAD_COLUMNS) == 0 &&
-         find_line(text, available, LINE_READ_LENGTH, plain.line, VALUE_COLUMN,
-                   plain.value_copy);
+  return plain.line.length >= VALUE_COLUMN &&
+         (plain.continuation || ((spaces & FRAME_COLUMNS) == FRAME_COLUMNS &&
+                                 (tag & (tag + 2)) == 0));
 }
 
 // The head of a blank line, and of a malformed one that is no tag: no
@@ -168,8 +158,7 @@ inline void take_plain_line(const PlainLine& plain) {
     return;
   }
   line_state.line_head = line.text;
-  line_state.line_value =
-      plain.value_copy != nullptr ? plain.value_copy : line.text + VALUE_COLUMN;
+  line_state.line_value = line.text + VALUE_COLUMN;
   line_state.line_value_length = line.length - VALUE_COLUMN;
   line_state.tag_char = plain.continuation ? 0 : line.text[1];
 }
@@ -177,12 +166,10 @@ void read_line_in_buffer();
 
 // Reads the next lines of input_stream while each is a plain line that
 // pass(plain) passes over, and then the first other line, which becomes the
-// current line. Of each plain line, value_copy(head, continuation) tells
-// where its value goes as it is read (find_plain_line()); line_value then
-// views that copy. The reader state is what read_line() on each line in
-// turn would leave; the lines passed over set no flag.
-template <typename Copy, typename Pass>
-inline void read_lines_while(Copy value_copy, Pass pass) {
+// current line. The reader state is what read_line() on each line in turn
+// would leave; the lines passed over set no flag.
+template <typename Pass>
+inline void read_lines_while(Pass pass) {
   PlainLine plain;
   bool found = false;
   if (!input_stream.at_end) {
@@ -190,7 +177,7 @@ inline void read_lines_while(Copy value_copy, Pass pass) {
     const char* end = input_stream.data + input_stream.size;
     const char* last = nullptr;  // The last line passed over.
     std::uint64_t passed = 0;
-    while ((found = find_plain_line(at, end, value_copy, plain)) &&
+    while ((found = find_plain_line(at, end, plain)) &&
            pass(plain)) {
       last = at;
       at = plain.line.next;
@@ -207,9 +194,6 @@ inline void read_lines_while(Copy value_copy, Pass pass) {
   read_line_in_buffer();
 }
 
-// What read_lines_while() is given for lines whose values go nowhere.
-inline char* no_value_copy(const char*, bool) { return nullptr; }
-
 // Reads the next line of input_stream, at most LINE_READ_LENGTH characters
 // of it (a longer line arrives in pieces, each classified on its own), and
 // classifies it: blank (empty), malformed (shorter than 11 characters, or no
@@ -220,7 +204,7 @@ inline char* no_value_copy(const char*, bool) { return nullptr; }
 // still delivers what it found, such as a last line without a line feed;
 // every read after it delivers a blank line.
 inline void read_line() {
-  read_lines_while(no_value_copy, [](const PlainLine&) { return false; });
+  read_lines_while([](const PlainLine&) { return false; });
 }
 
 // Gives the reader state its initial values again: an empty line, no tag,

@@ -13,15 +13,8 @@
 
 namespace refmill {
 
-static_assert(LINE_READ_LENGTH - VALUE_COLUMN < SLOT_WIDTH,
-              "every line value fits a slot and the document field");
-static_assert(VALUE_COPY_ROOM <= SLOT_WIDTH,
-              "a continuation line's value is read straight into a slot");
-static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
-              "the first line of a source is never cut");
-
-// Whether the current line has the head of tag: a malformed line only when
-// it is the bare tag.
+static_assert(MAX_VALUE_LENGTH < SLOT_WIDTH && MAX_VALUE_LENGTH <= MAX_SOURCE_LENGTH,
+              "a value fits a slot, the document field and a source whole");
 
 bool is_record_tag(const char* tag, std::size_t length) {
   // Arrays, not pointers: read-only data that needs no relocation.
@@ -52,67 +45,39 @@ static bool has_record_tag() {
   return is_record_tag(tag, static_cast<std::size_t>(end - tag));
 }
 
-// Stores the current line's value and those of the continuation lines after
-// it in slots, one line a slot, and leaves the reader on the line that ended
-// the field (a tagged line, or one without a value: a blank line, the end of
-// the input, 11 spaces). A malformed line keeps the tag of the line before,
-// so it ends the field after the tagged line and is stored after a
-// continuation line. Lines beyond slot_count - 1 are read as part of the
-// field but not stored, so the field ends where it would with room to spare;
-// the slot after the last line stored is emptied, so the field always ends
-// within its slots and shows nothing of an earlier occurrence. Returns false
-// when lines were not stored.
-static bool read_field_lines(char (*slots)[SLOT_WIDTH],
-                             std::size_t slot_count) {
-  std::size_t stored = 0;
-  bool whole = true;
-  auto keep = [&] {
-    if (line_state.line_value != slots[stored]) {
-      std::memcpy(slots[stored], line_state.line_value,
-                  line_state.line_value_length);
-    }
-    slots[stored][line_state.line_value_length] = '\0';
-    if (stored + 1 < slot_count) {
-      ++stored;
-    } else {
-      whole = false;
-    }
-  };
-  // A continuation line's value is read straight into the next slot; past
-  // the capacity into the ending slot. A malformed line keeps the tag_char of
-  // the line before it: after the tagged line it ends the field, after a
-  // continuation line it is taken.
-  do {
-    keep();
-    read_lines_while(
-        [&](const char*, bool continuation) {
-          return continuation ? slots[stored] : nullptr;
-        },
-        [&](const PlainLine& plain) {
-          if (!plain.continuation || plain.line.length == VALUE_COLUMN) {
-            return false;
-          }
-          slots[stored][plain.line.length - VALUE_COLUMN] = '\0';
-          if (stored + 1 < slot_count) {
-            ++stored;
-          } else {
-            whole = false;
-          }
-          return true;
-        });
-  } while (line_state.tag_char == 0 && line_state.line_value_length != 0);
-  slots[stored][0] = '\0';
-  return whole;
-}
-
 // The take_ functions take the current line, and what belongs to it, into
 // the record and leave the reader on the line after it.
 
-// Takes a multi-line field into its first slot_count slots; lines beyond
-// them are noted as cut, a loss of record.
+// Takes a multi-line field: the current line's value and those of the
+// continuation lines after it, one line a slot, up to a tagged line or one
+// without a value (a blank line, the end of the input, 11 spaces). A
+// malformed line keeps the tag of the line before, so it ends the field
+// after the tagged line and is taken after a continuation line. Lines past
+// slot_count - 1 still belong to the field but are not kept, and noted as
+// cut; the slot after the last line kept is emptied, so the field ends
+// within its slots and shows nothing of an earlier occurrence.
 static void take_lines(ArticleRecord& record, char (*slots)[SLOT_WIDTH],
                        std::size_t slot_count, Loss cut) {
-  if (!read_field_lines(slots, slot_count)) record.losses |= loss_bit(cut);
+  std::size_t kept = 0;
+  auto keep = [&](const char* value, std::size_t length) {
+    std::memcpy(slots[kept], value, length);
+    slots[kept][length] = '\0';
+    if (kept + 1 < slot_count) {
+      ++kept;
+    } else {
+      record.losses |= loss_bit(cut);
+    }
+  };
+  do {
+    keep(line_state.line_value, line_state.line_value_length);
+    read_lines_while([&](const PlainLine& plain) {
+      const TextLine& line = plain.line;
+      if (!plain.continuation || line.length == VALUE_COLUMN) return false;
+      keep(line.text + VALUE_COLUMN, line.length - VALUE_COLUMN);
+      return true;
+    });
+  } while (line_state.tag_char == 0 && line_state.line_value_length != 0);
+  slots[kept][0] = '\0';
 }
 
 // Takes a one-line field into value, noting cut when it does not fit.
@@ -121,13 +86,6 @@ static void take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
   if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
-  read_line();
-}
-
-// A DOI line's value always fits its field.
-static void take_doi(ArticleRecord& record) {
-  static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
-  copy_text(record.doi, line_state.line_value, line_state.line_value_length);
   read_line();
 }
 
@@ -159,15 +117,6 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
   record.source[length] = '\0';
   if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
   if (modern_fields) copy_text(record.month, source_month(record.source));
-}
-
-// A second "Author" line: the blank line that should have ended the record
-// before it held spaces. It is passed over like any other line; only noted.
-static void note_second_author(ArticleRecord& record) {
-  if ((record.losses & loss_bit(Loss::second_author)) == 0) {
-    record.losses |= loss_bit(Loss::second_author);
-    record.second_author_line = line_state.line_number;
-  }
 }
 
 static void take_document(ArticleRecord& record) {
@@ -283,8 +232,9 @@ static inline void take_tagged_field(ArticleRecord& record, const RecordReader& 
     case FieldTag::address:
       return take_lines(record, record.address, reader.long_slots,
                         Loss::address_lines);
-    case FieldTag::doi:
-      return take_doi(record);
+    case FieldTag::doi:  // Never cut: a value fits a slot.
+      copy_text(record.doi, line_state.line_value, line_state.line_value_length);
+      return read_line();
     case FieldTag::issn:
       return take_value(record, record.issn, Loss::issn_length);
     case FieldTag::count:
@@ -299,8 +249,12 @@ static inline void take_tagged_field(ArticleRecord& record, const RecordReader& 
 static void take_field(ArticleRecord& record, const RecordReader& reader) {
   FieldTag tag = wanted_tag(reader);
   if (tag != FieldTag::count) return take_tagged_field(record, reader, tag);
-  if (is_author_line()) note_second_author(record);
-  read_lines_while(no_value_copy, [&reader](const PlainLine& plain) {
+  // A second "Author" line: the blank line that should have ended the record
+  // before it held spaces. It is passed over like any other line.
+  if (is_author_line() && note_loss(record, Loss::second_author)) {
+    record.second_author_line = line_state.line_number;
+  }
+  read_lines_while([&reader](const PlainLine& plain) {
     const char* head = plain.line.text;
     return plain.continuation ||
            (plain.line.length != 0 && !is_author_head(head) &&

@@ -259,7 +259,7 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
       {false, 5}, {false, 5}, {true, 8},  {false, 9},
   };
   for (std::size_t i = 0; i < std::size(reads); ++i) {
-    read_lines_while(no_value_copy, [&](const PlainLine& plain) {
+    read_lines_while( [&](const PlainLine& plain) {
       return reads[i].pass && plain.continuation;
     });
     EXPECT_EQ(reads[i].number, line_state.line_number) << "read " << i + 1;
@@ -325,9 +325,7 @@ TEST(ReadLine, ReadsPlainLinesAsAnyOther) {
         read_line_in_buffer();
         std::string expected_next = reader_state();
         open_input(text);
-        char copy[VALUE_COPY_ROOM];
-        read_lines_while([&](const char*, bool) { return copy; },
-                         [](const PlainLine&) { return false; });
+        read_line();
         EXPECT_EQ(expected, reader_state()) << name;
         read_line();
         EXPECT_EQ(expected_next, reader_state()) << name << ": the next line";
@@ -374,7 +372,7 @@ TEST(ReadLinesWhile, StopsAtTheFirstLineNotPassedOver) {
     for (std::size_t i = 0; i < lines; ++i) read_line();
     std::string expected = reader_state();
     open_input(text);
-    read_lines_while(no_value_copy, pass);
+    read_lines_while( pass);
     EXPECT_EQ(expected, reader_state()) << name;
   }
 }
