@@ -318,8 +318,7 @@ static void write_all(TextStream& stream, const char* bytes,
 // Copies the length bytes at text to out less every CR, and returns the end
 // of the copy. out must have length + SCAN_BLOCK bytes of room; those past
 // the end of the copy may be overwritten.
-static char* copy_without_crs(char* out, const char* text,
-                              std::size_t length) {
+static char* copy_without_crs(char* out, const char* text, std::size_t length) {
   const char* const end = text + length;
   while (static_cast<std::size_t>(end - text) >= SCAN_BLOCK) {
     std::memcpy(out, text, SCAN_BLOCK);

@@ -1,7 +1,6 @@
 #ifndef REFMILL_PLATFORM_DOS_TEXT_H_
 #define REFMILL_PLATFORM_DOS_TEXT_H_
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 

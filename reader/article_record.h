@@ -43,7 +43,8 @@ enum class FieldTag : unsigned {
   issn,
   count,
 };
-constexpr std::size_t FIELD_TAG_COUNT = static_cast<std::size_t>(FieldTag::count);
+constexpr std::size_t FIELD_TAG_COUNT =
+    static_cast<std::size_t>(FieldTag::count);
 using TagSet = std::uint16_t;
 constexpr TagSet tag_bit(FieldTag tag) {
   return static_cast<TagSet>(1u << static_cast<unsigned>(tag));

@@ -18,8 +18,8 @@ constexpr std::size_t TAG_END_COLUMN = VALUE_COLUMN - 1;
 // Characters of the tag area: columns 2 to 10, after the framing space.
 constexpr std::size_t TAG_WIDTH = TAG_END_COLUMN - 1;
 
-constinit LineState line_state{NO_HEAD, NO_HEAD, 0,  0,  false,
-                               Loss::short_line, 0,       1, {}, {}};
+constinit LineState line_state{
+    NO_HEAD, NO_HEAD, 0, 0, false, Loss::short_line, 0, 1, {}, {}, {}};
 constinit bool bad_line = false;
 
 // The rule that a line of length characters, not framed, breaks: the first
@@ -34,22 +34,24 @@ static Loss broken_rule(const char* line, std::size_t length) {
                                       : Loss::no_space_in_column_11;
 }
 
-// Makes head_buffer the head of a line whose tag is the text at tag up to
-// its first zero or the end of width characters, less its white space; when
-// word is set, one with white space in it, or none at all, or more than
-// TAG_WIDTH characters of it, has NO_HEAD instead.
-static const char* make_head(const char* tag, std::size_t width, bool word) {
-  char* head = line_state.head_buffer;
+// Makes head the head of a line whose tag is the text at tag up to its first
+// zero or the end of width characters, less its white space; when word is
+// set, one with white space in it, or none at all, or more than TAG_WIDTH
+// characters of it, makes it all zeros, as NO_HEAD is.
+static const char* make_head(char* head, const char* tag, std::size_t width,
+                             bool word) {
   std::memset(head, ' ', VALUE_COLUMN);
   std::size_t length = 0;
   for (std::size_t i = 0; i < width && tag[i] != '\0'; ++i) {
-    if (is_white(tag[i]) || length == TAG_WIDTH) {
-      if (word) return NO_HEAD;
-      continue;
+    if (!is_white(tag[i]) && length < TAG_WIDTH) {
+      head[1 + length++] = tag[i];
+    } else if (word) {
+      length = 0;
+      break;
     }
-    head[1 + length++] = tag[i];
   }
-  return word && length == 0 ? NO_HEAD : head;
+  if (word && length == 0) std::memset(head, 0, VALUE_COLUMN);
+  return head;
 }
 
 void read_line_in_buffer() {
@@ -61,7 +63,8 @@ void read_line_in_buffer() {
   if (length != LINE_READ_LENGTH) ++line_state.next_line_number;
   // A short line has no value column: its terminating zero serves as the
   // empty value.
-  line_state.line_value = line + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
+  line_state.line_value =
+      line + (length < VALUE_COLUMN ? length : VALUE_COLUMN);
   // A zero in the line ends the value.
   line_state.line_value_length = std::strlen(line_state.line_value);
   line_state.blank_line = length == 0;
@@ -76,11 +79,14 @@ void read_line_in_buffer() {
     if (!bad_line) line_state.bad_line_loss = broken_rule(line, length);
     bad_line = true;
     // A malformed line that is a bare tag is taken for that tag's line.
-    line_state.line_head = make_head(line, LINE_READ_LENGTH, true);
+    line_state.line_head =
+        make_head(line_state.malformed_head, line, LINE_READ_LENGTH, true);
     return;
   }
-  line_state.line_head = make_head(line + 1, TAG_WIDTH, false);
-  line_state.tag_char = line_state.line_head[1] != ' ' ? line_state.line_head[1] : 0;
+  line_state.line_head =
+      make_head(line_state.head_buffer, line + 1, TAG_WIDTH, false);
+  line_state.tag_char =
+      line_state.line_head[1] != ' ' ? line_state.line_head[1] : 0;
 }
 
 void reset_line_reader() {

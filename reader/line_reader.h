@@ -89,9 +89,11 @@ struct LineState {
   // while the current line has not ended, one past it after its line feed.
   std::uint64_t next_line_number;
   // A line that the input stream does not offer in place (peek_line()), as
-  // read, and the head made of it.
+  // read, and the head made of it: line_head is malformed_head exactly when
+  // the current line is malformed.
   char line_buffer[LINE_BUFFER_SIZE];
   char head_buffer[VALUE_COLUMN];
+  char malformed_head[VALUE_COLUMN];
 };
 
 extern constinit LineState line_state;
@@ -177,8 +179,7 @@ inline void read_lines_while(Pass pass) {
     const char* end = input_stream.data + input_stream.size;
     const char* last = nullptr;  // The last line passed over.
     std::uint64_t passed = 0;
-    while ((found = find_plain_line(at, end, plain)) &&
-           pass(plain)) {
+    while ((found = find_plain_line(at, end, plain)) && pass(plain)) {
       last = at;
       at = plain.line.next;
       ++passed;

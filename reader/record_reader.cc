@@ -13,7 +13,8 @@
 
 namespace refmill {
 
-static_assert(MAX_VALUE_LENGTH < SLOT_WIDTH && MAX_VALUE_LENGTH <= MAX_SOURCE_LENGTH,
+static_assert(MAX_VALUE_LENGTH < SLOT_WIDTH &&
+                  MAX_VALUE_LENGTH <= MAX_SOURCE_LENGTH,
               "a value fits a slot, the document field and a source whole");
 
 bool is_record_tag(const char* tag, std::size_t length) {
@@ -28,11 +29,10 @@ bool is_record_tag(const char* tag, std::size_t length) {
 }
 
 // Whether the current line carries a record's tag: a well-formed line in its
-// compacted tag, a malformed one, which holds the line as read, in its first
-// word.
+// head, a malformed one, which line_buffer holds as read, in its first word.
 static bool has_record_tag() {
   const char* tag = line_state.line_head + 1;
-  if (!bad_line) {
+  if (line_state.line_head != line_state.malformed_head) {
     // The head of a well-formed line ends in a space.
     std::size_t length = 0;
     while (tag[length] != ' ') ++length;
@@ -107,7 +107,9 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
     read_line();
     if (line_state.tag_char != 0 || line_state.blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = line_state.line_value_length < room ? line_state.line_value_length : room;
+    std::size_t taken = line_state.line_value_length < room
+                            ? line_state.line_value_length
+                            : room;
     if (taken != line_state.line_value_length) {
       record.losses |= loss_bit(Loss::source_length);
     }
@@ -120,7 +122,8 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
 }
 
 static void take_document(ArticleRecord& record) {
-  copy_text(record.document, line_state.line_value, line_state.line_value_length);
+  copy_text(record.document, line_state.line_value,
+            line_state.line_value_length);
   uppercase_in_place(record.document);
   read_line();
 }
@@ -132,20 +135,26 @@ static inline FieldTag field_tag(const char* head) {
   switch (head[1]) {
     case 'A':
       if (has_head(head, head_of("Abstract"))) return FieldTag::abstract;
-      return has_head(head, head_of("Address")) ? FieldTag::address : FieldTag::count;
+      return has_head(head, head_of("Address")) ? FieldTag::address
+                                                : FieldTag::count;
     case 'D':
       if (has_head(head, head_of("DOI"))) return FieldTag::doi;
-      return has_head(head, head_of("Document")) ? FieldTag::document : FieldTag::count;
+      return has_head(head, head_of("Document")) ? FieldTag::document
+                                                 : FieldTag::count;
     case 'I':
       return has_head(head, head_of("ISSN")) ? FieldTag::issn : FieldTag::count;
     case 'K':
-      return has_head(head, head_of("KeyWords+")) ? FieldTag::keywords : FieldTag::count;
+      return has_head(head, head_of("KeyWords+")) ? FieldTag::keywords
+                                                  : FieldTag::count;
     case 'P':
-      return has_head(head, head_of("Page(s)")) ? FieldTag::pages : FieldTag::count;
+      return has_head(head, head_of("Page(s)")) ? FieldTag::pages
+                                                : FieldTag::count;
     case 'S':
-      return has_head(head, head_of("Source")) ? FieldTag::source : FieldTag::count;
+      return has_head(head, head_of("Source")) ? FieldTag::source
+                                               : FieldTag::count;
     case 'T':
-      return has_head(head, head_of("Title")) ? FieldTag::title : FieldTag::count;
+      return has_head(head, head_of("Title")) ? FieldTag::title
+                                              : FieldTag::count;
     default:
       return FieldTag::count;
   }
@@ -211,8 +220,8 @@ static void note_taken(ArticleRecord& record, FieldTag tag) {
 
 // Takes the field that the current line starts, tag, and what belongs to it,
 // and leaves the reader on the line after it.
-static inline void take_tagged_field(ArticleRecord& record, const RecordReader& reader,
-                              FieldTag tag) {
+static inline void take_tagged_field(ArticleRecord& record,
+                                     const RecordReader& reader, FieldTag tag) {
   note_taken(record, tag);
   switch (tag) {
     case FieldTag::title:
@@ -233,7 +242,8 @@ static inline void take_tagged_field(ArticleRecord& record, const RecordReader& 
       return take_lines(record, record.address, reader.long_slots,
                         Loss::address_lines);
     case FieldTag::doi:  // Never cut: a value fits a slot.
-      copy_text(record.doi, line_state.line_value, line_state.line_value_length);
+      copy_text(record.doi, line_state.line_value,
+                line_state.line_value_length);
       return read_line();
     case FieldTag::issn:
       return take_value(record, record.issn, Loss::issn_length);
@@ -281,9 +291,10 @@ static void end_block(const PassedBlock& block, DroppedRecordReport report) {
 // Under -M the fields before the "Author" line are the record's: they are
 // taken as they come, and from the first of them on bad_line stays set, so
 // that a malformed line among them drops the record as one after the
-// "Author" line does. Otherwise each wanted tag among them is noted, with its first line,
-// as dropped, and every line is looked at on its own.
-static void take_early_field(ArticleRecord& record, const RecordReader& reader) {
+// "Author" line does. Otherwise each wanted tag among them is noted, with its
+// first line, as dropped, and every line is looked at on its own.
+static void take_early_field(ArticleRecord& record,
+                             const RecordReader& reader) {
   FieldTag tag = bad_line ? FieldTag::count : wanted_tag(reader);
   bool modern = reader.options.modern_fields;
   if (tag != FieldTag::count && modern) {
@@ -309,11 +320,12 @@ static void take_early_field(ArticleRecord& record, const RecordReader& reader) 
 
 // Reads up to the next well-formed "Author" line, taking or noting the
 // fields of its block before it. Returns false, with bad_line set, when the
-// input ends first, or when a block whose fields -M took ends without one. A last line without a line feed arrives together with
-// the end: an "Author" line is kept under -M, and noted as cut otherwise.
-// Each block of lines passed over that held a record's tag is reported as
-// a record dropped.
-static bool find_author_line(ArticleRecord& record, const RecordReader& reader) {
+// input ends first, or when a block whose fields -M took ends without one. A
+// last line without a line feed arrives together with the end: an "Author" line
+// is kept under -M, and noted as cut otherwise. Each block of lines passed over
+// that held a record's tag is reported as a record dropped.
+static bool find_author_line(ArticleRecord& record,
+                             const RecordReader& reader) {
   PassedBlock block;
   bad_line = false;
   read_line();

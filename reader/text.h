@@ -59,16 +59,6 @@ bool copy_text(char (&dst)[N], const char* src) {
   return copy_text(dst, src, std::strlen(src));
 }
 
-// Removes every white-space character of text in place; the other
-// characters, code-page letters included, close up in their order.
-inline void strip_spaces(char* text) {
-  char* out = text;
-  for (const char* in = text; *in != '\0'; ++in) {
-    if (!is_white(*in)) *out++ = *in;
-  }
-  *out = '\0';
-}
-
 // Turns "a" to "z" of text into "A" to "Z" in place; every other byte,
 // letters of the code page included, stays.
 inline void uppercase_in_place(char* text) {

@@ -259,7 +259,7 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
       {false, 5}, {false, 5}, {true, 8},  {false, 9},
   };
   for (std::size_t i = 0; i < std::size(reads); ++i) {
-    read_lines_while( [&](const PlainLine& plain) {
+    read_lines_while([&](const PlainLine& plain) {
       return reads[i].pass && plain.continuation;
     });
     EXPECT_EQ(reads[i].number, line_state.line_number) << "read " << i + 1;
@@ -271,12 +271,12 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
 // The reader state that a read leaves, the value compared by its bytes
 // wherever it lies.
 static std::string reader_state() {
-  return std::string("blank ") + (line_state.blank_line ? "1" : "0") +
-         " bad " + (bad_line ? "1" : "0") + " tag " +
+  return std::string("blank ") + (line_state.blank_line ? "1" : "0") + " bad " +
+         (bad_line ? "1" : "0") + " tag " +
          std::to_string(line_state.tag_char) + " head [" +
          std::string(line_state.line_head, VALUE_COLUMN) + "] value [" +
-         value() + "] line " + std::to_string(line_state.line_number) +
-         " at " + std::to_string(input_stream.position);
+         value() + "] line " + std::to_string(line_state.line_number) + " at " +
+         std::to_string(input_stream.position);
 }
 
 // read_line() takes plain lines in place and reads all others into
@@ -372,7 +372,7 @@ TEST(ReadLinesWhile, StopsAtTheFirstLineNotPassedOver) {
     for (std::size_t i = 0; i < lines; ++i) read_line();
     std::string expected = reader_state();
     open_input(text);
-    read_lines_while( pass);
+    read_lines_while(pass);
     EXPECT_EQ(expected, reader_state()) << name;
   }
 }

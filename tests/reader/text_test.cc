@@ -32,26 +32,6 @@ TEST(CopyText, CutsToFitAndEndsWithZero) {
   }
 }
 
-TEST(StripSpaces, RemovesWhiteSpaceOnly) {
-  static const struct {
-    const char* input;
-    const char* expected;
-  } cases[] = {
-      {" Jour nal ", "Journal"},
-      {"\tVol\v\f", "Vol"},
-      {"\n\r \t\v\f", ""},
-      {"", ""},
-      {"Page(s)", "Page(s)"},
-      {"\xE9t\xE9\xFF", "\xE9t\xE9\xFF"},  // Code-page letters stay.
-  };
-  for (const auto& c : cases) {
-    char text[64];
-    copy_text(text, c.input);
-    strip_spaces(text);
-    EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
-  }
-}
-
 TEST(UppercaseInPlace, ChangesOnlyAToZ) {
   static const struct {
     const char* input;
