@@ -849,6 +849,22 @@ TEST(ReadRecord, ReportsBlocksPassedOverThatHoldARecord) {
           " 7:" + std::to_string(static_cast<unsigned>(Loss::no_author_line)) +
           " ",
       reports);
+  // Under -M a block's fields are taken; a record's tag after a malformed
+  // line among them still makes the block a record dropped.
+  reports.clear();
+  options.modern_fields = true;
+  open_input(
+      " DOI       10.1000/x\r\n"
+      "doi.cut\r\n"
+      " Document  Review\r\n"
+      "\r\n");
+  read_next_record();
+  EXPECT_TRUE(bad_line);
+  EXPECT_EQ(
+      "1:" +
+          std::to_string(static_cast<unsigned>(Loss::no_space_in_column_1)) +
+          " ",
+      reports);
 }
 
 }  // namespace refmill
