@@ -86,7 +86,7 @@ void read_line_in_buffer() {
   line_state.line_head =
       make_head(line_state.head_buffer, line + 1, TAG_WIDTH, false);
   line_state.tag_char =
-      line_state.line_head[1] != ' ' ? line_state.line_head[1] : 0;
+      line_state.line_head[1] != ' ' ? line_state.line_head[1] : '\0';
 }
 
 void reset_line_reader() {

@@ -162,7 +162,7 @@ inline void take_plain_line(const PlainLine& plain) {
   line_state.line_head = line.text;
   line_state.line_value = line.text + VALUE_COLUMN;
   line_state.line_value_length = line.length - VALUE_COLUMN;
-  line_state.tag_char = plain.continuation ? 0 : line.text[1];
+  line_state.tag_char = plain.continuation ? '\0' : line.text[1];
 }
 void read_line_in_buffer();
 
