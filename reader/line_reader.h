@@ -1,6 +1,7 @@
 #ifndef REFMILL_READER_LINE_READER_H_
 #define REFMILL_READER_LINE_READER_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,17 +34,19 @@ struct LineHead {
 };
 
 consteval LineHead head_of(std::string_view tag) {
-  char head[VALUE_COLUMN];
-  for (std::size_t i = 0; i < VALUE_COLUMN; ++i) {
-    head[i] = i >= 1 && i - 1 < tag.size() ? tag[i - 1] : ' ';
+  struct Word {
+    char bytes[8];
+  } front{}, back{};
+  auto column = [tag](std::size_t i) {
+    return i >= 1 && i - 1 < tag.size() ? tag[i - 1] : ' ';
+  };
+  for (std::size_t i = 0; i < 8; ++i) {
+    front.bytes[i] = column(i);
+    back.bytes[i] = column(i + 3);
   }
   // In memory order, as has_head() loads them.
-  LineHead words{0, 0};
-  for (std::size_t i = 8; i-- > 0;) {
-    words.front = words.front << 8 | static_cast<unsigned char>(head[i]);
-    words.back = words.back << 8 | static_cast<unsigned char>(head[i + 3]);
-  }
-  return words;
+  return {std::bit_cast<std::uint64_t>(front),
+          std::bit_cast<std::uint64_t>(back)};
 }
 
 // Whether the VALUE_COLUMN bytes at head are expected.
