@@ -124,7 +124,7 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
 static void take_document(ArticleRecord& record) {
   copy_text(record.document, line_state.line_value,
             line_state.line_value_length);
-  uppercase_in_place(record.document);
+  uppercase_in_place(record.document, line_state.line_value_length);
   read_line();
 }
 
