@@ -66,8 +66,9 @@ static constexpr const char* MODERN_CUT_WARNINGS[] = {
 static_assert(MODERN_FIELD_LINES == 400 &&
               static_cast<unsigned>(Loss::abstract_lines) -
                       static_cast<unsigned>(Loss::keyword_lines) ==
-                  2 && static_cast<unsigned>(Loss::address_lines) ==
-                           static_cast<unsigned>(Loss::keyword_lines) + 1);
+                  2 &&
+              static_cast<unsigned>(Loss::address_lines) ==
+                  static_cast<unsigned>(Loss::keyword_lines) + 1);
 
 // The tags of FieldTag, as the export writes them.
 static constexpr const char* FIELD_TAGS[] = {
@@ -192,7 +193,7 @@ static void warn_of_dropped_record(std::uint64_t first_line, Loss reason) {
 // a stack and must not come from the heap.
 static constinit ArticleRecord record{};
 
-// The citation keys of the run (-K): 2 MiB, untouched without -K.
+// The citation keys of the run (-K): 1.5 MiB, untouched without -K.
 static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
 static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 

@@ -13,14 +13,18 @@ namespace refmill {
 std::uint64_t duplicate_count = 0;
 
 static constinit std::uint32_t loading_file = 0;
+// Why loading stops: a full key set outranks a full memory.
+static constinit const char* load_error = nullptr;
+static constexpr char KEYS_FULL[] =
+    "Too many citation keys in the bibliographies\n";
+static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen\n";
 static constinit bool out_of_memory = false;
-static constinit bool keys_full = false;
 
 static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   // A key past the key set's room could be made again: refused, not risked.
   if (settings.write_keys &&
       !reserve_citation_key(entry.key, entry.key_length)) {
-    keys_full = true;
+    load_error = KEYS_FULL;
   }
   if (!entry.counted) return;
   static ArticleIdentity identity;
@@ -28,13 +32,16 @@ static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   identify_article(article, {key, make_base_key(article, key)}, identity);
   ArticleMatch ignored;
   if (find_or_add_article(identity, {loading_file, entry.line}, ignored) ==
-      ArticleLookup::out_of_memory) {
-    out_of_memory = true;
+          ArticleLookup::out_of_memory &&
+      load_error == nullptr) {
+    load_error = OUT_OF_MEMORY;
   }
 }
 
-static void report_out_of_memory() {
-  put_text(standard_output, "Out of memory for the articles seen\n");
+static void put_place(const char* name, std::uint64_t line) {
+  put_text(standard_output, name);
+  put_char(standard_output, ':');
+  put_number(standard_output, line);
 }
 
 bool load_bibliographies() {
@@ -49,20 +56,14 @@ bool load_bibliographies() {
       return false;
     }
     if (result.status == BibStatus::unbalanced) {
-      put_text(standard_output, name);
-      put_char(standard_output, ':');
-      put_number(standard_output, result.line);
+      put_place(name, result.line);
       put_text(standard_output, ": unbalanced braces in entry ");
       put_text(standard_output, result.key);
       put_char(standard_output, '\n');
       return false;
     }
-    if (keys_full) {
-      put_text(standard_output, "Too many citation keys in the bibliographies\n");
-      return false;
-    }
-    if (out_of_memory) {
-      report_out_of_memory();
+    if (load_error != nullptr) {
+      put_text(standard_output, load_error);
       return false;
     }
   }
@@ -81,17 +82,14 @@ bool is_bibliography(const char* path) {
 
 static void warn_of_duplicate(const ArticleRecord& record,
                               const ArticleIdentity& identity,
-                              const ArticleOrigin& origin, bool by_doi) {
-  put_text(standard_output, settings.input_name);
-  put_char(standard_output, ':');
-  put_number(standard_output, record.first_line);
+                              const ArticleMatch& match) {
+  put_place(settings.input_name, record.first_line);
   put_text(standard_output, ": duplicate of ");
-  put_text(standard_output, origin.file == 0
-                                ? settings.input_name
-                                : settings.bibliography_names[origin.file - 1]);
-  put_char(standard_output, ':');
-  put_number(standard_output, origin.line);
-  if (by_doi) {
+  put_place(match.origin.file == 0
+                ? settings.input_name
+                : settings.bibliography_names[match.origin.file - 1],
+            match.origin.line);
+  if (match.by_doi) {
     put_text(standard_output, " (doi ");
     put_text(standard_output, identity.doi);
     put_text(standard_output, ")\n");
@@ -101,8 +99,7 @@ static void warn_of_duplicate(const ArticleRecord& record,
   }
 }
 
-bool is_known_article(const ArticleRecord& record,
-                      std::string_view base_key) {
+bool is_known_article(const ArticleRecord& record, std::string_view base_key) {
   static ArticleIdentity identity;
   identify_article(record, base_key, identity);
   ArticleMatch match;
@@ -110,21 +107,20 @@ bool is_known_article(const ArticleRecord& record,
       find_or_add_article(identity, {0, record.first_line}, match);
   if (lookup == ArticleLookup::out_of_memory && !out_of_memory) {
     // Written twice is better than stopped: the record stays.
-    report_out_of_memory();
+    put_text(standard_output, OUT_OF_MEMORY);
     out_of_memory = true;
   }
   if (lookup != ArticleLookup::found) return false;
   ++duplicate_count;
-  if (settings.warn) {
-    warn_of_duplicate(record, identity, match.origin, match.by_doi);
-  }
+  if (settings.warn) warn_of_duplicate(record, identity, match);
   return true;
 }
 
 void reset_known_articles() {
   reset_article_set();
   duplicate_count = 0;
-  out_of_memory = keys_full = false;
+  load_error = nullptr;
+  out_of_memory = false;
 }
 
 }  // namespace refmill

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "cli/convert.h"
 #include "cli/known_articles.h"
@@ -47,56 +49,54 @@ static constexpr char USAGE[] =
 // refmill's own help, for --help alone; the usage text above is the first
 // version's, kept as its users know it.
 static constexpr char HELP[] =
-    "refmill converts a CCoD export into BibTeX entries or Phys. Rev. items.\n"
-    "\n"
-    "Usage: refmill [options] INPUT [OUTPUT]\n"
-    "\n"
-    "INPUT is the export (DOS text, code page 850); \"-\" is standard input.\n"
-    "OUTPUT is the file to write; \"-\" is standard output, the messages then\n"
-    "going to standard error. Without OUTPUT the text goes to the terminal,\n"
-    "with -M to standard output.\n"
-    "\n"
-    "Output form:\n"
-    "  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): "
-    "@article,\n"
-    "           keys, spaced initials, month, doi, issn, whole page ranges,\n"
-    "           LaTeX-safe text, protected titles, -w; with -P, for Phys. Rev.\n"
-    "  -B       BibTeX entries (the default)\n"
-    "  -P       Phys. Rev. items, one LaTeX \\item per article\n"
-    "  -K       a citation key for every entry (moran1995diffuse)\n"
-    "Fields:\n"
-    "  -k       keywords (BibTeX only)\n"
-    "  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. "
-    "paragraph\n"
-    "  -d       address (BibTeX only)\n"
-    "  -n       call the BibTeX abstract field abstract, not note\n"
-    "  -t       leave the title out of Phys. Rev. items\n"
-    "  -p       the whole page range, not only the first page\n"
-    "  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. "
-    "D\n"
-    "Names:\n"
-    "  -,       authors separated by \" and\", as BibTeX wants them\n"
-    "  -.       no dots after the initials\n"
-    "Text:\n"
-    "  -e       LaTeX-safe text in plain ASCII\n"
-    "  -u       text in UTF-8; with -e, letters in UTF-8, not as commands\n"
-    "Checks:\n"
-    "  -w       a warning for records that lose data (NAME:LINE: what)\n"
-    "  -D       leave out an article already written in this run\n"
-    "  -A FILE  leave out the articles of the .bib FILE, make keys new to it\n"
-    "           (implies -D)\n"
-    "Other:\n"
-    "  -?       the usage text of the first version\n"
-    "  -f NAME, -o NAME  accepted and ignored\n"
-    "  --help   this text;  --version  the version line\n"
-    "\n"
-    "Examples:\n"
-    "  refmill -M export.ccod refs.bib       BibTeX for bibtex or biber\n"
-    "  refmill -M -P export.ccod items.tex   \\bibitem lines for LaTeX\n"
-    "  refmill -M -u export.ccod > refs.bib  UTF-8 text, to standard output\n"
-    "\n"
-    "Exit status: 0 when the run is complete, 1 after an error or -?.\n"
-    "The manual page: man refmill (man -l doc/refmill.1 in the sources).\n";
+    R"(refmill converts a CCoD export into BibTeX entries or Phys. Rev. items.
+
+Usage: refmill [options] INPUT [OUTPUT]
+
+INPUT is the export (DOS text, code page 850); "-" is standard input.
+OUTPUT is the file to write; "-" is standard output, the messages then
+going to standard error. Without OUTPUT the text goes to the terminal,
+with -M to standard output.
+
+Output form:
+  -M       BibTeX for today's styles (plain, apsrev4-2, biblatex): @article,
+           keys, spaced initials, month, doi, issn, whole page ranges,
+           LaTeX-safe text, protected titles, -w; with -P, for Phys. Rev.
+  -B       BibTeX entries (the default)
+  -P       Phys. Rev. items, one LaTeX \item per article
+  -K       a citation key for every entry (moran1995diffuse)
+Fields:
+  -k       keywords (BibTeX only)
+  -a       abstract: BibTeX note, or abstract with -n; Phys. Rev. paragraph
+  -d       address (BibTeX only)
+  -n       call the BibTeX abstract field abstract, not note
+  -t       leave the title out of Phys. Rev. items
+  -p       the whole page range, not only the first page
+  -j FILE  journal names from FILE, lines such as PHYS REV D = Phys. Rev. D
+Names:
+  -,       authors separated by " and", as BibTeX wants them
+  -.       no dots after the initials
+Text:
+  -e       LaTeX-safe text in plain ASCII
+  -u       text in UTF-8; with -e, letters in UTF-8, not as commands
+Checks:
+  -w       a warning for records that lose data (NAME:LINE: what)
+  -D       leave out an article already written in this run
+  -A FILE  leave out the articles of the .bib FILE, make keys new to it
+           (implies -D)
+Other:
+  -?       the usage text of the first version
+  -f NAME, -o NAME  accepted and ignored
+  --help   this text;  --version  the version line
+
+Examples:
+  refmill -M export.ccod refs.bib       BibTeX for bibtex or biber
+  refmill -M -P export.ccod items.tex   \bibitem lines for LaTeX
+  refmill -M -u export.ccod > refs.bib  UTF-8 text, to standard output
+
+Exit status: 0 when the run is complete, 1 after an error or -?.
+The manual page: man refmill (man -l doc/refmill.1 in the sources).
+)";
 
 static constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"
@@ -139,7 +139,11 @@ static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwj:A:D";
         "; refmill --help lists the options");
 }
 
-static void print_banner() { put_text(standard_output, BANNER); }
+// "--help" and "--version" are answered only as the sole argument; anywhere
+// else they end the options like "--".
+static bool is_sole_argument(int argc, char** argv, const char* word) {
+  return argc == 2 && std::strcmp(argv[1], word) == 0;
+}
 
 // The name that stands for standard input as the input file and for
 // standard output as the output file. A file of that name is "./-".
@@ -147,72 +151,149 @@ static bool is_standard_stream(const char* name) {
   return std::strcmp(name, "-") == 0;
 }
 
-// The message channel, found before a word is written: standard error when
-// the converted text takes standard output ("-" as the output, or -M with
-// none named), the banner and the scanner's own lines included; else
-// standard output. The scan that finds the file names prints nothing; the
-// scanner then starts afresh for the scan that acts. input_name becomes the
-// input operand, or null; modern tells whether -M is given.
-static int find_message_channel(int argc, char** argv,
-                                const char*& input_name, bool& modern) {
-  option_error_report = 0;
-  modern = false;
-  for (char letter;
-       (letter = next_option(argc, argv, OPTION_STRING)) != OPTION_END;) {
-    if (letter == 'M') modern = true;
-  }
-  int input_index = option_index;
+// The file that name stands for: standard_fd for "-".
+static FileIdentity identify(const char* name, int standard_fd) {
+  return is_standard_stream(name) ? identify_descriptor(standard_fd)
+                                  : identify_file(name);
+}
+
+// The element that ended the options by being consumed ("--" and the
+// like), or null.
+static constinit const char* options_end_element = nullptr;
+
+// Scans the options from the first element, handing each result but the
+// end to act; silent unless report. Every scan of one vector finds the same
+// options and operands.
+template <typename Act>
+static void scan_options(int argc, char** argv, bool report, Act act) {
   reset_option_scanner();
-  input_name = input_index < argc ? argv[input_index] : nullptr;
-  bool output_named = input_index + 1 < argc;
-  bool text_to_standard_output =
-      output_named ? is_standard_stream(argv[input_index + 1]) : modern;
-  return text_to_standard_output ? STANDARD_ERROR : STANDARD_OUTPUT;
+  option_error_report = report ? 1 : 0;
+  for (int before = option_index;; before = option_index) {
+    char letter = next_option(argc, argv, OPTION_STRING);
+    if (letter == OPTION_END) {
+      if (option_index > before) options_end_element = argv[before];
+      return;
+    }
+    act(letter);
+  }
+}
+
+// The operands: the input as named, null when not given; the output as
+// named, else the console or, under -M, "-" (standard output); and whether
+// more follow.
+static constinit const char* input_file = nullptr;
+static constinit const char* output_file = CONSOLE_DEVICE;
+static constinit bool to_console = false;
+static constinit bool surplus_operand = false;
+
+// Finds the operands and whether -M is given, in a silent scan before a
+// word is written: the message channel depends on them.
+static bool find_operands(int argc, char** argv) {
+  bool modern = false;
+  scan_options(argc, argv, false,
+               [&](char letter) { modern = modern || letter == 'M'; });
+  int index = option_index;
+  if (index < argc) input_file = argv[index++];
+  if (index < argc) {
+    output_file = argv[index++];
+  } else if (modern) {
+    output_file = "-";
+  } else {
+    to_console = true;
+  }
+  surplus_operand = index < argc;
+  return modern;
+}
+
+// Standard error when the converted text takes standard output, else
+// standard output: every message goes there, the banner and the scanner's
+// own lines included.
+static int message_channel() {
+  return is_standard_stream(output_file) ? STANDARD_ERROR : STANDARD_OUTPUT;
 }
 
 // refmill in.ccod out.bib >> in.ccod would append the report of the run to
 // the export it reads: refused on the other channel, before the banner, and
 // in silence when that one is the input too.
-static void refuse_messages_into_input(const char* input_name, int channel) {
-  if (input_name == nullptr) return;
-  FileIdentity input = is_standard_stream(input_name)
-                           ? identify_descriptor(STANDARD_INPUT)
-                           : identify_file(input_name);
+static void refuse_messages_into_input(int channel) {
+  if (input_file == nullptr) return;
+  FileIdentity input = identify(input_file, STANDARD_INPUT);
   if (!input.regular || !is_same_file(input, identify_descriptor(channel))) {
     return;
   }
   int other = channel == STANDARD_OUTPUT ? STANDARD_ERROR : STANDARD_OUTPUT;
   if (is_same_file(input, identify_descriptor(other))) end_run(1);
   attach_text_output(standard_output, other);
-  fatal("Messages would go into the input file ", input_name,
+  fatal("Messages would go into the input file ", input_file,
         "; nothing done.");
 }
 
-// "--help" and "--version" as the only argument; anywhere else they end the
-// options like "--". --help comes before the banner: its first line says
-// what refmill is.
-static void answer_help(int argc, char** argv) {
-  if (argc != 2 || std::strcmp(argv[1], "--help") != 0) return;
-  put_text(standard_output, HELP);
-  end_run(0);
+// The first letter that the scanner rejected, as typed ("-" alone while
+// there is none): refused under -M.
+static constinit char rejected_option[] = "-\0";
+
+// The letters that set or clear a flag of the settings and do nothing else.
+static constexpr struct {
+  char letter;
+  bool Settings::*flag;
+  bool value;
+} FLAG_OPTIONS[] = {
+    {',', &Settings::commas_to_and, true},
+    {'.', &Settings::dot_initials, false},
+    {'D', &Settings::find_duplicates, true},
+    {'K', &Settings::write_keys, true},
+    {'M', &Settings::modern_fields, true},
+    {'a', &Settings::write_abstract, true},
+    {'d', &Settings::write_address, true},
+    {'e', &Settings::latex_safe_text, true},
+    {'k', &Settings::write_keywords, true},
+    {'n', &Settings::use_abstract_label, true},
+    {'p', &Settings::first_page_only, false},
+    {'t', &Settings::physrev_title, false},
+    {'u', &Settings::utf8_text, true},
+    {'w', &Settings::warn, true},
+};
+
+static void apply_option(char letter) {
+  for (const auto& option : FLAG_OPTIONS) {
+    if (letter == option.letter) settings.*option.flag = option.value;
+  }
+  switch (letter) {
+    case 0:
+      if (rejected_option[1] == '\0') {
+        rejected_option[1] = static_cast<char>(option_letter);
+      }
+      break;
+    case '?':
+      print_usage();
+    case 'A':
+      if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
+        fatal("Too many bibliographies given with -A.\n");
+      }
+      settings.bibliography_names[settings.bibliography_count++] =
+          option_argument;
+      settings.find_duplicates = true;
+      break;
+    case 'B':
+    case 'P':
+      settings.output_format = letter;
+      break;
+    default:
+      // 'j' is read after the checks of the file names (load_journal_tables);
+      // 'f' and 'o' only take their argument.
+      break;
+  }
 }
 
-static void answer_version(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) end_run(0);
-}
-
-// The element that ended the options by being consumed ("--" and the like),
-// or null.
-static constinit const char* options_end_element = nullptr;
-
-// The first letter that the scanner rejected, as typed: refused under -M.
-static constinit char rejected_option[] = "-?";
-static constinit bool option_rejected = false;
-
-// What -M turns on besides its own fields, once all options are read: the
-// whole page range, keys, LaTeX-safe text and warnings, and for BibTeX the
-// names separated by "and". Phys. Rev. keeps the export's commas.
-static void apply_modern_options() {
+static void apply_options(int argc, char** argv) {
+  scan_options(argc, argv, true, apply_option);
+  if (!settings.modern_fields) return;
+  // A slip such as -m for -M must not pass for a run of what was asked: the
+  // scanner's line scrolls away above the count.
+  if (rejected_option[1] != '\0') refuse_unknown_option(rejected_option);
+  // What -M turns on besides its own fields: the whole page range, keys,
+  // LaTeX-safe text and warnings, and for BibTeX the names separated by
+  // "and". Phys. Rev. keeps the export's commas.
   settings.first_page_only = false;
   settings.write_keys = true;
   settings.latex_safe_text = true;
@@ -220,107 +301,9 @@ static void apply_modern_options() {
   if (settings.output_format == 'B') settings.commas_to_and = true;
 }
 
-static void apply_options(int argc, char** argv) {
-  for (;;) {
-    int index_before = option_index;
-    char letter = next_option(argc, argv, OPTION_STRING);
-    switch (letter) {
-      case OPTION_END:
-        if (option_index > index_before) {
-          options_end_element = argv[index_before];
-        }
-        if (!settings.modern_fields) return;
-        // A slip such as -m for -M must not pass for a run of what was
-        // asked: the scanner's line scrolls away above the count.
-        if (option_rejected) refuse_unknown_option(rejected_option);
-        apply_modern_options();
-        return;
-      case 0:
-        if (!option_rejected) {
-          option_rejected = true;
-          rejected_option[1] = static_cast<char>(option_letter);
-        }
-        break;
-      case ',':
-        settings.commas_to_and = true;
-        break;
-      case '.':
-        settings.dot_initials = false;
-        break;
-      case '?':
-        print_usage();
-      case 'A':
-        if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
-          fatal("Too many bibliographies given with -A.\n");
-        }
-        settings.bibliography_names[settings.bibliography_count++] =
-            option_argument;
-        settings.find_duplicates = true;
-        break;
-      case 'B':
-        settings.output_format = 'B';
-        break;
-      case 'D':
-        settings.find_duplicates = true;
-        break;
-      case 'K':
-        settings.write_keys = true;
-        break;
-      case 'M':
-        settings.modern_fields = true;
-        break;
-      case 'P':
-        settings.output_format = 'P';
-        break;
-      case 'a':
-        settings.write_abstract = true;
-        break;
-      case 'd':
-        settings.write_address = true;
-        break;
-      case 'e':
-        settings.latex_safe_text = true;
-        break;
-      case 'j':
-        // Read after the checks of the file names: load_journal_tables().
-        break;
-      case 'k':
-        settings.write_keywords = true;
-        break;
-      case 'n':
-        settings.use_abstract_label = true;
-        break;
-      case 'p':
-        settings.first_page_only = false;
-        break;
-      case 't':
-        settings.physrev_title = false;
-        break;
-      case 'u':
-        settings.utf8_text = true;
-        break;
-      case 'w':
-        settings.warn = true;
-        break;
-      default:
-        // 'f' and 'o' only take their argument.
-        break;
-    }
-  }
-}
-
-// The output as named: the output file argument, "-" for standard output
-// (-M's choice when none is named), or null for the console.
-static constinit const char* output_file = nullptr;
-
-static const char* output_name() {
-  return output_file == nullptr ? CONSOLE_DEVICE : output_file;
-}
-
 // An output file name that begins with "-" is an option typed too late:
 // written, it would leave a file named like an option.
 static void refuse_option_as_output() {
-  if (output_file == nullptr) return;
   if (output_file[0] == '-' && !is_standard_stream(output_file)) {
     fatal("Options go before the file names: ", output_file);
   }
@@ -336,47 +319,31 @@ static void refuse_unknown_long_option() {
   refuse_unknown_option(element);
 }
 
-static void open_input(char** argv) {
-  const char* input_name = argv[settings.input_arg_index];
-  bool opened = is_standard_stream(input_name)
+static void open_input() {
+  bool opened = is_standard_stream(input_file)
                     ? attach_text_input(input_stream, STANDARD_INPUT)
-                    : open_text_input(input_stream, input_name);
-  if (!opened) fatal("Cannot open input file ", input_name);
+                    : open_text_input(input_stream, input_file);
+  if (!opened) fatal("Cannot open input file ", input_file);
 }
-
-// The bytes of an input's text looked at to tell an export.
-constexpr std::size_t INPUT_LOOK_SIZE = 65536;
-
-constexpr char EXPORT_HEADER[] = "CCoD search export";
 
 // Two names are refused when they reach one file of any kind. Standard
 // input and output are refused only when they are one regular file, which
 // the run would read while it empties or grows it: a terminal or /dev/null
 // on both sides is fine.
-static void refuse_same_file(char** argv) {
-  if (output_file == nullptr) return;
-  const char* input_name = argv[settings.input_arg_index];
-  const char* output = output_file;
-  bool same;
-  if (!is_standard_stream(input_name) && !is_standard_stream(output)) {
-    same = is_same_file(input_stream, output);
-  } else {
-    FileIdentity input = is_standard_stream(input_name)
-                             ? identify_descriptor(STANDARD_INPUT)
-                             : identify_file(input_name);
-    FileIdentity written = is_standard_stream(output)
-                               ? identify_descriptor(STANDARD_OUTPUT)
-                               : identify_file(output);
-    same = input.regular && is_same_file(input, written);
-  }
+static void refuse_same_file() {
+  if (to_console) return;
+  bool named =
+      !is_standard_stream(input_file) && !is_standard_stream(output_file);
+  FileIdentity input = identify(input_file, STANDARD_INPUT);
+  bool same = (named || input.regular) &&
+              is_same_file(input, identify(output_file, STANDARD_OUTPUT));
   // An output that is a bibliography of -A would lose it; standard output
   // appended to it (>>) adds to it, as meant.
-  if (!is_standard_stream(output)) same = same || is_bibliography(output);
+  if (!is_standard_stream(output_file)) {
+    same = same || is_bibliography(output_file);
+  }
   if (same) fatal("Input and output file are the same.\n");
 }
-
-// The bytes of an existing output file that are read to tell an export.
-constexpr std::size_t EXPORT_PROBE_SIZE = 4096;
 
 // Column 11, counted from 0: the space after the tag area.
 constexpr std::size_t TAG_END = VALUE_COLUMN - 1;
@@ -413,141 +380,105 @@ static bool holds_export_line(const char* bytes, std::size_t count) {
 }
 
 // refmill a.ccod b.ccod, meant for two exports, would empty the second:
-// an output file that holds an export is left alone.
+// an output file whose first 4 KiB hold an export line is left alone.
 static void refuse_export_as_output() {
-  if (output_file == nullptr || is_standard_stream(output_file)) return;
-  static char probe[EXPORT_PROBE_SIZE];
+  if (to_console || is_standard_stream(output_file)) return;
+  static char probe[4096];
   std::size_t count = read_file_start(output_file, probe, sizeof probe);
-  std::size_t mark =
-      count >= BYTE_ORDER_MARK_SIZE &&
-              std::memcmp(probe, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0
-          ? BYTE_ORDER_MARK_SIZE
-          : 0;
-  if (holds_export_line(probe + mark, count - mark)) {
+  std::string_view start(probe, count);
+  if (start.starts_with(BYTE_ORDER_MARK)) {
+    start.remove_prefix(BYTE_ORDER_MARK_SIZE);
+  }
+  if (holds_export_line(start.data(), start.size())) {
     fatal("Output file ", output_file,
           " holds an export; it is not overwritten.");
   }
 }
 
-// What the look at the start of an input found: count bytes of text, up to
-// INPUT_LOOK_SIZE, a Ctrl-Z or the end; whether a line ended by a line feed
-// is an export's; and where the line not so ended starts.
-struct InputLook {
+// Reads the start of the input's text into its buffer: up to 64 KiB, a
+// Ctrl-Z or the end. Returns how many bytes it holds, 0 after a failing
+// read, which the conversion reports. Stops at the first tagged line, so
+// that a pipe or a terminal is read no further than it must be.
+static std::size_t look_at_input() {
+  constexpr std::size_t LOOK_SIZE = 65536;
   std::size_t count = 0;
-  std::size_t last_line = 0;
-  bool tagged = false;
-};
-
-// Reads the start of the input into its buffer. Stops at the first tagged
-// line, so that a pipe or a terminal is read no further than it must be.
-// After a failing read, which the conversion reports, the look is empty.
-static InputLook look_at_input() {
-  InputLook look;
-  while (look.count < INPUT_LOOK_SIZE) {
-    if (!read_ahead(input_stream)) {
-      if (input_stream.failed) return InputLook{};
-      break;
-    }
+  std::size_t unread_line = 0;  // The first line not yet looked at.
+  while (count < LOOK_SIZE && read_ahead(input_stream)) {
     const char* text = input_stream.data + input_stream.position;
-    std::size_t size = input_stream.size - input_stream.position;
-    look.count = size < INPUT_LOOK_SIZE ? size : INPUT_LOOK_SIZE;
-    const void* end = std::memchr(text, DOS_END_OF_FILE, look.count);
-    if (end != nullptr) look.count = static_cast<const char*>(end) - text;
-    const char* line = text + look.last_line;
-    const void* last = memrchr(line, '\n', look.count - look.last_line);
+    count = std::min(input_stream.size - input_stream.position, LOOK_SIZE);
+    const void* end = std::memchr(text, DOS_END_OF_FILE, count);
+    if (end != nullptr) count = static_cast<const char*>(end) - text;
+    const void* last = memrchr(text + unread_line, '\n', count - unread_line);
     if (last != nullptr) {
       std::size_t next = static_cast<const char*>(last) - text + 1;
-      look.tagged = holds_export_line(line, next - look.last_line);
-      look.last_line = next;
+      if (holds_export_line(text + unread_line, next - unread_line)) break;
+      unread_line = next;
     }
-    if (look.tagged || end != nullptr) break;
+    if (end != nullptr) break;
   }
-  return look;
+  return input_stream.failed ? 0 : count;
 }
 
 // A .bib, a RIS file or a text file named as the input would give an empty
 // output, the output file emptied, and status 0; so would an export whose
 // lines end in CR alone. The export's header alone, white space alone and
-// an empty input convert as they are. The look's last line counts too,
-// when it is not cut by the end of the look.
-static void refuse_input_not_an_export(const char* input_name) {
-  InputLook look = look_at_input();
-  if (look.tagged) return;
+// an empty input convert as they are. A line cut by the end of the look
+// counts too, once the look has CRs with line feeds.
+static void refuse_input_not_an_export() {
+  std::size_t count = look_at_input();
   const char* text = input_stream.data + input_stream.position;
-  std::size_t i = 0;
-  while (i < look.count && is_white(text[i])) ++i;
-  if (i == look.count) return;
-  if (std::memchr(text, '\r', look.count) != nullptr &&
-      std::memchr(text, '\n', look.count) == nullptr) {
-    fatal("Input file ", input_name,
+  std::string_view look(text, count);
+  if (look.find_first_not_of(" \t\n\v\f\r") == look.npos) return;
+  if (look.find('\r') != look.npos && look.find('\n') == look.npos) {
+    fatal("Input file ", input_file,
           " has CR line ends only: convert them to CR LF or LF.");
   }
-  std::size_t header = sizeof EXPORT_HEADER - 1;
-  if (holds_export_line(text + look.last_line, look.count - look.last_line) ||
-      (look.count >= header && std::memcmp(text, EXPORT_HEADER, header) == 0)) {
+  if (holds_export_line(text, count) ||
+      look.starts_with("CCoD search export")) {
     return;
   }
-  fatal("Input file ", input_name,
+  fatal("Input file ", input_file,
         " is not a CCoD export: no tagged line in its first 64 KB.");
 }
 
-static void open_output() {
-  bool opened;
-  if (output_file == nullptr) {
-    opened = open_console(output_stream);
-  } else if (is_standard_stream(output_file)) {
-    attach_text_output(output_stream, STANDARD_OUTPUT);
-    opened = true;
-  } else {
-    opened = open_text_output(output_stream, output_file);
-  }
-  if (!opened) fatal("Cannot open output file ", output_name());
-}
-
-// The -j tables, found by a silent second scan of the options, read in the
-// order given, so that a later one wins.
+// The -j tables, found by a silent scan of their own, read in the order
+// given, so that a later one wins.
 static void load_journal_tables(int argc, char** argv) {
-  int operand_index = option_index;
-  reset_option_scanner();
-  option_error_report = 0;
-  for (char letter; (letter = next_option(argc, argv, OPTION_STRING)) !=
-                    OPTION_END;) {
-    if (letter != 'j') continue;
-    const char* name = option_argument;
-    TableLoad load = load_journal_table(name);
+  scan_options(argc, argv, false, [](char letter) {
+    if (letter != 'j') return;
+    TableLoad load = load_journal_table(option_argument);
     if (load.kind == TableLoad::cannot_open) {
-      fatal("Cannot open journal table ", name);
+      fatal("Cannot open journal table ", option_argument);
     }
     if (load.kind == TableLoad::bad_line) {
-      put_text(standard_output, name);
+      put_text(standard_output, option_argument);
       put_char(standard_output, ':');
       put_number(standard_output, load.line);
       fatal(": expected \"ABBREVIATION = Form\"\n");
     }
+  });
+}
+
+static void open_output() {
+  if (is_standard_stream(output_file)) {
+    attach_text_output(output_stream, STANDARD_OUTPUT);
+  } else if (!open_text_output(output_stream, output_file)) {
+    fatal("Cannot open output file ", output_file);
   }
-  option_index = operand_index;
 }
 
 // The checks come in this order, and all of them before the output is
 // opened, which would empty it: a slip on the command line must not cost a
 // file.
 static void open_streams(int argc, char** argv) {
-  if (option_index >= argc) fatal("Input file not given.\n");
-  settings.input_arg_index = option_index++;
-  settings.input_name = argv[settings.input_arg_index];
-  if (option_index < argc) settings.output_arg_index = option_index++;
-  if (settings.output_arg_index >= 0) {
-    output_file = argv[settings.output_arg_index];
-  } else if (settings.modern_fields) {
-    output_file = "-";
-  }
-
+  if (input_file == nullptr) fatal("Input file not given.\n");
+  settings.input_name = input_file;
   refuse_option_as_output();
   refuse_unknown_long_option();
-  open_input(argv);
-  refuse_input_not_an_export(settings.input_name);
-  if (option_index != argc) fatal("Too much parameters.\n");
-  refuse_same_file(argv);
+  open_input();
+  refuse_input_not_an_export();
+  if (surplus_operand) fatal("Too much parameters.\n");
+  refuse_same_file();
   refuse_export_as_output();
   load_journal_tables(argc, argv);
   if (!load_bibliographies()) end_run(1);
@@ -559,24 +490,21 @@ static void open_streams(int argc, char** argv) {
 // summary that follows on the terminal begins on a line of its own. Files
 // and pipes get their text exactly as it is.
 static void end_terminal_line() {
-  bool on_terminal =
-      output_file == nullptr ||
-      (is_standard_stream(output_file) && is_terminal(STANDARD_OUTPUT));
+  bool on_terminal = to_console || (is_standard_stream(output_file) &&
+                                    is_terminal(STANDARD_OUTPUT));
   if (on_terminal && ends_inside_line(output_stream)) {
     put_char(output_stream, '\n');
   }
 }
 
 // A lost read or write must not end in a summary that reports success.
-static void check_streams(char** argv) {
-  if (input_stream.failed) {
-    fatal("Cannot read input file ", argv[settings.input_arg_index]);
-  }
+static void check_streams() {
+  if (input_stream.failed) fatal("Cannot read input file ", input_file);
   close_text(input_stream);
   // Closed here, not only at exit: a file system may report a lost write
   // only when the file is closed.
   if (!close_text(output_stream)) {
-    fatal("Cannot write output file ", output_name());
+    fatal("Cannot write output file ", output_file);
   }
 }
 
@@ -603,23 +531,26 @@ int main(int argc, char** argv) {
   using namespace refmill;
   reserve_message_descriptors();
   ignore_write_signals();
-  const char* input_name;
-  bool modern;
-  int channel = find_message_channel(argc, argv, input_name, modern);
-  refuse_messages_into_input(input_name, channel);
+  bool modern = find_operands(argc, argv);
+  int channel = message_channel();
+  refuse_messages_into_input(channel);
   attach_text_output(standard_output, channel);
   // -M writes for today's systems: lines end with LF, the messages' too.
   if (modern) use_line_feed_ends(standard_output);
-  answer_help(argc, argv);
-  print_banner();
+  // --help comes before the banner: its first line says what refmill is.
+  if (is_sole_argument(argc, argv, "--help")) {
+    put_text(standard_output, HELP);
+    end_run(0);
+  }
+  put_text(standard_output, BANNER);
   if (argc == 1) print_usage();
-  answer_version(argc, argv);
+  if (is_sole_argument(argc, argv, "--version")) end_run(0);
   apply_options(argc, argv);
   open_streams(argc, argv);
-  if (settings.modern_fields) use_line_feed_ends(output_stream);
+  if (modern) use_line_feed_ends(output_stream);
   std::uint64_t item_count = convert_records();
   end_terminal_line();
-  check_streams(argv);
+  check_streams();
   print_summary(item_count);
   end_run(0);
 }

@@ -1,5 +1,7 @@
 #include "cli/option_scanner.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 
 namespace refmill {
@@ -20,11 +22,6 @@ constinit const char* option_cursor = NO_GROUP;
 // operands as options once the caller has advanced option_index over them.
 static constinit bool options_ended = false;
 
-static char end_options() {
-  options_ended = true;
-  return OPTION_END;
-}
-
 // Begins element option_index. Returns false when it is no option element,
 // after consuming it when it is "--" or the like.
 static bool begin_element(int argument_count, char* const* argument_vector) {
@@ -40,27 +37,10 @@ static bool begin_element(int argument_count, char* const* argument_vector) {
   return true;
 }
 
-static bool is_marker(char c) { return c == ':' || c == ';' || c == '!'; }
-
-// Returns the first occurrence of letter in option_string, or null.
-static const char* find_letter(const char* option_string, char letter) {
-  for (const char* p = option_string; *p != '\0'; ++p) {
-    if (*p == letter) return p;
-  }
-  return nullptr;
-}
-
+// The number of arguments that the marker after a letter of the option
+// string gives; 0 for anything that is no marker.
 static int count_arguments(char marker) {
-  switch (marker) {
-    case ':':
-      return 1;
-    case ';':
-      return 2;
-    case '!':
-      return 3;
-    default:
-      return 0;
-  }
+  return marker == ':' ? 1 : marker == ';' ? 2 : marker == '!' ? 3 : 0;
 }
 
 static void report(char* const* argument_vector, const char* before,
@@ -72,16 +52,6 @@ static void report(char* const* argument_vector, const char* before,
   put_text(standard_output, before);
   put_char(standard_output, letter);
   put_text(standard_output, after);
-}
-
-static void report_missing_arguments(char* const* argument_vector, char letter,
-                                     int needed) {
-  static constexpr const char* ENDINGS[] = {
-      " requires an argument\n",
-      " requires two arguments\n",
-      " requires three arguments\n",
-  };
-  report(argument_vector, ": option -", letter, ENDINGS[needed - 1]);
 }
 
 // The element in progress is used up once the cursor reaches its end.
@@ -102,7 +72,12 @@ static char take_arguments(int argument_count, char* const* argument_vector,
   // element in progress, which lies below argument_count.
   if (next + (count - taken) > argument_count) {
     option_index = next;
-    report_missing_arguments(argument_vector, letter, count);
+    static constexpr const char* ENDINGS[] = {
+        " requires an argument\n",
+        " requires two arguments\n",
+        " requires three arguments\n",
+    };
+    report(argument_vector, ": option -", letter, ENDINGS[count - 1]);
     return 0;
   }
   while (taken < count) slots[taken++] = argument_vector[next++];
@@ -118,12 +93,15 @@ char next_option(int argument_count, char* const* argument_vector,
   if (options_ended) return OPTION_END;
   if (*option_cursor == '\0' &&
       !begin_element(argument_count, argument_vector)) {
-    return end_options();
+    options_ended = true;
+    return OPTION_END;
   }
   char letter = *option_cursor++;
   option_letter = static_cast<unsigned char>(letter);
-  const char* entry =
-      is_marker(letter) ? nullptr : find_letter(option_string, letter);
+  // The cursor rests on no terminator, so letter is no zero for strchr().
+  const char* entry = count_arguments(letter) > 0
+                          ? nullptr
+                          : std::strchr(option_string, letter);
   if (entry == nullptr) {
     pass_finished_element();
     report(argument_vector, ": illegal option -- ", letter, "\n");

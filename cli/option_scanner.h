@@ -7,23 +7,20 @@ namespace refmill {
 constexpr char OPTION_END = static_cast<char>(0xFF);
 
 // The scanner's state, process-wide, for the caller to read between calls.
-
-// Index of the element in progress or read next; after OPTION_END the index
-// of the first operand (argument_count when none is left).
+// option_index: the element in progress or read next; after OPTION_END the
+// first operand (argument_count when none is left). option_error_report:
+// rejected options are reported unless it is zero. option_letter: the
+// letter the latest call read, also when rejected, as its unsigned code.
+// option_argument...: the arguments of the latest accepted letter, views
+// into the vector, null where the letter takes fewer; a rejected letter
+// leaves them. option_cursor: the next letter of the element in progress;
+// on a terminator when none is in progress.
 extern int option_index;
-// When non-zero, rejected options are reported on standard output.
 extern int option_error_report;
-// The letter read by the latest call that read one, also when rejected, as
-// its unsigned code (0 to 255).
 extern int option_letter;
-// The arguments of the latest accepted letter: views into the argument
-// vector, never copies; null where the letter takes fewer. A rejected letter
-// leaves them as they were.
 extern const char* option_argument;
 extern const char* option_argument_2;
 extern const char* option_argument_3;
-// The next letter to read in the element in progress; rests on a
-// terminator when no element is in progress.
 extern const char* option_cursor;
 
 // Reads the next option letter from argument_vector, whose element 0 is the
@@ -45,7 +42,7 @@ char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string);
 
 // Puts the scanner back into its initial state, option_error_report
-// included, so that another vector can be scanned (tests and fuzzers).
+// included, so that another vector can be scanned.
 void reset_option_scanner();
 
 }  // namespace refmill

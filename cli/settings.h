@@ -25,16 +25,14 @@ struct Settings {
   static constexpr int MAX_BIBLIOGRAPHIES = 64;
   const char* bibliography_names[MAX_BIBLIOGRAPHIES] = {};
   int bibliography_count = 0;
-  int input_arg_index = -1;         // argv index of the input file name.
-  int output_arg_index = -1;        // argv index of the output file; -1: none.
-  const char* input_name = "-";     // The input file as named, for warnings.
+  const char* input_name = "-";  // The input file as named, for warnings.
 };
 
-extern constinit Settings settings;
+inline constinit Settings settings;
 
 // Gives settings their initial values again (tests and fuzzers run many
 // conversions in one process).
-void reset_settings();
+inline void reset_settings() { settings = Settings(); }
 
 }  // namespace refmill
 

@@ -1,11 +1,13 @@
 #ifndef REFMILL_PLATFORM_BYTE_SCAN_H_
 #define REFMILL_PLATFORM_BYTE_SCAN_H_
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,14 +19,14 @@ namespace refmill {
 // the next byte is that needs more than a copy. Those bytes (a line end, a CR,
 // Ctrl-Z, a zero) all lie below the space, and ordinary text holds none, so
 // the search is for the first byte below a limit, and whole blocks of bytes
-// are tested at once: with SSE2, which every x86-64 has, in a few
-// instructions; elsewhere in a plain loop.
+// are tested at once, as one vector of the compiler's: with SSE2, which every
+// x86-64 has, in a few instructions; elsewhere as the machine allows.
 //
 // The flag_... functions answer one question each for a block of
 // SCAN_BLOCK bytes, all of which must be readable: which of its bytes are of
 // a kind. A caller that asks for bytes of several kinds joins the answers
 // with | and &, and takes the marks of the result: bit i is set when
-// bytes[i] is flagged. The answers stay in SSE2 registers until then, so a
+// bytes[i] is flagged. The answers stay in vector registers until then, so a
 // question of five parts costs one extraction, not five.
 
 // Bytes that one question tests at once, and the four blocks of a span:
@@ -32,157 +34,76 @@ namespace refmill {
 constexpr std::size_t SCAN_BLOCK = 16;
 constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;
 
-// The answer to a question about a block, one flag a byte.
-struct ByteFlags;
+// A block of bytes, and the answer to a question about one: all ones in the
+// lane of each byte flagged, zero elsewhere.
+using ByteBlock = unsigned char __attribute__((vector_size(SCAN_BLOCK)));
+using ByteFlags = signed char __attribute__((vector_size(SCAN_BLOCK)));
 
-inline ByteFlags operator|(ByteFlags a, ByteFlags b);
-inline ByteFlags operator&(ByteFlags a, ByteFlags b);
+// The SCAN_BLOCK bytes at bytes, wherever they lie.
+inline ByteBlock load_block(const char* bytes) {
+  ByteBlock block;
+  std::memcpy(&block, bytes, SCAN_BLOCK);
+  return block;
+}
 
 // Bit i set when byte i of the block is flagged.
-inline unsigned marks_of(ByteFlags flags);
+inline unsigned marks_of(ByteFlags flags) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(__m128i(flags)));
+#else
+  unsigned marks = 0;
+  for (std::size_t i = 0; i < SCAN_BLOCK; ++i) marks |= (flags[i] & 1u) << i;
+  return marks;
+#endif
+}
+
+// The lanes of block below limit (taken as unsigned; limit at least 1).
+inline ByteFlags flag_block_below(ByteBlock block, unsigned char limit) {
+  ByteBlock top = ByteBlock{} + static_cast<unsigned char>(limit - 1);
+#if defined(__SSE2__)
+  // The larger of a byte and top is top: the compiler's own form of <= reads
+  // the bytes twice, and this test runs for every byte of the input.
+  __m128i larger = _mm_max_epu8(__m128i(block), __m128i(top));
+  return ByteFlags(_mm_cmpeq_epi8(larger, __m128i(top)));
+#else
+  return ByteFlags(block <= top);
+#endif
+}
 
 // Flags the bytes below limit (taken as unsigned; limit at least 1).
-inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit);
+inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
+  return flag_block_below(load_block(bytes), limit);
+}
 
 // Flags the bytes at or above 0x80: the letters of the code page, and every
 // byte of a UTF-8 sequence.
-inline ByteFlags flag_high_bytes(const char* bytes);
-
-// Flags the bytes below the space and those at or above 0x80, in one test.
-inline ByteFlags flag_control_or_high_bytes(const char* bytes);
+inline ByteFlags flag_high_bytes(const char* bytes) {
+  return ByteFlags(load_block(bytes)) < 0;
+}
 
 // Flags the bytes from low to high, both included (taken as unsigned;
 // low <= high).
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
-                                    unsigned char high);
+                                    unsigned char high) {
+  // In the range the byte lies at most high - low above low, modulo 256.
+  ByteBlock from_low = load_block(bytes) - low;
+  return ByteFlags(from_low <= static_cast<unsigned char>(high - low));
+}
 
 // Flags the bytes whose bits under mask are those of value: with mask 0x9C
 // and value 0x1C, for one, the last four bytes of each column of 32 in
 // ASCII, "<=>?", "\\]^_", "|}~" and 127 among them.
 inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
-                                   unsigned char value);
+                                   unsigned char value) {
+  return ByteFlags((load_block(bytes) & mask) == value);
+}
 
 // Flags the bytes equal to any of wanted (one or a few).
 template <std::same_as<char>... Wanted>
-inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted);
-
-#if defined(__SSE2__)
-struct ByteFlags {
-  __m128i bytes;  // All ones where a byte is flagged.
-};
-
-inline ByteFlags operator|(ByteFlags a, ByteFlags b) {
-  return {_mm_or_si128(a.bytes, b.bytes)};
-}
-inline ByteFlags operator&(ByteFlags a, ByteFlags b) {
-  return {_mm_and_si128(a.bytes, b.bytes)};
-}
-inline unsigned marks_of(ByteFlags flags) {
-  return static_cast<unsigned>(_mm_movemask_epi8(flags.bytes));
-}
-
-inline __m128i load_scan_block(const char* bytes) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-// The byte in every lane.
-inline __m128i repeat_byte(unsigned char byte) {
-  return _mm_set1_epi8(static_cast<char>(byte));
-}
-
-inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
-  // A byte is below limit when the larger of it and limit - 1 is limit - 1.
-  __m128i top = repeat_byte(static_cast<unsigned char>(limit - 1));
-  return {_mm_cmpeq_epi8(_mm_max_epu8(load_scan_block(bytes), top), top)};
-}
-
-inline ByteFlags flag_high_bytes(const char* bytes) {
-  return {_mm_cmplt_epi8(load_scan_block(bytes), _mm_setzero_si128())};
-}
-
-inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
-  // Taken as signed, the bytes at or above 0x80 lie below zero.
-  return {_mm_cmplt_epi8(load_scan_block(bytes), repeat_byte(' '))};
-}
-
-inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
-                                    unsigned char high) {
-  // A byte is in the range when it lies at most high - low above low, the
-  // difference taken modulo 256.
-  __m128i from_low = _mm_sub_epi8(load_scan_block(bytes), repeat_byte(low));
-  __m128i width = repeat_byte(static_cast<unsigned char>(high - low));
-  return {_mm_cmpeq_epi8(_mm_min_epu8(from_low, width), from_low)};
-}
-
-inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
-                                   unsigned char value) {
-  __m128i masked = _mm_and_si128(load_scan_block(bytes), repeat_byte(mask));
-  return {_mm_cmpeq_epi8(masked, repeat_byte(value))};
-}
-
-template <std::same_as<char>... Wanted>
 inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
-  __m128i block = load_scan_block(bytes);
-  __m128i equal = _mm_setzero_si128();
-  ((equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, _mm_set1_epi8(wanted)))),
-   ...);
-  return {equal};
+  ByteBlock block = load_block(bytes);
+  return (ByteFlags(block == static_cast<unsigned char>(wanted)) | ...);
 }
-#else
-struct ByteFlags {
-  unsigned marks;
-};
-
-inline ByteFlags operator|(ByteFlags a, ByteFlags b) {
-  return {a.marks | b.marks};
-}
-inline ByteFlags operator&(ByteFlags a, ByteFlags b) {
-  return {a.marks & b.marks};
-}
-inline unsigned marks_of(ByteFlags flags) { return flags.marks; }
-
-// The flags of the bytes that is_flagged() takes.
-template <typename Test>
-inline ByteFlags flag_bytes_by(const char* bytes, Test is_flagged) {
-  unsigned marks = 0;
-  for (std::size_t i = 0; i < SCAN_BLOCK; ++i) {
-    if (is_flagged(static_cast<unsigned char>(bytes[i]))) marks |= 1u << i;
-  }
-  return {marks};
-}
-
-inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
-  return flag_bytes_by(bytes, [=](unsigned char b) { return b < limit; });
-}
-
-inline ByteFlags flag_high_bytes(const char* bytes) {
-  return flag_bytes_by(bytes, [](unsigned char b) { return b >= 0x80; });
-}
-
-inline ByteFlags flag_control_or_high_bytes(const char* bytes) {
-  return flag_bytes_by(bytes,
-                       [](unsigned char b) { return b < ' ' || b >= 0x80; });
-}
-
-inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
-                                    unsigned char high) {
-  return flag_bytes_by(bytes,
-                       [=](unsigned char b) { return b >= low && b <= high; });
-}
-
-inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
-                                   unsigned char value) {
-  return flag_bytes_by(bytes,
-                       [=](unsigned char b) { return (b & mask) == value; });
-}
-
-template <std::same_as<char>... Wanted>
-inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
-  return flag_bytes_by(bytes, [=](unsigned char b) {
-    return ((b == static_cast<unsigned char>(wanted)) || ...);
-  });
-}
-#endif
 
 // The classes of bytes the writers' scans stop at, one bit each: the one
 // definition of each, which every scan and every writer reads.
@@ -198,38 +119,26 @@ enum ByteClass : std::uint8_t {
   HIGH_BYTE = 4,
 };
 
-consteval std::uint8_t byte_classes_of(unsigned char byte) {
-  std::uint8_t classes = 0;
+constexpr std::uint8_t byte_classes_of(unsigned char byte) {
+  auto is_one_of = [byte](std::string_view set) {
+    return set.find(static_cast<char>(byte)) != set.npos;
+  };
+  bool high = byte >= 0x80;
   bool control = (byte < ' ' && byte != '\t') || byte == 0x7F;
-  bool tex = false;
-  for (const char* c = "\\{}$&%#_^<>|"; *c != '\0'; ++c) {
-    tex = tex || byte == static_cast<unsigned char>(*c);
-  }
-  if (control || tex || byte >= 0x80) classes |= TEX_SPECIAL;
-  if (byte == '$' || byte == '{' || byte == '}' || byte == '\\') {
-    classes |= TEX_PAIRING;
-  }
-  if (byte >= 0x80) classes |= HIGH_BYTE;
+  std::uint8_t classes = high ? HIGH_BYTE : 0;
+  if (control || high || is_one_of("\\{}$&%#_^<>|")) classes |= TEX_SPECIAL;
+  if (is_one_of("${}\\")) classes |= TEX_PAIRING;
   return classes;
 }
 
-struct ByteClassTable {
-  std::uint8_t classes[256];
-};
-
-consteval ByteClassTable make_byte_class_table() {
-  ByteClassTable table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    table.classes[byte] = byte_classes_of(static_cast<unsigned char>(byte));
-  }
+inline constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = byte_classes_of(byte);
   return table;
-}
-
-inline constexpr ByteClassTable BYTE_CLASSES = make_byte_class_table();
+}();
 
 constexpr bool is_of_class(char c, ByteClass byte_class) {
-  return (BYTE_CLASSES.classes[static_cast<unsigned char>(c)] & byte_class) !=
-         0;
+  return (BYTE_CLASSES[static_cast<unsigned char>(c)] & byte_class) != 0;
 }
 
 // The marks of the bytes of the block at bytes that may be of CLASS:
@@ -243,11 +152,12 @@ inline unsigned mark_class_candidates(const char* bytes) {
     return marks_of(flag_bytes_equal(bytes, '\\', '{', '}', '$'));
   }
   if constexpr (CLASS == HIGH_BYTE) return marks_of(flag_high_bytes(bytes));
-  // The control characters and all beyond ASCII; "#$%&"; "<=>?", "\\]^_",
-  // "|}~" and 127; "{".
-  return marks_of(
-      flag_control_or_high_bytes(bytes) | flag_bytes_between(bytes, '#', '&') |
-      flag_bytes_masked(bytes, 0x9C, 0x1C) | flag_bytes_equal(bytes, '{'));
+  // The control characters and all beyond ASCII (below the space, taken as
+  // signed); "#$%&"; "<=>?", "\\]^_", "|}~" and 127; "{".
+  return marks_of((ByteFlags(load_block(bytes)) < ' ') |
+                  flag_bytes_between(bytes, '#', '&') |
+                  flag_bytes_masked(bytes, 0x9C, 0x1C) |
+                  flag_bytes_equal(bytes, '{'));
 }
 
 // Returns the marks of the bytes below limit (taken as unsigned; limit at
@@ -255,14 +165,9 @@ inline unsigned mark_class_candidates(const char* bytes) {
 // well unless that is null: a copy made while scanning reads the bytes once.
 inline unsigned mark_bytes_below(const char* bytes, unsigned char limit,
                                  char* copy = nullptr) {
-#if defined(__SSE2__)
-  if (copy != nullptr) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), load_scan_block(bytes));
-  }
-#else
-  if (copy != nullptr) std::memcpy(copy, bytes, SCAN_BLOCK);
-#endif
-  return marks_of(flag_bytes_below(bytes, limit));
+  ByteBlock block = load_block(bytes);
+  if (copy != nullptr) std::memcpy(copy, &block, SCAN_BLOCK);
+  return marks_of(flag_block_below(block, limit));
 }
 
 // The same as mark_bytes_below() for the SCAN_SPAN bytes at bytes.

@@ -59,15 +59,12 @@ struct LatexLetter {
 
 // The LaTeX form of code, a code point of U+0080 or above (ASCII is the
 // caller's). Text forms of accented letters are braced, {\"o}, so that
-// bibtex sorts and abbreviates them as one letter; every text form works
-// with plain LaTeX and its OT1 fonts, so letters those fonts lack (the eth,
-// the thorn, letters with an ogonek) become their base letters, braced,
-// and approximate.
-// A math form is one token, or a group, or begins with "^" (a superscript
-// without a base: the caller braces it inside math). Latin-1, Latin
-// Extended-A, Greek, the common punctuation and math symbols have forms, and
-// so have the further letters of one ASCII letter and an accent
-// (ACCENT_LETTERS); anything else is kind none.
+// bibtex sorts and abbreviates them as one letter, and all work with plain
+// LaTeX's OT1 fonts. A math form is one token, or a group, or begins with
+// "^" (a superscript without a base: the caller braces it inside math).
+// Latin-1, Latin Extended-A, Greek, the common punctuation and math symbols
+// have forms, and so have the letters of ACCENT_LETTERS; anything else is
+// kind none.
 LatexLetter latex_letter(char32_t code);
 
 // The longest form latex_letter() gives, in bytes.

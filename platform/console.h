@@ -15,21 +15,14 @@ constexpr const char CONSOLE_DEVICE[] = "/dev/tty";
 // converted text takes standard output (attached there with
 // attach_text_output()). Goes out at once on a terminal, else at
 // flush_text().
-extern constinit TextStream standard_output;
+inline constinit TextStream standard_output;
 
 // The export being read: opened by main, read by the line reader.
-extern constinit TextStream input_stream;
+inline constinit TextStream input_stream;
 
 // Where the converted text goes: the output file or the console. Written by
 // the writers only; flushed and closed at termination.
-extern constinit TextStream output_stream;
-
-// Attaches standard_output to descriptor 1. Call once, before any message.
-void open_standard_output();
-
-// Opens stream for writing on the console device, like an output file.
-// Returns false when there is no console (no controlling terminal).
-bool open_console(TextStream& stream);
+inline constinit TextStream output_stream;
 
 }  // namespace refmill
 

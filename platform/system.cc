@@ -9,25 +9,22 @@
 
 namespace refmill {
 
-static FileIdentity identity_of(const struct stat& status) {
-  FileIdentity identity;
-  identity.known = true;
-  identity.regular = S_ISREG(status.st_mode);
-  identity.device = static_cast<std::uint64_t>(status.st_dev);
-  identity.inode = static_cast<std::uint64_t>(status.st_ino);
-  return identity;
+// The identity that stat() or fstat() gave, result being what it returned.
+static FileIdentity identity_of(int result, const struct stat& status) {
+  if (result != 0) return FileIdentity{};
+  return {true, S_ISREG(status.st_mode),
+          static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 FileIdentity identify_file(const char* path) {
   struct stat status;
-  if (::stat(path, &status) != 0) return FileIdentity{};
-  return identity_of(status);
+  return identity_of(::stat(path, &status), status);
 }
 
 FileIdentity identify_descriptor(int fd) {
   struct stat status;
-  if (::fstat(fd, &status) != 0) return FileIdentity{};
-  return identity_of(status);
+  return identity_of(::fstat(fd, &status), status);
 }
 
 bool is_same_file(const FileIdentity& a, const FileIdentity& b) {

@@ -22,11 +22,9 @@ struct FileIdentity {
   std::uint64_t inode = 0;
 };
 
-// The file that path names, symbolic links followed. Not known when there
-// is none.
+// The file that path names, symbolic links followed, and the file open on
+// descriptor fd. Not known when there is none.
 FileIdentity identify_file(const char* path);
-
-// The file open on descriptor fd. Not known when fd is not open.
 FileIdentity identify_descriptor(int fd);
 
 // True when a and b are both known and are one file.

@@ -22,7 +22,9 @@ static constinit std::uint64_t line_count = 0;
 // The byte at the reading place, a line end for the end of each line, or
 // -1 at the end of the file.
 static int peek_byte() {
-  if (line_at < line_length) return static_cast<unsigned char>(bib_line[line_at]);
+  if (line_at < line_length) {
+    return static_cast<unsigned char>(bib_line[line_at]);
+  }
   if (bib_stream.at_end) return -1;
   if (line_ended || line_count == 0) ++line_count;
   line_length = read_text_line(bib_stream, bib_line, BIB_LINE_SIZE);
@@ -39,7 +41,9 @@ static int take_byte() {
   return c;
 }
 
-static bool is_bib_white(int c) { return c >= 0 && is_white(static_cast<char>(c)); }
+static bool is_bib_white(int c) {
+  return c >= 0 && is_white(static_cast<char>(c));
+}
 
 static int skip_white() {
   while (is_bib_white(peek_byte())) take_byte();
@@ -96,11 +100,7 @@ static constinit Macro* macros = nullptr;
 static constinit std::size_t macro_count = 0;
 
 static Macro& macro_of(const char* name) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (const char* c = name; *c != '\0'; ++c) {
-    hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211u;
-  }
-  std::size_t slot = hash % MACRO_SLOTS;
+  std::size_t slot = hash_text(name) % MACRO_SLOTS;
   while (macros[slot].value != nullptr &&
          std::strcmp(macros[slot].name, name) != 0) {
     slot = (slot + 1) % MACRO_SLOTS;
@@ -151,24 +151,13 @@ static std::size_t read_name(char (&out)[NAME_SIZE]) {
   return length;
 }
 
-// After the opening brace: up to the brace that closes it.
-static Parse read_braced(Value& value) {
-  for (int depth = 1;;) {
-    int c = take_byte();
-    if (c < 0) return Parse::open;
-    if (c == '{') ++depth;
-    if (c == '}' && --depth == 0) return Parse::ok;
-    add_byte(value, c);
-  }
-}
-
-// After the opening quote: up to the quote outside braces. A closing brace
-// without its opening one is an error to bibtex.
-static Parse read_quoted(Value& value) {
+// After the opening brace or quote: up to the closer outside the braces
+// within. A closing brace without its opening one is an error to bibtex.
+static Parse read_delimited(Value& value, int closer) {
   for (int depth = 0;;) {
     int c = take_byte();
     if (c < 0) return Parse::open;
-    if (c == '"' && depth == 0) return Parse::ok;
+    if (c == closer && depth == 0) return Parse::ok;
     if (c == '{') ++depth;
     if (c == '}' && depth-- == 0) return Parse::syntax;
     add_byte(value, c);
@@ -183,7 +172,7 @@ static Parse read_value(Value& value) {
     if (c < 0) return Parse::open;
     if (c == '{' || c == '"') {
       take_byte();
-      parse = c == '{' ? read_braced(value) : read_quoted(value);
+      parse = read_delimited(value, c == '{' ? '}' : '"');
     } else if (is_name_byte(c)) {
       char name[NAME_SIZE];
       read_name(name);
@@ -264,8 +253,8 @@ static Parse read_fields(int closer) {
 static std::size_t read_key(int closer) {
   std::size_t length = 0;
   skip_white();
-  for (int c = peek_byte(); c >= 0 && c != ',' && c != closer && !is_bib_white(c);
-       c = peek_byte()) {
+  for (int c = peek_byte();
+       c >= 0 && c != ',' && c != closer && !is_bib_white(c); c = peek_byte()) {
     take_byte();
     if (length < sizeof key_text) key_text[length] = static_cast<char>(c);
     ++length;
@@ -399,8 +388,8 @@ static std::string_view surname_of(std::string_view name) {
       }
     }
   }
-  const char* end = split.words[split.count - 1].data() +
-                    split.words[split.count - 1].size();
+  const char* end =
+      split.words[split.count - 1].data() + split.words[split.count - 1].size();
   return {split.words[first].data(),
           static_cast<std::size_t>(end - split.words[first].data())};
 }
@@ -486,7 +475,9 @@ static void fill_article() {
       doi += 2;
       continue;
     }
-    if (*doi != '{' && *doi != '}' && *doi != '\\') article.doi[length++] = *doi;
+    if (*doi != '{' && *doi != '}' && *doi != '\\') {
+      article.doi[length++] = *doi;
+    }
   }
   article.doi[length] = '\0';
   put_field_text(article.year, YEAR);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace refmill {
 
@@ -42,6 +43,22 @@ inline bool is_all_digits(const char* text) {
     if (!is_digit(*text)) return false;
   }
   return true;
+}
+
+// text without the white space at either end.
+constexpr std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The 64-bit FNV-1a hash of text, for the small tables of names.
+constexpr std::uint64_t hash_text(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  }
+  return hash;
 }
 
 // Copies the length characters at src into dst, cut to fit; dst always ends

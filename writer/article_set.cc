@@ -27,45 +27,44 @@ static const unsigned char* get_varint(const unsigned char* in,
   }
 }
 
-// Packs the length bytes at text, white space trimmed at both ends and
-// capitals made small: a plain decimal number (as_number) as 2 * number + 1
-// in 7-bit groups, anything else as 2 * length and its bytes. One form for
-// each value, so that equal values are equal bytes.
-static unsigned char* put_value(const char* text, std::size_t length,
-                                unsigned char* out, bool as_number) {
-  while (length > 0 && is_white(*text)) ++text, --length;
-  while (length > 0 && is_white(text[length - 1])) --length;
-  bool plain = as_number && length > 0 && length <= 18 && text[0] != '0';
+// Packs text, white space trimmed at both ends and capitals made small: a
+// plain decimal number (as_number) as 2 * number + 1 in 7-bit groups,
+// anything else as 2 * length and its bytes. One form for each value, so
+// that equal values are equal bytes.
+static unsigned char* put_value(std::string_view text, unsigned char* out,
+                                bool as_number) {
+  text = trimmed(text);
+  bool plain =
+      as_number && !text.empty() && text.size() <= 18 && text[0] != '0';
   std::uint64_t number = 0;
-  for (std::size_t i = 0; plain && i < length; ++i) {
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
     plain = is_digit(text[i]);
     number = 10 * number + static_cast<unsigned char>(text[i] - '0');
   }
   if (plain) return put_varint(2 * number + 1, out);
-  out = put_varint(2 * length, out);
-  for (std::size_t i = 0; i < length; ++i) *out++ = ascii_lower(text[i]);
+  out = put_varint(2 * text.size(), out);
+  for (char c : text) *out++ = ascii_lower(c);
   return out;
 }
 
 // The DOI in lower case, its prefix dropped; its length.
 static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
-  unsigned char packed[SLOT_WIDTH + 2];
-  const unsigned char* at = put_value(doi, std::strlen(doi), packed, false);
-  std::string_view text(reinterpret_cast<const char*>(packed),
-                        static_cast<std::size_t>(at - packed));
-  text.remove_prefix(packed[0] < 0x80 ? 1 : 2);
+  std::size_t length = 0;
+  for (; doi[length] != '\0'; ++length) out[length] = ascii_lower(doi[length]);
+  std::string_view text = trimmed({out, length});
   for (std::string_view prefix :
        {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
         "http://dx.doi.org/", "doi:"}) {
+    if (text.starts_with("10.")) break;
     if (text.starts_with(prefix)) {
       text.remove_prefix(prefix.size());
+      text = trimmed(text);
       break;
     }
   }
-  while (!text.empty() && is_white(text[0])) text.remove_prefix(1);
   // A false match costs a record: what is no DOI matches nothing.
   if (!text.starts_with("10.") || text.find('/') == text.npos) {
-    text = std::string_view(out, 0);
+    text = {out, 0};
   }
   copy_text(out, text.data(), text.size());
   return text.size();
@@ -77,11 +76,7 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
 static std::size_t identify_name(const ArticleRecord& record,
                                  std::string_view key,
                                  char (&name)[CITATION_KEY_WIDTH]) {
-  const char* year = record.year;
-  if (!is_digit(year[0]) || !is_digit(year[1]) || !is_digit(year[2]) ||
-      !is_digit(year[3]) || year[4] != '\0') {
-    return 0;
-  }
+  if (std::strlen(record.year) != 4 || !is_all_digits(record.year)) return 0;
   std::size_t surname = 0;
   while (surname < key.size() && !is_digit(key[surname])) ++surname;
   if (surname == 0 || surname + 4 >= key.size()) return 0;
@@ -90,6 +85,21 @@ static std::size_t identify_name(const ArticleRecord& record,
   std::memcpy(name + surname + 1, key.data() + surname + 4,
               key.size() - surname - 4);
   return key.size() - 3;
+}
+
+void identify_article(const ArticleRecord& record, std::string_view base_key,
+                      ArticleIdentity& identity) {
+  std::size_t doi = identify_doi(record.doi, identity.doi);
+  // Every DOI begins with "10.": it is not kept.
+  std::size_t kept = doi > 0 ? doi - 3 : 0;
+  unsigned char* at = put_varint(2 * kept, identity.packed);
+  std::memcpy(at, identity.doi + doi - kept, kept);
+  at = put_value(record.year, at + kept, true);
+  at = put_value(record.volume, at, true);
+  at = put_value({record.pages, std::strcspn(record.pages, "-")}, at, true);
+  char name[CITATION_KEY_WIDTH];
+  at = put_value({name, identify_name(record, base_key, name)}, at, false);
+  identity.size = static_cast<std::size_t>(at - identity.packed);
 }
 
 enum { DOI, YEAR, VOLUME, PAGE, NAME, VALUES };
@@ -114,21 +124,6 @@ static PackedArticle unpack(const unsigned char* at) {
   return article;
 }
 
-// The values of an identity, where identify_article() found them.
-static_assert(sizeof ArticleIdentity::value_ends / sizeof(std::uint16_t) ==
-              VALUES);
-static PackedArticle unpacked(const ArticleIdentity& identity) {
-  const auto* packed = reinterpret_cast<const char*>(identity.packed);
-  PackedArticle article;
-  std::size_t start = 0;
-  for (int i = DOI; i < VALUES; ++i) {
-    article.values[i] = {packed + start, identity.value_ends[i] - start};
-    start = identity.value_ends[i];
-  }
-  article.end = identity.packed + start;
-  return article;
-}
-
 static bool is_empty(std::string_view value) {
   return value.size() == 1 && value[0] == '\0';
 }
@@ -140,7 +135,8 @@ static bool agree(std::string_view a, std::string_view b) {
 
 static bool is_same_packed(const PackedArticle& a, const PackedArticle& b) {
   if (!is_empty(a.values[DOI]) && !is_empty(b.values[DOI])) {
-    return a.values[DOI] == b.values[DOI] && agree(a.values[YEAR], b.values[YEAR]) &&
+    return a.values[DOI] == b.values[DOI] &&
+           agree(a.values[YEAR], b.values[YEAR]) &&
            agree(a.values[VOLUME], b.values[VOLUME]) &&
            agree(a.values[PAGE], b.values[PAGE]);
   }
@@ -152,6 +148,19 @@ static bool is_same_packed(const PackedArticle& a, const PackedArticle& b) {
 
 bool is_same_article(const ArticleIdentity& a, const ArticleIdentity& b) {
   return is_same_packed(unpack(a.packed), unpack(b.packed));
+}
+
+// Which of year, volume and page an article has, a bit each.
+static unsigned known_values(const PackedArticle& article) {
+  unsigned known = 0;
+  for (int i = YEAR; i <= PAGE; ++i) {
+    if (!is_empty(article.values[i])) known |= 1u << (i - YEAR);
+  }
+  return known;
+}
+
+static bool is_whole(const PackedArticle& article) {
+  return known_values(article) == 7;
 }
 
 static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
@@ -186,28 +195,19 @@ static std::uint64_t name_hash(const PackedArticle& article) {
   return hash_bytes({start, static_cast<std::size_t>(end - start)}, NAMED);
 }
 
-// Which of year, volume and page an article has, a bit each.
-static unsigned known_values(const PackedArticle& article) {
-  unsigned known = 0;
-  for (int i = YEAR; i <= PAGE; ++i) {
-    if (!is_empty(article.values[i])) known |= 1u << (i - YEAR);
-  }
-  return known;
-}
-constexpr unsigned ALL_KNOWN = 7;
-
-// The hashes of the DOI, year, volume and page, each alone: a record looks
-// itself up under several of their sets.
+// The hashes of the DOI, year, volume and page, each alone.
 using ValueHashes = std::uint64_t[PAGE + 1];
 
 static void hash_values(const PackedArticle& article, ValueHashes& hashes) {
-  for (int i = DOI; i <= PAGE; ++i) hashes[i] = hash_bytes(article.values[i], i);
+  for (int i = DOI; i <= PAGE; ++i)
+    hashes[i] = hash_bytes(article.values[i], i);
 }
 
-// The hash of the DOI and of the values that known names.
-static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
+// The hash of the way, the DOI and the values that known names.
+static std::uint64_t way_hash(const ValueHashes& hashes, std::uint64_t way,
+                              unsigned known) {
   if (article_hashes_collide) return 0;
-  std::uint64_t state = hashes[DOI] ^ (MEMBER + known) * 0x9E3779B97F4A7C15u;
+  std::uint64_t state = hashes[DOI] ^ way * 0x9E3779B97F4A7C15u;
   for (int i = YEAR; i <= PAGE; ++i) {
     if ((known >> (i - YEAR) & 1) == 0) continue;
     state = (state ^ hashes[i]) * 0xC2B2AE3D27D4EB4Fu;
@@ -217,28 +217,13 @@ static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
   return state ^ state >> 33;
 }
 
-// The group's hash, made of its DOI's as the members' are.
-static std::uint64_t group_hash(const ValueHashes& hashes) {
-  if (article_hashes_collide) return 0;
-  std::uint64_t state = (hashes[DOI] ^ GROUP * 0x9E3779B97F4A7C15u) *
-                        0xFF51AFD7ED558CCDu;
-  return state ^ state >> 33;
-}
-
-static std::uint64_t member_hash(const PackedArticle& article, unsigned known) {
-  ValueHashes hashes;
-  hash_values(article, hashes);
-  return member_hash(hashes, known);
+static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
+  return way_hash(hashes, MEMBER + known, known);
 }
 
 // The sets of known values that members of groups have, a bit each: a
-// record looks up its article under each.
+// whole record looks up its article under each.
 static constinit unsigned member_patterns = 0;
-
-static bool is_whole(const PackedArticle& article) {
-  return !is_empty(article.values[YEAR]) &&
-         !is_empty(article.values[VOLUME]) && !is_empty(article.values[PAGE]);
-}
 
 // The articles packed one after the other on the heap, each followed by
 // where it was seen and by how far back the article of its group before it
@@ -255,7 +240,6 @@ static constinit std::size_t slot_count = 0;
 static constinit std::size_t slots_used = 0;
 static constinit std::size_t articles_added = 0;
 
-constexpr std::size_t FIRST_SLOT_COUNT = 1024;
 constexpr std::uint64_t HIGH_HALF = 0xFFFFFFFF00000000u;
 constexpr std::uint64_t MANY = std::uint64_t{1} << 31;
 constexpr std::uint64_t OFFSET_BITS = MANY - 1;
@@ -264,69 +248,35 @@ static std::size_t offset_in(std::uint64_t slot) {
   return static_cast<std::size_t>(slot & OFFSET_BITS) - 1;
 }
 
+static std::uint64_t& first_slot(std::uint64_t hash) {
+  return slots[static_cast<std::size_t>(hash >> 32) & (slot_count - 1)];
+}
+
 // Calls visit(slot) for the slots on the path of hash that hold its high
 // half, up to the first empty slot, which it returns; or null when visit()
 // returned true.
 template <typename Visit>
 static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
-  std::size_t mask = slot_count - 1;
-  std::size_t index = static_cast<std::size_t>(hash >> 32) & mask;
-  for (std::size_t step = 1;; index = (index + step++) & mask) {
-    std::uint64_t& slot = slots[index];
-    if (slot == 0) return &slot;
-    if (((slot ^ hash) & HIGH_HALF) == 0 && visit(slot)) return nullptr;
+  std::uint64_t* slot = &first_slot(hash);
+  for (std::size_t step = 1; *slot != 0; ++step) {
+    if (((*slot ^ hash) & HIGH_HALF) == 0 && visit(*slot)) return nullptr;
+    slot = slots +
+           ((static_cast<std::size_t>(slot - slots) + step) & (slot_count - 1));
   }
-}
-
-static std::uint64_t* insert_slot(std::uint64_t hash, std::size_t offset) {
-  std::uint64_t* slot = probe(hash, [](std::uint64_t&) { return false; });
-  *slot = (hash & HIGH_HALF) | (offset + 1);
-  ++slots_used;
   return slot;
 }
 
-// Where the slots of DOIs met lately are, each beside its DOI, placed by
-// the low half of the DOI's hash: a record of such a DOI finds its group
-// without reading the group's newest article, a load that could only begin
-// once the slot was read, while this line was fetched with the slots. The
-// DOI, compared whole, confirms it; a DOI too long for a line is not kept.
-struct alignas(64) GroupHead {
-  std::uint32_t slot;
-  std::uint8_t table;  // Which table it was, counted as they grew.
-  std::uint8_t size;   // Of the packed DOI, 0 for none.
-  unsigned char doi[64 - 6];
-};
-constexpr std::size_t GROUP_HEAD_COUNT = 4096;
-static constinit GroupHead group_heads[GROUP_HEAD_COUNT] = {};
-static constinit std::uint8_t tables_made = 0;
-
-static GroupHead& group_head(std::uint64_t hash) {
-  return group_heads[hash & (GROUP_HEAD_COUNT - 1)];
-}
-
-static void keep_group_head(std::uint64_t hash, std::string_view doi,
-                            const std::uint64_t* slot) {
-  auto index = static_cast<std::size_t>(slot - slots);
-  if (doi.size() > sizeof GroupHead::doi || index > UINT32_MAX) return;
-  GroupHead& head = group_head(hash);
-  head.slot = static_cast<std::uint32_t>(index);
-  head.table = tables_made;
-  head.size = static_cast<std::uint8_t>(doi.size());
-  std::memcpy(head.doi, doi.data(), doi.size());
-}
-
-static std::uint64_t* kept_group(std::uint64_t hash, std::string_view doi) {
-  const GroupHead& head = group_head(hash);
-  bool same = head.table == tables_made && head.size == doi.size() &&
-              std::memcmp(head.doi, doi.data(), doi.size()) == 0;
-  return same ? &slots[head.slot] : nullptr;
+static void insert_slot(std::uint64_t hash, std::size_t offset) {
+  *probe(hash, [](std::uint64_t) { return false; }) =
+      (hash & HIGH_HALF) | (offset + 1);
+  ++slots_used;
 }
 
 // At most 85 % of the slots are taken: the fingerprints in the slots keep
 // the longer paths cheap, and the table takes 10 to 19 bytes a slot.
 static bool make_slot_room() {
   if ((slots_used + 4) * 20 <= slot_count * 17) return true;
-  std::size_t count = slot_count == 0 ? FIRST_SLOT_COUNT : 2 * slot_count;
+  std::size_t count = slot_count == 0 ? 1024 : 2 * slot_count;
   auto* grown =
       static_cast<std::uint64_t*>(std::calloc(count, sizeof(std::uint64_t)));
   if (grown == nullptr) return false;
@@ -335,10 +285,10 @@ static bool make_slot_room() {
   slots = grown;
   slot_count = count;
   for (std::size_t i = 0; i < old_count; ++i) {
-    if (old[i] != 0) *probe(old[i], [](std::uint64_t&) { return false; }) = old[i];
+    if (old[i] != 0)
+      *probe(old[i], [](std::uint64_t) { return false; }) = old[i];
   }
   std::free(old);
-  ++tables_made;  // The slots have moved.
   return true;
 }
 
@@ -362,40 +312,23 @@ static std::size_t member_before(std::size_t offset) {
   return number == 0 ? SIZE_MAX : offset - static_cast<std::size_t>(number);
 }
 
-// The hash of the article's DOI and of the values that known names, as
-// identify_article() made it where it did.
-static std::uint64_t member_hash_of(const ArticleIdentity& identity,
-                                    const PackedArticle& article,
-                                    unsigned known) {
-  return (identity.member_patterns >> known & 1) != 0
-             ? identity.member_hashes[known]
-             : member_hash(article, known);
-}
-
-static void index_member(std::size_t offset, std::uint64_t hash,
-                         unsigned known) {
-  member_patterns |= 1u << known;
-  insert_slot(hash, offset);
-}
-
 static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
                          ArticleMatch& match) {
-  return probe(hash, [&](std::uint64_t& slot) {
+  return probe(hash, [&](std::uint64_t slot) {
            return matches(offset_in(slot), article, match);
          }) == nullptr;
 }
 
 // Finds the article among those of its group, whose slot is group: a
 // whole one by the member slots, any other among all members.
-static bool find_in_group(std::uint64_t group, const ArticleIdentity& identity,
+static bool find_in_group(std::uint64_t group, const ValueHashes& hashes,
                           const PackedArticle& article, ArticleMatch& match) {
   std::size_t newest = offset_in(group);
   if ((group & MANY) == 0) return matches(newest, article, match);
   if (is_whole(article)) {
-    for (unsigned known = ALL_KNOWN + 1; known-- > 0;) {
+    for (unsigned known = 8; known-- > 0;) {
       if ((member_patterns >> known & 1) != 0 &&
-          find_in_path(member_hash_of(identity, article, known), article,
-                       match)) {
+          find_in_path(member_hash(hashes, known), article, match)) {
         return true;
       }
     }
@@ -405,6 +338,14 @@ static bool find_in_group(std::uint64_t group, const ArticleIdentity& identity,
     if (matches(at, article, match)) return true;
   }
   return false;
+}
+
+static void index_member(std::size_t offset, const PackedArticle& member) {
+  ValueHashes hashes;
+  hash_values(member, hashes);
+  unsigned known = known_values(member);
+  member_patterns |= 1u << known;
+  insert_slot(member_hash(hashes, known), offset);
 }
 
 // The bytes an article's place and link take at most.
@@ -430,110 +371,52 @@ static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
   return true;
 }
 
-void identify_article(const ArticleRecord& record, std::string_view base_key,
-                      ArticleIdentity& identity) {
-  std::size_t doi = identify_doi(record.doi, identity.doi);
-  unsigned char* at = identity.packed;
-  // Every DOI begins with "10.": it is not kept.
-  std::size_t kept = doi > 0 ? doi - 3 : 0;
-  at = put_varint(2 * kept, at);
-  std::memcpy(at, identity.doi + doi - kept, kept);
-  at += kept;
-  at = put_value(record.year, std::strlen(record.year), at, true);
-  at = put_value(record.volume, std::strlen(record.volume), at, true);
-  at = put_value(record.pages, std::strcspn(record.pages, "-"), at, true);
-  char name[CITATION_KEY_WIDTH];
-  at = put_value(name, identify_name(record, base_key, name), at, false);
-  identity.size = static_cast<std::size_t>(at - identity.packed);
-  PackedArticle article = unpack(identity.packed);
-  for (int i = DOI; i < VALUES; ++i) {
-    identity.value_ends[i] = static_cast<std::uint16_t>(
-        article.values[i].data() + article.values[i].size() -
-        reinterpret_cast<const char*>(identity.packed));
-  }
-  // The slots it will be looked up in, all fetched at once: misses of the
-  // cache in a large set, which then overlap. An article of a DOI is found
-  // among the others of its DOI by the values that they have, and indexed
-  // there by its own.
-  bool whole = is_whole(article);
-  identity.name_hash =
-      whole && !is_empty(article.values[NAME]) ? name_hash(article) : 0;
-  unsigned own = known_values(article);
-  identity.member_patterns =
-      doi == 0 ? 0 : (whole ? member_patterns : 0) | 1u << own;
-  ValueHashes hashes;
-  if (doi > 0) hash_values(article, hashes);
-  identity.group_hash = doi > 0 ? group_hash(hashes) : 0;
-  for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
-    if ((identity.member_patterns >> known & 1) != 0) {
-      identity.member_hashes[known] = member_hash(hashes, known);
-    }
-  }
-  if (slot_count == 0) return;
-  std::size_t mask = slot_count - 1;
-  if (identity.group_hash != 0) {
-    __builtin_prefetch(&group_head(identity.group_hash));
-  }
-  for (std::uint64_t hash : {identity.group_hash, identity.name_hash}) {
-    if (hash != 0) __builtin_prefetch(&slots[(hash >> 32) & mask]);
-  }
-  for (unsigned known = 0; known <= ALL_KNOWN; ++known) {
-    if ((identity.member_patterns >> known & 1) != 0) {
-      __builtin_prefetch(&slots[(identity.member_hashes[known] >> 32) & mask]);
-    }
-  }
-}
-
 ArticleLookup find_or_add_article(const ArticleIdentity& identity,
                                   ArticleOrigin origin, ArticleMatch& match) {
-  PackedArticle article = unpacked(identity);
-  bool has_doi = !is_empty(article.values[DOI]);
+  PackedArticle article = unpack(identity.packed);
+  std::string_view doi = article.values[DOI];
+  bool has_doi = !is_empty(doi);
   bool named = is_whole(article) && !is_empty(article.values[NAME]);
   // One that can never match takes no room.
   if (!has_doi && !named) return ArticleLookup::added;
   // Room first: the group slot found is then where it stays.
   if (!make_slot_room()) return ArticleLookup::out_of_memory;
-  std::uint64_t group_hash = identity.group_hash;
-  std::uint64_t name_hash = identity.name_hash;
+  ValueHashes hashes;
+  if (has_doi) hash_values(article, hashes);
+  std::uint64_t group_hash = has_doi ? way_hash(hashes, GROUP, 0) : 0;
+  std::uint64_t named_hash = named ? name_hash(article) : 0;
+  // Both paths' first slots at once: in a large set they miss the cache.
+  if (has_doi) __builtin_prefetch(&first_slot(group_hash));
+  if (named) __builtin_prefetch(&first_slot(named_hash));
   std::uint64_t* group = nullptr;
-  std::string_view doi = article.values[DOI];
-  if (has_doi && (group = kept_group(group_hash, doi)) == nullptr) {
+  if (has_doi) {
     probe(group_hash, [&](std::uint64_t& slot) {
-      PackedArticle seen = unpack(packed_bytes + offset_in(slot));
-      if (seen.values[DOI] != doi) return false;
+      if (unpack(packed_bytes + offset_in(slot)).values[DOI] != doi) {
+        return false;
+      }
       group = &slot;
       return true;
     });
-    if (group != nullptr) keep_group_head(group_hash, doi, group);
   }
-  if (has_doi) {
-    if (group != nullptr && find_in_group(*group, identity, article, match)) {
-      return ArticleLookup::found;
-    }
+  if (group != nullptr && find_in_group(*group, hashes, article, match)) {
+    return ArticleLookup::found;
   }
-  if (named && find_in_path(name_hash, article, match)) {
+  if (named && find_in_path(named_hash, article, match)) {
     return ArticleLookup::found;
   }
   std::size_t offset = packed_size;
   std::size_t link = group != nullptr ? offset - offset_in(*group) : 0;
-  if (!add_packed(identity, origin, link)) {
-    return ArticleLookup::out_of_memory;
-  }
-  if (group == nullptr && has_doi) {
-    keep_group_head(group_hash, doi, insert_slot(group_hash, offset));
-  }
+  if (!add_packed(identity, origin, link)) return ArticleLookup::out_of_memory;
+  if (group == nullptr && has_doi) insert_slot(group_hash, offset);
   if (group != nullptr) {
     if ((*group & MANY) == 0) {
       std::size_t first = offset_in(*group);
-      PackedArticle member = unpack(packed_bytes + first);
-      unsigned known = known_values(member);
-      index_member(first, member_hash(member, known), known);
+      index_member(first, unpack(packed_bytes + first));
     }
     *group = (*group & HIGH_HALF) | MANY | (offset + 1);
-    unsigned known = known_values(article);
-    index_member(offset, member_hash_of(identity, article, known), known);
+    index_member(offset, article);
   }
-  if (named) insert_slot(name_hash, offset);
+  if (named) insert_slot(named_hash, offset);
   return ArticleLookup::added;
 }
 
@@ -544,8 +427,6 @@ std::size_t article_set_bytes() {
 }
 
 void reset_article_set() {
-  // Untouched, they take no memory of a run without the set.
-  if (slots != nullptr) std::memset(group_heads, 0, sizeof group_heads);
   std::free(packed_bytes);
   std::free(slots);
   packed_bytes = nullptr;
@@ -553,7 +434,6 @@ void reset_article_set() {
   packed_size = packed_capacity = slot_count = slots_used = 0;
   articles_added = 0;
   member_patterns = 0;
-  tables_made = 0;
 }
 
 }  // namespace refmill

@@ -23,20 +23,11 @@ struct ArticleIdentity {
   char doi[SLOT_WIDTH];  // The DOI as above, for messages.
   unsigned char packed[PACKED_ARTICLE_SIZE];
   std::size_t size;
-  std::uint16_t value_ends[5];  // Of each value in packed, not to seek them.
-  // Where the set looks for it: by its DOI, by its name, and among the
-  // articles of its DOI by the values that they have (a bit each of
-  // member_patterns for the hashes made).
-  std::uint64_t group_hash;
-  std::uint64_t name_hash;
-  std::uint64_t member_hashes[8];
-  unsigned member_patterns;
 };
 
 // Fills identity from record.doi, year, volume, pages (up to the first
 // "-") and base_key, what make_base_key() made of the record (its first
-// author and title), and sets off the fetch of the set's slots where it will
-// be looked up. Never fails.
+// author and title). Never fails.
 void identify_article(const ArticleRecord& record, std::string_view base_key,
                       ArticleIdentity& identity);
 

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/byte_scan.h"
 #include "platform/dos_text.h"
 #include "reader/text.h"
 #include "writer/journal_table.h"
@@ -31,15 +30,6 @@ struct Gathered {
   bool cut = false;
 };
 
-// The count bytes of text from start on, start within text. Not
-// std::string_view::substr(), whose range check would link the C++ library
-// (about 1.4 MB more memory for every run).
-static std::string_view slice(std::string_view text, std::size_t start,
-                              std::size_t count) {
-  std::size_t rest = text.size() - start;
-  return {text.data() + start, count < rest ? count : rest};
-}
-
 static void put(Gathered& out, std::string_view text) {
   if (out.length + text.size() > out.capacity) {
     out.cut = true;
@@ -49,11 +39,13 @@ static void put(Gathered& out, std::string_view text) {
   out.length += text.size();
 }
 
-static void put_title_case(Gathered& out, std::string_view word) {
+// Writes word with its letters made small from the one at from on: 1 for
+// title case.
+static void put_lowered(Gathered& out, std::string_view word,
+                        std::size_t from) {
   std::size_t start = out.length;
   put(out, word);
-  if (out.cut) return;
-  for (std::size_t i = start + 1; i < out.length; ++i) {
+  for (std::size_t i = start + from; i < out.length; ++i) {
     out.text[i] = ascii_lower(out.text[i]);
   }
 }
@@ -97,8 +89,8 @@ static bool holds(const std::string_view (&table)[N], std::string_view key) {
 // 127, every word whole for 310.
 static bool looks_shortened(std::string_view word) {
   static constexpr std::string_view WHOLE_ENDINGS[] = {
-      "AL", "AN", "AR", "ED",  "ER",  "ERS", "ES", "IC", "ICS", "ING",
-      "ION", "ISM", "LY", "ON", "OR", "TH", "UM", "US", "ENT",
+      "AL",  "AN",  "AR", "ED", "ER", "ERS", "ES", "IC", "ICS", "ING",
+      "ION", "ISM", "LY", "ON", "OR", "TH",  "UM", "US", "ENT",
   };
   if (word.size() > 7 || std::strchr("AEIOUY", word.back()) != nullptr) {
     return false;
@@ -150,11 +142,7 @@ static Written put_word(Gathered& out, std::string_view word,
     return Written::whole;
   }
   if (!previous.empty() && holds(SMALL_WORDS, word)) {
-    std::size_t start = out.length;
-    put(out, word);
-    for (std::size_t i = start; i < out.length && !out.cut; ++i) {
-      out.text[i] = ascii_lower(out.text[i]);
-    }
+    put_lowered(out, word, 0);
     return Written::whole;
   }
   if (const TitleWord* shortened = find_entry(SHORTENED_WORDS, word)) {
@@ -163,7 +151,7 @@ static Written put_word(Gathered& out, std::string_view word,
       return shortened->form.back() == '.' ? Written::shortened
                                            : Written::whole;
     }
-    put_title_case(out, word);
+    put_lowered(out, word, 1);
     put(out, ".");
     return Written::shortened;
   }
@@ -176,12 +164,12 @@ static Written put_word(Gathered& out, std::string_view word,
     return Written::whole;
   }
   if (holds(WHOLE_WORDS, word)) {
-    put_title_case(out, word);
+    put_lowered(out, word, 1);
     return Written::whole;
   }
   std::size_t start = out.length;
   bool dotted = looks_shortened(word) || (last && is_cut_whole_word(word));
-  put_title_case(out, word);
+  put_lowered(out, word, 1);
   if (dotted) put(out, ".");
   if (unknown_word_count < UNKNOWN_WORD_MAX && !out.cut) {
     unknown_words[unknown_word_count++] = {
@@ -194,7 +182,7 @@ static Written put_word(Gathered& out, std::string_view word,
 static std::string_view word_at(std::string_view index, std::size_t start) {
   std::size_t end = start;
   while (end < index.size() && is_word_byte(index[end])) ++end;
-  return slice(index, start, end - start);
+  return {index.data() + start, end - start};
 }
 
 // Whether the hyphen at index[at] starts a subtitle, written as a space: after
@@ -217,10 +205,10 @@ static void put_iso4(Gathered& out, std::string_view index) {
   std::size_t i = 0;
   while (i < index.size()) {
     if (!is_word_byte(index[i])) {
-      bool subtitle = index[i] == '-' && !previous.empty() &&
-                      is_subtitle_hyphen(index, i, before,
-                                         previous.data() == index.data());
-      put(out, subtitle ? std::string_view(" ") : slice(index, i, 1));
+      bool subtitle =
+          index[i] == '-' && !previous.empty() &&
+          is_subtitle_hyphen(index, i, before, previous.data() == index.data());
+      put(out, subtitle ? " " : std::string_view(index.data() + i, 1));
       // A title in parentheses starts anew: (THE STATISTICIAN).
       if (index[i] == '(') previous = {};
       before = Written::whole;
@@ -236,125 +224,59 @@ static void put_iso4(Gathered& out, std::string_view index) {
 
 // The forms made so far, so that a journal met again costs a hash and a
 // comparison instead of its words' look-ups: an export names few journals,
-// most of them many times. Small, so that it stays in the processor's
-// caches beside the record loop's data: slots of a few bytes, open-addressed
-// and filled up to 3/4, and the journals' and forms' text packed in one
-// block. When either is full it is left as it is; a journal or form too long
-// for it is made every time. A journal's unknown words are named when it is
-// made, the first time.
+// most of them many times. Open-addressed and filled up to 3/4, then left as
+// it is; a journal or form too long for a slot is made every time.
 constexpr std::size_t CACHE_SLOTS = 1024;
-constexpr std::size_t CACHE_KEY_WIDTH = 48;
-constexpr std::size_t CACHE_FORM_WIDTH = 80;
-constexpr std::size_t CACHE_TEXT_SIZE = std::size_t{48} * 1024;
-
 struct CachedJournal {
-  std::uint32_t hash;
-  std::uint16_t text;  // Where its journal, then its form, stand.
-  std::uint8_t journal_length, form_length;
+  char journal[48];
+  char form[80];
   bool used;
   bool unchanged;  // The form is the journal itself.
   JournalStyle style;
 };
-
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
-// The form is copied as a whole block of CACHE_FORM_WIDTH: room after the end.
-static constinit char cached_text[CACHE_TEXT_SIZE + CACHE_FORM_WIDTH]{};
-static constinit std::size_t cached_text_size = 0;
-static_assert(CACHE_TEXT_SIZE <= 0x10000 && CACHE_KEY_WIDTH <= 0x100 &&
-              CACHE_FORM_WIDTH <= 0x100);
 
-// The length of journal when it is shorter than CACHE_KEY_WIDTH, else
-// CACHE_KEY_WIDTH; its hash in hash. Reads whole words of the buffer, past
-// its zero, and masks the bytes from its zero on, without a branch.
-static std::size_t hash_journal(const char (&journal)[SOURCE_WIDTH],
-                                std::uint64_t& hash) {
-  static_assert(CACHE_KEY_WIDTH % SCAN_BLOCK == 0 &&
-                SOURCE_WIDTH >= CACHE_KEY_WIDTH);
-  std::size_t length = 0;
-  for (; length < CACHE_KEY_WIDTH; length += SCAN_BLOCK) {
-    unsigned zeros = marks_of(flag_bytes_equal(journal + length, '\0'));
-    if (zeros != 0) {
-      length += static_cast<std::size_t>(std::countr_zero(zeros));
-      break;
-    }
-  }
-  hash = length;
-  for (std::size_t i = 0; i < CACHE_KEY_WIDTH / 8; ++i) {
+// The slot of journal in style, or the free slot for it. The hash reads
+// the journal a word at a time, the bytes from its zero on masked off.
+static CachedJournal& cache_slot(const char (&journal)[SOURCE_WIDTH],
+                                 JournalStyle style) {
+  static_assert(SOURCE_WIDTH % 8 == 0);
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
     std::uint64_t word;
-    std::memcpy(&word, journal + 8 * i, 8);
-    // The first byte in the low bits, as the mask takes it.
+    std::memcpy(&word, journal + i, 8);
     if constexpr (std::endian::native == std::endian::big) {
       word = __builtin_bswap64(word);
     }
-    std::size_t kept = length > 8 * i ? length - 8 * i : 0;
-    word = kept >= 8 ? word : word & ((std::uint64_t{1} << (8 * kept)) - 1);
-    hash ^= std::rotl(word, static_cast<int>(7 * i));
+    std::uint64_t zeros =
+        (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
+    hash = (hash ^ word) * 0xC2B2AE3D27D4EB4Fu;
+    hash ^= hash >> 29;
+    if (zeros != 0) break;
   }
-  hash *= 0xC2B2AE3D27D4EB4Fu;
-  return length;
-}
-
-// The slot that holds the journal of length bytes in style, or the free
-// slot for it, or nullptr when the cache takes no more.
-static CachedJournal* find_cached(const char* journal, std::size_t length,
-                                  std::uint64_t hash, JournalStyle style) {
-  // The high bits, which every byte reaches: the low ones see only the
-  // first bytes, which many journals share (J, PHYS).
-  static_assert(std::has_single_bit(CACHE_SLOTS));
-  std::size_t slot = hash >> (64 - std::countr_zero(CACHE_SLOTS));
-  auto tag = static_cast<std::uint32_t>(hash);
-  for (;; slot = (slot + 1) % CACHE_SLOTS) {
+  for (std::size_t slot = hash % CACHE_SLOTS;;
+       slot = (slot + 1) % CACHE_SLOTS) {
     CachedJournal& cached = cached_journals[slot];
-    if (!cached.used) {
-      return cached_journal_count < CACHE_SLOTS / 4 * 3 ? &cached : nullptr;
-    }
-    if (cached.hash == tag && cached.journal_length == length &&
-        cached.style == style &&
-        std::memcmp(cached_text + cached.text, journal, length) == 0) {
-      return &cached;
+    if (!cached.used ||
+        (cached.style == style && std::strcmp(cached.journal, journal) == 0)) {
+      return cached;
     }
   }
-}
-
-// Keeps form as the form of the journal of length bytes in the free slot
-// cached, when the text block has room.
-static void keep_form(CachedJournal& cached, const char* journal,
-                      std::size_t length, std::uint64_t hash,
-                      JournalStyle style, const char* form, bool unchanged) {
-  std::size_t form_length = unchanged ? 0 : std::strlen(form);
-  if (form_length >= CACHE_FORM_WIDTH ||
-      cached_text_size + length + form_length > CACHE_TEXT_SIZE) {
-    return;
-  }
-  cached = {static_cast<std::uint32_t>(hash),
-            static_cast<std::uint16_t>(cached_text_size),
-            static_cast<std::uint8_t>(length),
-            static_cast<std::uint8_t>(form_length),
-            true,
-            unchanged,
-            style};
-  // Journal and form stand side by side, without zeros: the slot holds
-  // their lengths.
-  char* text = cached_text + cached_text_size;
-  std::copy(journal, journal + length, text);
-  std::copy(form, form + form_length, text + length);
-  cached_text_size += length + form_length;
-  ++cached_journal_count;
 }
 
 static void forget_cached_journals() {
   std::fill(std::begin(cached_journals), std::end(cached_journals),
             CachedJournal{});
   cached_journal_count = 0;
-  cached_text_size = 0;
 }
 
-// The user's journal tables: their keys and forms in one block of text,
-// and one entry for each key, sorted by key and then by the order of the
-// lines, so that the last equal entry is the one that wins.
+// The user's journal tables: each key and its form side by side in one
+// block of text, and one entry for each key, sorted by key and then by the
+// order of the lines, so that the last equal entry is the one that wins.
 struct UserEntry {
-  std::uint32_t key, key_length, form, form_length, order;
+  std::uint32_t text, key_length, form_length, order;
 };
 
 static constinit char* user_text = nullptr;
@@ -362,12 +284,12 @@ static constinit std::size_t user_text_size = 0, user_text_capacity = 0;
 static constinit UserEntry* user_entries = nullptr;
 static constinit std::size_t user_entry_count = 0, user_entry_capacity = 0;
 
-static std::string_view user_string(std::uint32_t start, std::uint32_t size) {
-  return {user_text + start, size};
+static std::string_view user_key(const UserEntry& entry) {
+  return {user_text + entry.text, entry.key_length};
 }
 
-static std::string_view user_key(const UserEntry& entry) {
-  return user_string(entry.key, entry.key_length);
+static std::string_view user_form(const UserEntry& entry) {
+  return {user_text + entry.text + entry.key_length, entry.form_length};
 }
 
 // Grows the block at memory to hold needed items of size bytes; false when
@@ -386,26 +308,22 @@ static bool make_room(T*& memory, std::size_t& capacity, std::size_t needed) {
 // The longest line of a user table read whole; a longer one is a bad line.
 constexpr std::size_t TABLE_LINE_MAX = 2 * SOURCE_WIDTH;
 
-// Adds the text to the user block; returns its start, or false.
-static bool add_user_text(std::string_view text, std::uint32_t& start) {
-  if (!make_room(user_text, user_text_capacity, user_text_size + text.size())) {
-    return false;
-  }
-  start = static_cast<std::uint32_t>(user_text_size);
-  if (!text.empty()) std::memcpy(user_text + start, text.data(), text.size());
-  user_text_size += text.size();
-  return true;
-}
-
-static bool add_user_entry(std::string_view key, std::uint32_t form,
-                           std::uint32_t form_length) {
-  UserEntry entry{0, static_cast<std::uint32_t>(key.size()), form,
-                  form_length, static_cast<std::uint32_t>(user_entry_count)};
-  if (!add_user_text(key, entry.key) ||
+static bool add_user_entry(std::string_view key, std::string_view form) {
+  std::size_t size = user_text_size + key.size() + form.size();
+  if (!make_room(user_text, user_text_capacity, size) ||
       !make_room(user_entries, user_entry_capacity, user_entry_count + 1)) {
     return false;
   }
-  user_entries[user_entry_count++] = entry;
+  char* text = user_text + user_text_size;
+  std::memcpy(text, key.data(), key.size());
+  std::memcpy(text + key.size(), form.data(), form.size());
+  user_entries[user_entry_count] = {
+      static_cast<std::uint32_t>(user_text_size),
+      static_cast<std::uint32_t>(key.size()),
+      static_cast<std::uint32_t>(form.size()),
+      static_cast<std::uint32_t>(user_entry_count)};
+  ++user_entry_count;
+  user_text_size = size;
   return true;
 }
 
@@ -422,7 +340,7 @@ static void put_table_index(Gathered& out, std::string_view form) {
     std::size_t end = i;
     while (end < form.size() && !is_white(form[end]) && form[end] != '.') ++end;
     if (end < form.size() && form[end] == '.') ++end;
-    std::string_view piece = slice(form, i, end - i);
+    std::string_view piece(form.data() + i, end - i);
     if (out.length != 0) put(out, " ");
     const TitleWord* found = nullptr;
     for (const TitleWord& word : SHORTENED_WORDS) {
@@ -448,28 +366,19 @@ static bool is_all_capitals(std::string_view text) {
 
 // Adds the keys of one line of a table; false when the heap refuses.
 static bool add_table_line(std::string_view left, std::string_view right) {
-  std::uint32_t form;
-  if (!add_user_text(right, form)) return false;
-  auto form_length = static_cast<std::uint32_t>(right.size());
   char key_text[TABLE_LINE_MAX * 2];
   Gathered key{key_text, sizeof key_text};
   if (is_all_capitals(left)) {
     put_key(key, left, false);
-    return add_user_entry({key.text, key.length}, form, form_length);
+    return add_user_entry({key.text, key.length}, right);
   }
   put_key(key, right, true);
-  if (!add_user_entry({key.text, key.length}, form, form_length)) return false;
+  if (!add_user_entry({key.text, key.length}, right)) return false;
   Gathered index{key_text + key.length, sizeof key_text - key.length};
   put_table_index(index, right);
   std::string_view table_key(index.text, index.length);
   return table_key == std::string_view(key.text, key.length) ||
-         add_user_entry(table_key, form, form_length);
-}
-
-static std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-  return text;
+         add_user_entry(table_key, right);
 }
 
 // One field of a line, from start to the next separator outside double
@@ -483,7 +392,7 @@ static std::string_view next_field(std::string_view line, std::size_t& start,
   for (; end < line.size() && (quoted || line[end] != separator); ++end) {
     if (line[end] == '"') quoted = !quoted;
   }
-  std::string_view field = trimmed(slice(line, start, end - start));
+  std::string_view field = trimmed({line.data() + start, end - start});
   start = end + 1;
   if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
     return field;
@@ -509,23 +418,22 @@ static char line_separator(std::string_view line) {
   return '\0';
 }
 
-enum class LineResult : unsigned char { added, bad, no_memory };
-
-static LineResult read_table_line(std::string_view line) {
+static TableLoad::Kind read_table_line(std::string_view line) {
   line = trimmed(line);
-  if (line.empty() || line.front() == '#') return LineResult::added;
+  if (line.empty() || line.front() == '#') return TableLoad::loaded;
   char separator = line_separator(line);
-  if (separator == '\0') return LineResult::bad;
+  if (separator == '\0') return TableLoad::bad_line;
   static char left_text[TABLE_LINE_MAX], right_text[TABLE_LINE_MAX];
   std::size_t start = 0;
   std::string_view left = next_field(line, start, separator, left_text);
   std::string_view right =
       next_field(line, start, separator == '=' ? '\0' : separator, right_text);
   if (left.empty() || right.empty() || right.size() >= SOURCE_WIDTH) {
-    return LineResult::bad;
+    return TableLoad::bad_line;
   }
-  return add_table_line(left, right) ? LineResult::added
-                                     : LineResult::no_memory;
+  // Memory refused: the table is refused as unopened.
+  return add_table_line(left, right) ? TableLoad::loaded
+                                     : TableLoad::cannot_open;
 }
 
 static bool comes_before(const UserEntry& a, const UserEntry& b) {
@@ -541,12 +449,11 @@ TableLoad load_journal_table(const char* path) {
   for (std::uint64_t number = 1;; ++number) {
     std::size_t length = read_text_line(table_stream, line, TABLE_LINE_MAX);
     if (length == 0 && table_stream.at_end) break;
-    LineResult read = length == TABLE_LINE_MAX
-                          ? LineResult::bad
-                          : read_table_line({line, length});
-    if (read != LineResult::added) {
-      result = read == LineResult::bad ? TableLoad{TableLoad::bad_line, number}
-                                       : TableLoad{TableLoad::cannot_open, 0};
+    TableLoad::Kind read = length == TABLE_LINE_MAX
+                               ? TableLoad::bad_line
+                               : read_table_line({line, length});
+    if (read != TableLoad::loaded) {
+      result = {read, read == TableLoad::bad_line ? number : 0};
       break;
     }
   }
@@ -584,7 +491,7 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
   put_key(index, journal, false);
   std::string_view key(index.text, index.length);
   if (const UserEntry* entry = find_user_entry(key)) {
-    return written(user_string(entry->form, entry->form_length));
+    return written(user_form(*entry));
   }
   std::string_view exported(journal);
   if (style == JournalStyle::exported || key.empty() ||
@@ -592,7 +499,7 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
     return journal;
   }
   // The index marks a translated journal with a "+" (JETP LETT+).
-  if (key.back() == '+') key = trimmed(slice(key, 0, key.size() - 1));
+  if (key.back() == '+') key = trimmed({key.data(), key.size() - 1});
   if (const WholeJournal* whole = find_entry(WHOLE_JOURNALS, key)) {
     return written(whole->form);
   }
@@ -610,23 +517,22 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
                           JournalStyle style))[SOURCE_WIDTH] {
   unknown_word_count = 0;
   if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
-  std::uint64_t hash;
-  std::size_t length = hash_journal(journal, hash);
-  CachedJournal* cached = length < CACHE_KEY_WIDTH
-                              ? find_cached(journal, length, hash, style)
-                              : nullptr;
-  if (cached != nullptr && cached->used) {
-    if (cached->unchanged) return journal;
-    // A whole block, the bytes after the form included, then its end.
-    std::memcpy(written_journal,
-                cached_text + cached->text + cached->journal_length,
-                CACHE_FORM_WIDTH);
-    written_journal[cached->form_length] = '\0';
+  CachedJournal& cached = cache_slot(journal, style);
+  if (cached.used && cached.unchanged) return journal;
+  if (cached.used) {
+    // A whole slot, zero and all: a copy of fixed size.
+    std::memcpy(written_journal, cached.form, sizeof cached.form);
     return written_journal;
   }
   const char(&form)[SOURCE_WIDTH] = make_journal_form(journal, style);
-  if (cached != nullptr) {
-    keep_form(*cached, journal, length, hash, style, form, &form == &journal);
+  bool unchanged = &form == &journal;
+  if (cached_journal_count < CACHE_SLOTS / 4 * 3 &&
+      copy_text(cached.journal, journal) &&
+      (unchanged || copy_text(cached.form, form))) {
+    cached.used = true;
+    cached.unchanged = unchanged;
+    cached.style = style;
+    ++cached_journal_count;
   }
   return form;
 }
@@ -638,11 +544,7 @@ static constinit std::size_t named_journal_count = 0;
 
 JournalNote note_named_journal(std::string_view journal) {
   if (named_journal_count > NAMED_JOURNAL_MAX) return JournalNote::silent;
-  std::uint64_t hash = 14695981039346656037u;
-  for (char c : journal) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  }
-  hash |= 1;
+  std::uint64_t hash = hash_text(journal) | 1;
   std::size_t slot = hash % (2 * NAMED_JOURNAL_MAX);
   while (named_journals[slot] != 0) {
     if (named_journals[slot] == hash) return JournalNote::again;

@@ -38,8 +38,8 @@ struct UnknownWord {
 };
 
 // The words of the last journal_form() in the ISO 4 style that no table
-// holds, at most UNKNOWN_WORD_MAX of them, when that call was the first for
-// its journal (the forms made are kept); none after any other call.
+// holds, at most UNKNOWN_WORD_MAX of them, when that call made the form;
+// none when it found the form kept from an earlier call.
 constexpr std::size_t UNKNOWN_WORD_MAX = 8;
 std::span<const UnknownWord> unknown_journal_words();
 
