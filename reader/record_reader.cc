@@ -204,18 +204,24 @@ static bool note_loss(ArticleRecord& record, Loss loss) {
   return true;
 }
 
+// Notes loss for the current line's tag: the tag in tags, with its first
+// line of the record in lines. The set starts empty with the loss.
+static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
+                     TagSet& tags, std::uint64_t (&lines)[FIELD_TAG_COUNT]) {
+  if (note_loss(record, loss)) tags = 0;
+  if ((tags & tag_bit(tag)) != 0) return;
+  tags |= tag_bit(tag);
+  lines[static_cast<unsigned>(tag)] = line_state.line_number;
+}
+
 // A field met again in the record: the later replaces the earlier, which is
 // noted, with the line of the first repeat.
 static void note_taken(ArticleRecord& record, FieldTag tag) {
-  TagSet bit = tag_bit(tag);
-  if ((record.taken_tags & bit) != 0) {
-    if (note_loss(record, Loss::given_twice)) record.repeated_tags = 0;
-    if ((record.repeated_tags & bit) == 0) {
-      record.repeated_tags |= bit;
-      record.repeat_lines[static_cast<unsigned>(tag)] = line_state.line_number;
-    }
+  if ((record.taken_tags & tag_bit(tag)) != 0) {
+    note_tag(record, Loss::given_twice, tag, record.repeated_tags,
+             record.repeat_lines);
   }
-  record.taken_tags |= bit;
+  record.taken_tags |= tag_bit(tag);
 }
 
 // Takes the field that the current line starts, tag, and what belongs to it,
@@ -304,11 +310,8 @@ static void take_early_field(ArticleRecord& record,
     return take_tagged_field(record, reader, tag);
   }
   if (tag != FieldTag::count) {
-    if (note_loss(record, Loss::dropped_before_author)) record.early_tags = 0;
-    if ((record.early_tags & tag_bit(tag)) == 0) {
-      record.early_tags |= tag_bit(tag);
-      record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
-    }
+    note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
+             record.tag_lines);
   }
   // A malformed line before the block's first field, such as the header
   // of an export that has no blank line after it, drops nothing.
