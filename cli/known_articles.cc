@@ -13,18 +13,15 @@ namespace refmill {
 std::uint64_t duplicate_count = 0;
 
 static constinit std::uint32_t loading_file = 0;
-// Why loading stops: a full key set outranks a full memory.
-static constinit const char* load_error = nullptr;
-static constexpr char KEYS_FULL[] =
-    "Too many citation keys in the bibliographies\n";
-static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen\n";
+static constinit bool keys_full = false;
 static constinit bool out_of_memory = false;
+static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen\n";
 
 static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   // A key past the key set's room could be made again: refused, not risked.
   if (settings.write_keys &&
       !reserve_citation_key(entry.key, entry.key_length)) {
-    load_error = KEYS_FULL;
+    keys_full = true;
   }
   if (!entry.counted) return;
   static ArticleIdentity identity;
@@ -32,9 +29,8 @@ static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   identify_article(article, {key, make_base_key(article, key)}, identity);
   ArticleMatch ignored;
   if (find_or_add_article(identity, {loading_file, entry.line}, ignored) ==
-          ArticleLookup::out_of_memory &&
-      load_error == nullptr) {
-    load_error = OUT_OF_MEMORY;
+      ArticleLookup::out_of_memory) {
+    out_of_memory = true;
   }
 }
 
@@ -56,8 +52,11 @@ bool load_bibliographies() {
       put_char(standard_output, '\n');
       return false;
     }
-    if (load_error != nullptr) {
-      put_text(standard_output, load_error);
+    // A full key set outranks a full memory.
+    if (keys_full || out_of_memory) {
+      put_text(standard_output,
+               keys_full ? "Too many citation keys in the bibliographies\n"
+                         : OUT_OF_MEMORY);
       return false;
     }
   }
@@ -113,7 +112,7 @@ bool is_known_article(const ArticleRecord& record, std::string_view base_key) {
 void reset_known_articles() {
   reset_article_set();
   duplicate_count = 0;
-  load_error = nullptr;
+  keys_full = false;
   out_of_memory = false;
 }
 
