@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Show that -M writes the journal as journals print it and -w names each
-# journal with a word in no table once; that -j FILE brings a user's table in
-# either line form, whose lines win, the later -j winning too, and which is
-# the one change to the journal of the original options; and that a table
-# that cannot be opened or holds a bad line ends the run with status 1 after
-# the checks of the file names and before the output file is touched.
+# journal with a word in no table once, up to 4,096 journals; that -j FILE
+# brings a user's table in either line form, whose lines win, the later -j
+# winning too, and which is the one change to the journal of the original
+# options; and that a table that cannot be opened or holds a bad line ends
+# the run with status 1 after the checks of the file names and before the
+# output file is touched.
 #
 # Usage: journals_test.sh REFMILL DATA_DIR EXAMPLES_DIR
 set -u
@@ -46,6 +47,26 @@ expect_stdout "$BANNER$work/journals.ccod:10: journal word ZOOSYST not known, wr
 $work/journals.ccod:10: journal word ROSS not known, written \"Ross.\"
 Items proceeded: 4
 "
+end
+
+begin "Show that -w names the words of 4,096 journals, then says once that it names no more"
+# Journal N holds the one unknown word QQ and N in letters, a to p for 0 to 15.
+awk 'BEGIN {
+  printf "CCoD search export (ASCII, Full, Full + Abstract)\r\n Records   4098\r\n\r\n"
+  for (n = 1; n <= 4098; n++) {
+    word = "QQ"
+    for (v = n; v > 0; v = int(v / 16)) word = word substr("ABCDEFGHIJKLMNOP", v % 16 + 1, 1)
+    printf " Author    KL Moran\r\n Title     T%d\r\n Source    %s 1:2 (1999)\r\n", n, word
+    printf " Page(s)   2\r\n Document  Article\r\n\r\n"
+  }
+}' >many.ccod
+run -M -w many.ccod out.bib
+expect_status 0
+[ "$(grep -c '^many.ccod:[0-9]*: journal word QQ[A-P]* not known, written "' "$out")" = 4096 ] ||
+  fault "journal word lines: $(grep -c 'journal word' "$out")"
+# Record 4,097 starts on line 4 + 6 * 4,096.
+[ "$(tr -d '\r' <"$out" | sed -n '4098,$p')" = "many.ccod:24580: more journals with unknown words than 4096; no more are named
+Items proceeded: 4098" ] || fault "after the journal words: $(tr -d '\r' <"$out" | sed -n '4098,$p' | head -3)"
 end
 
 begin "Show that -j answers both line forms, its lines winning, the later -j too"
