@@ -141,13 +141,6 @@ static void warn_of_journal_words(const ArticleRecord& record) {
   }
 }
 
-// A record read: dropped, or to be written. Warns of a dropped one.
-static bool is_dropped(const ArticleRecord& record) {
-  if (!bad_line) return false;
-  if (settings.warn) warn_of_losses(record, record.losses);
-  return true;
-}
-
 // The record of the run, reused for every article: 60 KB, which would crowd
 // a stack and must not come from the heap.
 static constinit ArticleRecord record{};
@@ -208,7 +201,10 @@ std::uint64_t convert_records() {
     bad_line = false;
     clear_record(record);
     read_record(reader, record);
-    if (is_dropped(record)) continue;
+    if (bad_line) {
+      if (settings.warn) warn_of_losses(record, record.losses);
+      continue;
+    }
     // The base key tells the article too: it is made once for both.
     std::size_t base_length = 0;
     if (settings.write_keys || settings.find_duplicates) {
