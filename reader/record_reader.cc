@@ -117,7 +117,7 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
     length += taken;
   }
   record.source[length] = '\0';
-  if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
+  if (!split_source(record, length)) record.losses |= loss_bit(Loss::volume_length);
   if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
