@@ -195,10 +195,9 @@ template <Literal OPENING, std::size_t N>
 void write_lines_field(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
                        int indent, Loss mended,
                        const char (*unbraced)[SLOT_WIDTH] = nullptr,
-                       std::string_view joint = {},
-                       bool line_feeds = output_stream.line_feed_ends) {
+                       std::string_view joint = {}) {
   if (!has_lines(slots)) return;
-  gather_literal<OPENING>(entry, line_feeds);
+  gather_literal<OPENING>(entry);
   write_text_lines(entry, slots, indent, mended, unbraced, joint);
   gather_literal<"}">(entry);
 }
