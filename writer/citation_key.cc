@@ -213,25 +213,55 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of the length bytes at key, eight at a time, the last word
-// filled with zeros, and a final mix, whose high half places a slot and
-// whose low bits tag it. No key holds a zero, so no two keys share the
-// words hashed. Words are read whole, so the buffer must have 8 bytes past
-// the key.
-static std::uint64_t hash_key(const char* key, std::size_t length) {
+// The hashes of the first length, length - 1 and length - 2 bytes at key
+// (as many of them as there are), from one pass: eight bytes at a time, the
+// last word filled with zeros, and a final mix, whose high half places a
+// slot and whose low bits tag it. No key holds a zero, so no two keys share
+// the words hashed. Words are read whole, so the buffer must have 8 bytes
+// past the key.
+struct KeyHashes {
+  std::uint64_t of_less[3];  // of_less[i]: of the key less its i last bytes.
+};
+
+static std::uint64_t mix_word(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * 0x9E3779B97F4A7C15u;
+  return state ^ state >> 29;
+}
+
+// The hash of a text whose words before the last gave state, and whose last
+// word, word, holds left bytes of it (fewer than 8).
+static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
+                              std::size_t left) {
+  state = mix_word(state, word & ((std::uint64_t{1} << (8 * left)) - 1));
+  return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
+}
+
+static KeyHashes hash_key(const char* key, std::size_t length) {
   std::uint64_t state = 0xCBF29CE484222325u;
-  for (std::size_t i = 0;; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, key + i, 8);
+  std::uint64_t word = 0;
+  std::uint64_t state_before = state;  // And word_before: the word before.
+  std::uint64_t word_before = 0;
+  std::size_t at = 0;
+  for (;; at += 8) {
+    std::memcpy(&word, key + at, 8);
     // The same hash, and so the same keys, on every machine.
     if constexpr (std::endian::native == std::endian::big) {
       word = __builtin_bswap64(word);
     }
-    if (length - i < 8) word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
-    state = (state ^ word) * 0x9E3779B97F4A7C15u;
-    state ^= state >> 29;
-    if (length - i < 8) return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
+    if (length - at < 8) break;
+    state_before = state;
+    word_before = word;
+    state = mix_word(state, word);
   }
+  KeyHashes hashes{};
+  for (std::size_t less = 0; less < 3 && less <= length; ++less) {
+    // A shorter text may end in the word before the last.
+    hashes.of_less[less] =
+        length - at >= less
+            ? end_hash(state, word, length - at - less)
+            : end_hash(state_before, word_before, length - at + 8 - less);
+  }
+  return hashes;
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -266,19 +296,20 @@ static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 // Whether a shorter text, the key less its last letter or two, has gone
 // past the suffix that those letters make: it gave the key.
 static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length) {
+                                std::size_t length, const KeyHashes& hashes) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, hash_key(key, length - 1)) > 1 + last) return true;
+  if (count_of(set, hashes.of_less[1]) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, hash_key(key, length - 2)) >
+         count_of(set, hashes.of_less[2]) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 // Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  return count_of(set, hash_key(key, length)) != 0 ||
-         is_taken_by_shorter(set, key, length);
+  KeyHashes hashes = hash_key(key, length);
+  return count_of(set, hashes.of_less[0]) != 0 ||
+         is_taken_by_shorter(set, key, length, hashes);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -297,7 +328,8 @@ static std::size_t put_suffix(std::size_t index, char* out) {
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  std::uint64_t hash = hash_key(key, base_length);
+  KeyHashes hashes = hash_key(key, base_length);
+  std::uint64_t hash = hashes.of_less[0];
   std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
@@ -307,7 +339,7 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
-      if (index == 0 ? is_taken_by_shorter(set, key, length)
+      if (index == 0 ? is_taken_by_shorter(set, key, length, hashes)
                      : is_taken(set, key, length)) {
         continue;
       }
@@ -343,7 +375,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_key(folded, length);
+  std::uint64_t hash = hash_key(folded, length).of_less[0];
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;
