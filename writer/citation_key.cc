@@ -17,8 +17,9 @@ namespace refmill {
 
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
-              "every key fits, and its hash reads whole words of it");
+static_assert(
+    MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
+    "every key fits, and words of 8 bytes are read and written past it");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
 // case) or digit, or one of these. Names and titles have a table each.
@@ -58,15 +59,46 @@ static bool at_word(const char*& text, const KeyBytes& kinds) {
   return kinds[static_cast<unsigned char>(*text)] != BYTE_END;
 }
 
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+
+// The number of ASCII letters that the 8 bytes of word, as they stand in
+// memory, begin with: each byte is tested at once, in its own 8 bits, none
+// of which carries into the next.
+static std::size_t count_leading_letters(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  std::uint64_t low = (word | 0x20 * EVERY_BYTE) & 0x7F * EVERY_BYTE;
+  std::uint64_t from_a = low + (0x80 - 'a') * EVERY_BYTE;
+  std::uint64_t past_z = low + (0x80 - 'z' - 1) * EVERY_BYTE;
+  std::uint64_t others = (~from_a | past_z | word) & 0x80 * EVERY_BYTE;
+  return others == 0 ? 8
+                     : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+}
+
 // Writes the key letters and digits (as kinds gives them) of the word at
 // text, which at_word() has found, to out, at most room of them, and moves
-// text past the word; returns their number. A letter beyond ASCII is
-// decoded a few bytes ahead, which the zero of the text stops.
-static std::size_t fold_word(const char*& text, const KeyBytes& kinds,
-                             char* out, std::size_t room) {
+// text past the word; returns their number. The ASCII letters go 8 at a
+// time, read while they lie before limit, the end of the text's array, and
+// written whole, so out must have 8 bytes past room. A letter beyond ASCII
+// is decoded a few bytes ahead, which the zero of the text stops.
+// Inline: a word has a few letters, and a call cost as much as their folding.
+[[gnu::always_inline]] static inline std::size_t fold_word(
+    const char*& text, const KeyBytes& kinds, char* out, std::size_t room,
+    const char* limit) {
   std::size_t count = 0;
   const char* c = text;
   for (;;) {
+    if (limit - c >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, c, 8);
+      std::size_t letters = count_leading_letters(word);
+      word |= 0x20 * EVERY_BYTE;  // Lower case, as their key letters are.
+      std::memcpy(out + count, &word, 8);
+      count += std::min(letters, room - count);
+      c += letters;
+      if (letters == 8) continue;
+    }
     unsigned char kind = kinds[static_cast<unsigned char>(*c)];
     if (kind >= '0') {
       if (count < room) out[count++] = static_cast<char>(kind);
@@ -145,7 +177,9 @@ static bool names_body(const char* letters, std::size_t length) {
 // zero, to key and returns its length. A person's surname is every word
 // after the initials, joined, or the one word of a name of one word
 // ("ATLAS"); a corporate author's is its first word that names_body().
-static std::size_t put_surname(const char* name, char* key) {
+static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
+                               char* key) {
+  const char* limit = std::end(name);
   bool corporate = false;
   std::size_t length = 0;  // Of the words after the first.
   std::size_t words = 0;
@@ -156,8 +190,8 @@ static std::size_t put_surname(const char* name, char* key) {
       first = word;
       while (!ends_word(NAME_KEY_BYTES[static_cast<unsigned char>(*c)])) ++c;
     } else {
-      length +=
-          fold_word(c, NAME_KEY_BYTES, key + length, MAX_NAME_LETTERS - length);
+      length += fold_word(c, NAME_KEY_BYTES, key + length,
+                          MAX_NAME_LETTERS - length, limit);
     }
     corporate =
         corporate ||
@@ -165,13 +199,13 @@ static std::size_t put_surname(const char* name, char* key) {
   }
   if (corporate) {
     for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
-      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
+      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
       if (names_body(key, length)) return length;
     }
     return 0;
   }
   if (words != 1) return length;
-  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
+  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -193,7 +227,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     if (slot > 0 && title[slot][0] == '\0') break;
     for (const char* text = title[slot]; at_word(text, TITLE_KEY_BYTES);) {
       std::size_t letters =
-          fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS);
+          fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS,
+                    title[slot] + SLOT_WIDTH);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
     }
   }
