@@ -6,9 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <string>
 
-#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/modern_names.h"
@@ -132,19 +130,42 @@ static constexpr const char* TITLE_STOP_WORDS[] = {
     "within",  "without",
 };
 
-// The stop words as numbers of their letters, letter i in bits 8 * i,
-// sorted: a binary search tells a word.
-static constexpr auto STOP_WORDS = [] {
-  std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    for (std::size_t j = 0; TITLE_STOP_WORDS[i][j] != '\0'; ++j) {
-      packed[i] |=
-          std::uint64_t{static_cast<unsigned char>(TITLE_STOP_WORDS[i][j])}
-          << (8 * j);
-    }
+// The letters of a word as a number, letter i in bits 8 * i.
+static constexpr std::uint64_t pack_letters(const char* word) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; word[i] != '\0'; ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
   }
-  std::sort(packed.begin(), packed.end());
   return packed;
+}
+
+// The stop words packed, in a table of 2^STOP_WORD_BITS slots that factor
+// makes a perfect hash of: no two words share a slot, the others are 0.
+constexpr unsigned STOP_WORD_BITS = 7;
+struct StopWordTable {
+  std::uint64_t factor;
+  std::array<std::uint64_t, std::size_t{1} << STOP_WORD_BITS> slots;
+};
+
+static constexpr std::size_t stop_word_slot(std::uint64_t word,
+                                            std::uint64_t factor) {
+  return static_cast<std::size_t>(word * factor >> (64 - STOP_WORD_BITS));
+}
+
+// The first odd factor of a fixed sequence under which the words fit.
+static constexpr StopWordTable STOP_WORDS = [] {
+  for (std::uint64_t factor = 0x9E3779B97F4A7C15u;;
+       factor += 0x632BE59BD9B4E01Au) {
+    StopWordTable table{factor, {}};
+    bool fits = true;
+    for (const char* word : TITLE_STOP_WORDS) {
+      std::uint64_t& slot =
+          table.slots[stop_word_slot(pack_letters(word), factor)];
+      fits = fits && slot == 0;
+      slot = pack_letters(word);
+    }
+    if (fits) return table;
+  }
 }();
 
 // Whether the length key letters at letters, which has 8 bytes, are one of
@@ -157,13 +178,7 @@ static bool is_stop_word(const char* letters, std::size_t length) {
     word = __builtin_bswap64(word);
   }
   word &= ~std::uint64_t{0} >> (64 - 8 * length);
-  // A binary search without a branch on the words compared: a branch there
-  // would be guessed wrong half the time.
-  const std::uint64_t* low = STOP_WORDS.data();
-  for (std::size_t count = STOP_WORDS.size(); count > 1; count -= count / 2) {
-    low = low[count / 2] <= word ? low + count / 2 : low;
-  }
-  return *low == word;
+  return STOP_WORDS.slots[stop_word_slot(word, STOP_WORDS.factor)] == word;
 }
 
 // Whether the key letters of a word name a body: not "The" nor "for", and
@@ -249,10 +264,10 @@ std::size_t make_base_key(const ArticleRecord& record,
 }
 
 // The hashes of the first length, length - 1 and length - 2 bytes at key
-// (as many of them as there are), from one pass: eight bytes at a time, the
-// last word filled with zeros, and a final mix, whose high half places a
-// slot and whose low bits tag it. No key holds a zero, so no two keys share
-// the words hashed. Words are read whole, so the buffer must have 8 bytes
+// (any number for a key shorter than that), from one pass: eight bytes at a
+// time, the last word filled with zeros, and a final mix, whose high half
+// places a slot and whose low bits tag it. No key holds a zero, so no two keys
+// share the words hashed. Words are read whole, so the buffer must have 8 bytes
 // past the key.
 struct KeyHashes {
   std::uint64_t of_less[3];  // of_less[i]: of the key less its i last bytes.
@@ -271,7 +286,8 @@ static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
   return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
 }
 
-static KeyHashes hash_key(const char* key, std::size_t length) {
+[[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
+                                                        std::size_t length) {
   std::uint64_t state = 0xCBF29CE484222325u;
   std::uint64_t word = 0;
   std::uint64_t state_before = state;  // And word_before: the word before.
@@ -289,7 +305,7 @@ static KeyHashes hash_key(const char* key, std::size_t length) {
     state = mix_word(state, word);
   }
   KeyHashes hashes{};
-  for (std::size_t less = 0; less < 3 && less <= length; ++less) {
+  for (std::size_t less = 0; less < 3; ++less) {
     // A shorter text may end in the word before the last.
     hashes.of_less[less] =
         length - at >= less
