@@ -59,13 +59,22 @@ static bool at_word(const char*& text, const KeyBytes& kinds) {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
 
-// The number of ASCII letters that the 8 bytes of word, as they stand in
-// memory, begin with: each byte is tested at once, in its own 8 bits, none
-// of which carries into the next.
-static std::size_t count_leading_letters(std::uint64_t word) {
+// The 8 bytes at bytes as a number, byte i in bits 8 * i on every machine,
+// so that the stop words and the hashes, and thus the keys, are the same.
+static std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
   if constexpr (std::endian::native == std::endian::big) {
     word = __builtin_bswap64(word);
   }
+  return word;
+}
+
+// The number of ASCII letters that the 8 bytes at bytes begin with: each
+// byte is tested at once, in its own 8 bits, none of which carries into the
+// next.
+static std::size_t count_leading_letters(const char* bytes) {
+  std::uint64_t word = load_word(bytes);
   std::uint64_t low = (word | 0x20 * EVERY_BYTE) & 0x7F * EVERY_BYTE;
   std::uint64_t from_a = low + (0x80 - 'a') * EVERY_BYTE;
   std::uint64_t past_z = low + (0x80 - 'z' - 1) * EVERY_BYTE;
@@ -88,9 +97,9 @@ static std::size_t count_leading_letters(std::uint64_t word) {
   const char* c = text;
   for (;;) {
     if (limit - c >= 8) {
+      std::size_t letters = count_leading_letters(c);
       std::uint64_t word;
       std::memcpy(&word, c, 8);
-      std::size_t letters = count_leading_letters(word);
       word |= 0x20 * EVERY_BYTE;  // Lower case, as their key letters are.
       std::memcpy(out + count, &word, 8);
       count += std::min(letters, room - count);
@@ -172,12 +181,8 @@ static constexpr StopWordTable STOP_WORDS = [] {
 // TITLE_STOP_WORDS (none has more than 8 letters).
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
-  std::uint64_t word;
-  std::memcpy(&word, letters, 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  word &= ~std::uint64_t{0} >> (64 - 8 * length);
+  std::uint64_t word =
+      load_word(letters) & ~std::uint64_t{0} >> (64 - 8 * length);
   return STOP_WORDS.slots[stop_word_slot(word, STOP_WORDS.factor)] == word;
 }
 
@@ -294,11 +299,7 @@ static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
   std::uint64_t word_before = 0;
   std::size_t at = 0;
   for (;; at += 8) {
-    std::memcpy(&word, key + at, 8);
-    // The same hash, and so the same keys, on every machine.
-    if constexpr (std::endian::native == std::endian::big) {
-      word = __builtin_bswap64(word);
-    }
+    word = load_word(key + at);
     if (length - at < 8) break;
     state_before = state;
     word_before = word;
