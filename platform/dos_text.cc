@@ -59,24 +59,23 @@ static void reset(TextStream& stream, int fd, bool writing) {
   stream.memory_size = 0;
 }
 
-bool open_text_input(TextStream& stream, const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // open() accepts a directory for reading; only read() would fail on it.
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  reset(stream, fd, false);
-  return true;
-}
-
 bool attach_text_input(TextStream& stream, int fd) {
+  // open() accepts a directory for reading; only read() would fail on it.
   struct stat status;
   if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) return false;
   reset(stream, fd, false);
   stream.owns_fd = false;
+  return true;
+}
+
+bool open_text_input(TextStream& stream, const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!attach_text_input(stream, fd)) {
+    ::close(fd);
+    return false;
+  }
+  stream.owns_fd = true;
   return true;
 }
 
@@ -318,8 +317,7 @@ static void write_all(TextStream& stream, const char* bytes,
 // Copies the length bytes at text to out less every CR, and returns the end
 // of the copy. out must have length + SCAN_BLOCK bytes of room; those past
 // the end of the copy may be overwritten.
-static char* copy_without_crs(char* out, const char* text,
-                              std::size_t length) {
+static char* copy_without_crs(char* out, const char* text, std::size_t length) {
   const char* const end = text + length;
   while (static_cast<std::size_t>(end - text) >= SCAN_BLOCK) {
     std::memcpy(out, text, SCAN_BLOCK);
@@ -407,6 +405,11 @@ void put_dos_text(TextStream& stream, const char* text, std::size_t length) {
   if (stream.line_feed_ends) {
     return put_copies<copy_without_crs, crless_text_room>(stream, text, length);
   }
+  put_bytes(stream, text, length);
+}
+
+void put_bytes(TextStream& stream, const char* text, std::size_t length) {
+  if (!takes_output(stream)) return;
   while (length > 0) {
     if (stream.size == sizeof stream.buffer) flush_text(stream);
     std::size_t room = sizeof stream.buffer - stream.size;

@@ -123,34 +123,46 @@ struct TextLine {
   const char* next;
 };
 
+// The line that the available bytes at text begin with, found as
+// peek_line() finds the next line of a stream in the bytes it buffers.
+[[gnu::always_inline]] inline bool find_line(const char* text,
+                                             std::size_t available,
+                                             std::size_t max_length,
+                                             TextLine& line) {
+  std::size_t limit = available < max_length ? available : max_length;
+  // Every byte below the space ends the line or makes it one not offered.
+  std::size_t end = find_byte_below(text, limit, ' ');
+  if (end == limit) return false;
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < available && text[next] == '\n') {
+    ++next;
+  } else if (text[end] != '\n') {
+    return false;
+  }
+  line = {text, end, text + next};
+  return true;
+}
+
 // Looks at the next line without reading it. Offers it, setting line and
 // returning true, exactly when the stream is open for reading and not at its
 // end, and the bytes buffered but not yet read hold a line feed, before
 // which, not counting one CR right before it, stand fewer than max_length
 // bytes and none below a space. line is then what read_text_line() with
-// max_length would deliver. Returns false, touching nothing, otherwise: for a
-// line with a control byte, a line of max_length bytes or more, and a line
+// max_length would deliver. Returns false, touching nothing, otherwise: for
+// a line with a control byte, a line of max_length bytes or more, and a line
 // not wholly buffered (a file's first line, say, or one that a refill will
 // complete). Reads nothing and never refills. Inline: a reader calls it for
 // nearly every line.
 inline bool peek_line(const TextStream& stream, std::size_t max_length,
                       TextLine& line) {
-  if (stream.at_end) return false;
-  const char* text = stream.data + stream.position;
-  std::size_t available = stream.size - stream.position;
-  // Every byte below the space ends the line or makes it one not offered.
-  std::size_t end = find_byte_below(
-      text, available < max_length ? available : max_length, ' ');
-  bool crlf = end + 1 < available && text[end] == '\r' && text[end + 1] == '\n';
-  if (end == available || end == max_length || (text[end] != '\n' && !crlf)) {
-    return false;
-  }
-  line = {text, end, text + end + (crlf ? 2 : 1)};
-  return true;
+  return !stream.at_end &&
+         find_line(stream.data + stream.position, stream.size - stream.position,
+                   max_length, line);
 }
 
-// Reads the line that peek_line() has just offered, line end included.
-// line must be that offer, with nothing read from stream since.
+// Reads the line that peek_line() has just offered, line end included, or
+// the lines up to line.next that find_line() found one after the other from
+// there. line must be that offer, with nothing read from stream since.
 inline void skip_line(TextStream& stream, const TextLine& line) {
   stream.position = static_cast<std::size_t>(line.next - stream.data);
 }
@@ -164,6 +176,10 @@ void put_text(TextStream& stream, const char* text);
 // Writes the length bytes at text as they stand: text in DOS form already,
 // as copy_as_dos_text() and DosLiteral leave it.
 void put_dos_text(TextStream& stream, const char* text, std::size_t length);
+
+// Writes the length bytes at text as they stand, whatever the line ends:
+// text already in the form the stream writes.
+void put_bytes(TextStream& stream, const char* text, std::size_t length);
 
 // Writes one character ('\n' as CR LF).
 void put_char(TextStream& stream, char c);

@@ -2,12 +2,10 @@
 
 namespace refmill {
 
-// Empties a multi-line field: its first slot, then each slot up to the empty
-// one that ends the field. Slots past that end are no part of the field,
-// since it ends there for every reader. Leaving them alone spares a cache
-// line a slot: slots lie 512 bytes apart, so the heads of all the record's
-// slots fall into a few sets of the data cache and evict each other, and a
-// clear of every slot missed the cache on nearly each one.
+// Slots past the empty one that ends a field are left alone: slots lie 512
+// bytes apart, so their heads fall into a few sets of the data cache and
+// evict each other, and a clear of every slot missed the cache on nearly
+// each one.
 template <std::size_t N>
 static void clear_field(char (&slots)[N][SLOT_WIDTH]) {
   slots[0][0] = '\0';
@@ -24,8 +22,6 @@ void clear_record(ArticleRecord& record) {
   clear_field(record.abstract);
   record.source[0] = '\0';
   record.document[0] = '\0';
-  // A record without a "Source" or "Page(s)" line must not show the last
-  // record's journal, volume, year or pages.
   record.journal[0] = '\0';
   record.pages[0] = '\0';
   record.volume[0] = '\0';

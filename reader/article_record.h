@@ -11,10 +11,9 @@ constexpr std::size_t SLOT_WIDTH = 512;
 // Slots of authors and title: 9 lines and the empty slot that ends the
 // field.
 constexpr std::size_t FIELD_SLOTS = 10;
-// Slots of keywords, address and abstract: room for the 400 lines that -M
-// keeps and the ending empty slot. Without -M the reader keeps the lines it
-// always kept, 9 of keywords and address and 73 of abstract, and leaves the
-// rest of the slots untouched, so they cost no memory.
+// Slots of keywords, address and abstract: the 400 lines that -M keeps and
+// the ending empty slot. Otherwise 9, 9 and 73 lines are kept, and the slots
+// past them, never touched, cost no memory.
 constexpr std::size_t LONG_FIELD_SLOTS = 401;
 constexpr std::size_t SHORT_FIELD_LINES = FIELD_SLOTS - 1;
 constexpr std::size_t ABSTRACT_LINES = 73;
@@ -23,9 +22,8 @@ constexpr std::size_t MODERN_FIELD_LINES = LONG_FIELD_SLOTS - 1;
 constexpr std::size_t SOURCE_WIDTH = 520;
 // pages, volume and year: at most 19 characters each.
 constexpr std::size_t NUMBER_WIDTH = 20;
-// first_author: the first FIRST_AUTHOR_SPAN characters of the author
-// field, as many as any first author takes, with room for a zero and for
-// looks of 16 bytes.
+// first_author: as much of the author field as any first author takes, with
+// room for a zero and for looks of 16 bytes.
 constexpr std::size_t FIRST_AUTHOR_SPAN = 64;
 constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
 // key: a citation key of at most 95 characters and its zero.
@@ -45,7 +43,8 @@ enum class FieldTag : unsigned {
   issn,
   count,
 };
-constexpr std::size_t FIELD_TAG_COUNT = static_cast<std::size_t>(FieldTag::count);
+constexpr std::size_t FIELD_TAG_COUNT =
+    static_cast<std::size_t>(FieldTag::count);
 using TagSet = std::uint16_t;
 constexpr TagSet tag_bit(FieldTag tag) {
   return static_cast<TagSet>(1u << static_cast<unsigned>(tag));
@@ -54,12 +53,12 @@ constexpr TagSet tag_bit(FieldTag tag) {
 // month: a BibTeX month macro, "jan" to "dec", and its zero.
 constexpr std::size_t MONTH_WIDTH = 4;
 
-// What a record lost on its way to the output, one kind a bit of a LossSet.
-// The reader notes what it drops, the writers what they had to change; the
-// record loop writes one warning for each under -w.
+// What a record lost on its way to the output, one bit a kind in a LossSet:
+// the reader notes what it drops, the writers what they change, and the
+// record loop warns of each under -w.
 enum class Loss : unsigned {
-  // The record was dropped, for the first malformed line it held (the rule
-  // that line broke), or for holding tags of a record but no "Author" line.
+  // The record was dropped: the rule its first malformed line broke, or tags
+  // of a record but no "Author" line.
   tab_in_column_1,
   no_space_in_column_1,
   tab_in_column_11,
@@ -76,23 +75,21 @@ enum class Loss : unsigned {
   pages_length,
   volume_length,
   issn_length,
-  // Names of a long author list that found no room in its lines, and a DOI
-  // that no DOI field takes (-M).
+  // Names of a long author list past its lines' room; a DOI that no DOI
+  // field takes (-M).
   author_names,
   doi_left_out,
-  // A second "Author" line: two records run together, the second one's
-  // authors lost (second_author_line tells where).
+  // A second "Author" line (at second_author_line): two records run
+  // together, the second one's authors lost.
   second_author,
-  // Fields given before the "Author" line: kept under -M
-  // (fields_before_author, from early_line on), dropped otherwise (one
-  // warning for each tag of early_tags, at its line in tag_lines).
+  // Fields before the "Author" line: kept under -M (from early_line on),
+  // dropped otherwise (each tag of early_tags, at its line in tag_lines).
   fields_before_author,
   dropped_before_author,
-  // A field given twice, the later kept: each tag of repeated_tags, the
-  // later one's line in repeat_lines.
+  // A field given twice, the later kept (each tag of repeated_tags, the
+  // later one at its line in repeat_lines).
   given_twice,
-  // The export ends inside a line that starts a field, dropped
-  // (cut_line).
+  // The export ends inside a line that starts a field, dropped (cut_line).
   last_line_cut,
   // -e wrote a brace without a partner as a command.
   author_braces,
@@ -138,16 +135,14 @@ struct ArticleRecord {
   char document[SLOT_WIDTH];
   char address[LONG_FIELD_SLOTS][SLOT_WIDTH];
   char abstract[LONG_FIELD_SLOTS][SLOT_WIDTH];
-  // For the citation key, which must not depend on the author rewrite's
-  // options: while the reader's write_keys is on, the first FIRST_AUTHOR_SPAN
-  // characters of the author field as the export writes it (of its first
-  // line, or of its second when the tagged line has no value), up to the
-  // first zero or comma of which the first author is read.
+  // For the citation key, which must not depend on the rewrite's options:
+  // while keys are made, the first FIRST_AUTHOR_SPAN characters of the
+  // author field as read (of its first line, or of its second when the
+  // tagged line has no value); the first author ends at a zero or comma.
   char first_author[FIRST_AUTHOR_WIDTH];
   // The number of the record's "Author" line in the input (line_number).
   std::uint64_t first_line;
-  // The citation key of the record, while keys are written: given
-  // by the record loop after the record is read, written by the writers.
+  // The citation key while keys are written: made by the record loop.
   char key[CITATION_KEY_WIDTH];
   // While the reader's modern_fields is on: the "DOI" and "ISSN" lines' values,
   // and the month that the source names (source_month()).
@@ -158,10 +153,9 @@ struct ArticleRecord {
   // "Author" line in it.
   LossSet losses;
   std::uint64_t second_author_line;
-  // What the warnings of the losses above name: each line and tag set is
-  // set when its loss is noted, and a tag's line with its tag in the set,
-  // and read only then, so that a record clears none of them but the
-  // fields taken.
+  // What the warnings of the losses name: each set with its loss, a tag's
+  // line with its tag in the set, and read only then, so that a record clears
+  // only taken_tags.
   std::uint64_t early_line;
   std::uint64_t cut_line;
   TagSet taken_tags;  // The fields taken so far.
@@ -171,13 +165,10 @@ struct ArticleRecord {
   std::uint64_t repeat_lines[FIELD_TAG_COUNT];
 };
 
-// Empties every field of record, journal, pages, volume, year, first_author,
-// key, doi, issn and month included, its losses and taken_tags, so that no field shows
-// what an earlier article left there. Resets only
-// the first character of each buffer: text ends at its first zero. In a
-// multi-line field that is the first slot and every slot up to the empty
-// one that ends the field; slots past that end, which no reader of the field
-// looks at, may keep older text.
+// Empties every field of record, its losses and taken_tags, so that no field
+// shows what an earlier article left there: the first character of each
+// buffer, and of a multi-line field every slot up to the empty one that ends
+// it (slots past that end, which no reader looks at, may keep older text).
 void clear_record(ArticleRecord& record);
 
 }  // namespace refmill

@@ -13,20 +13,9 @@
 
 namespace refmill {
 
-static_assert(LINE_READ_LENGTH - VALUE_COLUMN < SLOT_WIDTH,
-              "every line value fits a slot and the document field");
-static_assert(CONTINUATION_VALUE_SIZE <= SLOT_WIDTH,
-              "a continuation line's value is read straight into a slot");
-static_assert(LINE_READ_LENGTH - VALUE_COLUMN <= MAX_SOURCE_LENGTH,
-              "the first line of a source is never cut");
-
-// Compares the whole of line_buffer, so that a malformed line, which holds
-// the line as read, matches only when it is the bare tag: its zero too.
-template <std::size_t N>
-static bool has_tag(const char (&tag)[N]) {
-  static_assert(N <= LINE_BUFFER_SIZE, "the comparison stays in line_state.line_buffer");
-  return std::memcmp(line_state.line_buffer, tag, N) == 0;
-}
+static_assert(MAX_VALUE_LENGTH < SLOT_WIDTH &&
+                  MAX_VALUE_LENGTH <= MAX_SOURCE_LENGTH,
+              "a value fits a slot, the document field and a source whole");
 
 bool is_record_tag(const char* tag, std::size_t length) {
   // Arrays, not pointers: read-only data that needs no relocation.
@@ -40,64 +29,55 @@ bool is_record_tag(const char* tag, std::size_t length) {
 }
 
 // Whether the current line carries a record's tag: a well-formed line in its
-// compacted tag, a malformed one, which holds the line as read, in its first
-// word.
+// head, a malformed one, which line_buffer holds as read, in its first word.
 static bool has_record_tag() {
-  const char* tag = line_state.line_buffer;
-  if (!bad_line) return is_record_tag(tag, std::strlen(tag));
+  const char* tag = line_state.line_head + 1;
+  if (line_state.line_head != line_state.malformed_head) {
+    // The head of a well-formed line ends in a space.
+    std::size_t length = 0;
+    while (tag[length] != ' ') ++length;
+    return is_record_tag(tag, length);
+  }
+  tag = line_state.line_buffer;
   while (is_white(*tag)) ++tag;
   const char* end = tag;
   while (*end != '\0' && !is_white(*end)) ++end;
   return is_record_tag(tag, static_cast<std::size_t>(end - tag));
 }
 
-// Stores the current line's value and those of the continuation lines after
-// it in slots, one line a slot, and leaves the reader on the line that ended
-// the field (a tagged line, or one without a value: a blank line, the end of
-// the input, 11 spaces). A malformed line keeps the tag of the line before,
-// so it ends the field after the tagged line and is stored after a
-// continuation line. Lines beyond slot_count - 1 are read as part of the
-// field but not stored; the slot after the last line stored is emptied, so the
-// field always ends within its slots and shows nothing of an earlier
-// occurrence. Returns false when lines were not stored.
-static bool read_field_lines(char (*slots)[SLOT_WIDTH],
-                             std::size_t slot_count) {
-  std::size_t stored = 0;
-  bool whole = true;
-  for (;;) {
-    // Lines past the field's capacity still belong to it, so the field ends
-    // where it would with room to spare; they are only not kept.
-    if (stored + 1 < slot_count) {
-      copy_text(slots[stored++], line_state.line_value, line_state.line_value_length);
-    } else {
-      whole = false;
-    }
-    // The usual continuation lines go straight into the next slot; past
-    // the capacity into the ending slot, which is emptied at the end.
-    while (read_continuation_value(slots[stored])) {
-      if (stored + 1 < slot_count) {
-        ++stored;
-      } else {
-        whole = false;
-      }
-    }
-    // A malformed line keeps the tag_char of the line before it: after the
-    // tagged line it ends the field, after a continuation line it is taken.
-    if (line_state.tag_char != 0 || line_state.line_value_length == 0) break;
-  }
-  // A field met twice in a record must not show lines of the first time.
-  slots[stored][0] = '\0';
-  return whole;
-}
-
 // The take_ functions take the current line, and what belongs to it, into
 // the record and leave the reader on the line after it.
 
-// Takes a multi-line field into its first slot_count slots; lines beyond
-// them are noted as cut, a loss of record.
+// Takes a multi-line field: the current line's value and those of the
+// continuation lines after it, one line a slot, up to a tagged line or one
+// without a value (a blank line, the end of the input, 11 spaces). A
+// malformed line keeps the tag of the line before, so it ends the field
+// after the tagged line and is taken after a continuation line. Lines past
+// slot_count - 1 still belong to the field but are not kept, and noted as
+// cut; the slot after the last line kept is emptied, so the field ends
+// within its slots and shows nothing of an earlier occurrence.
 static void take_lines(ArticleRecord& record, char (*slots)[SLOT_WIDTH],
                        std::size_t slot_count, Loss cut) {
-  if (!read_field_lines(slots, slot_count)) record.losses |= loss_bit(cut);
+  std::size_t kept = 0;
+  auto keep = [&](const char* value, std::size_t length) {
+    std::memcpy(slots[kept], value, length);
+    slots[kept][length] = '\0';
+    if (kept + 1 < slot_count) {
+      ++kept;
+    } else {
+      record.losses |= loss_bit(cut);
+    }
+  };
+  do {
+    keep(line_state.line_value, line_state.line_value_length);
+    read_lines_while([&](const PlainLine& plain) {
+      const TextLine& line = plain.line;
+      if (!plain.continuation || line.length == VALUE_COLUMN) return false;
+      keep(line.text + VALUE_COLUMN, line.length - VALUE_COLUMN);
+      return true;
+    });
+  } while (line_state.tag_char == 0 && line_state.line_value_length != 0);
+  slots[kept][0] = '\0';
 }
 
 // Takes a one-line field into value, noting cut when it does not fit.
@@ -106,14 +86,7 @@ static void take_value(ArticleRecord& record, char (&value)[N], Loss cut) {
   if (!copy_text(value, line_state.line_value, line_state.line_value_length)) {
     record.losses |= loss_bit(cut);
   }
-  read_next_line();
-}
-
-// A DOI line's value always fits its field.
-static void take_doi(ArticleRecord& record) {
-  static_assert(LINE_READ_LENGTH - VALUE_COLUMN < sizeof record.doi);
-  copy_text(record.doi, line_state.line_value, line_state.line_value_length);
-  read_next_line();
+  read_line();
 }
 
 static void take_pages(ArticleRecord& record, bool first_page_only) {
@@ -131,10 +104,12 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
   std::size_t length = line_state.line_value_length;
   copy_text(record.source, line_state.line_value, length);
   for (;;) {
-    read_next_line();
+    read_line();
     if (line_state.tag_char != 0 || line_state.blank_line) break;
     std::size_t room = MAX_SOURCE_LENGTH - length;
-    std::size_t taken = line_state.line_value_length < room ? line_state.line_value_length : room;
+    std::size_t taken = line_state.line_value_length < room
+                            ? line_state.line_value_length
+                            : room;
     if (taken != line_state.line_value_length) {
       record.losses |= loss_bit(Loss::source_length);
     }
@@ -146,73 +121,64 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
   if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
-// A second "Author" line: the blank line that should have ended the record
-// before it held spaces. It is passed over like any other line; only noted.
-static void note_second_author(ArticleRecord& record) {
-  if ((record.losses & loss_bit(Loss::second_author)) == 0) {
-    record.losses |= loss_bit(Loss::second_author);
-    record.second_author_line = line_state.line_number;
-  }
-}
-
 static void take_document(ArticleRecord& record) {
-  copy_text(record.document, line_state.line_value, line_state.line_value_length);
-  uppercase_in_place(record.document);
-  read_next_line();
+  copy_text(record.document, line_state.line_value,
+            line_state.line_value_length);
+  uppercase_in_place(record.document, line_state.line_value_length);
+  read_line();
 }
 
 // The field tag of the current line; FieldTag::count for any other line,
 // "Author" included. The tags differ in their first letter but for
 // "Abstract" and "Address", and for "Document" and "DOI".
-static inline FieldTag field_tag() {
-  switch (line_state.line_buffer[0]) {
+static inline FieldTag field_tag(const char* head) {
+  switch (head[1]) {
     case 'A':
-      if (has_tag("Abstract")) return FieldTag::abstract;
-      return has_tag("Address") ? FieldTag::address : FieldTag::count;
+      if (has_head(head, head_of("Abstract"))) return FieldTag::abstract;
+      return has_head(head, head_of("Address")) ? FieldTag::address
+                                                : FieldTag::count;
     case 'D':
-      if (has_tag("DOI")) return FieldTag::doi;
-      return has_tag("Document") ? FieldTag::document : FieldTag::count;
+      if (has_head(head, head_of("DOI"))) return FieldTag::doi;
+      return has_head(head, head_of("Document")) ? FieldTag::document
+                                                 : FieldTag::count;
     case 'I':
-      return has_tag("ISSN") ? FieldTag::issn : FieldTag::count;
+      return has_head(head, head_of("ISSN")) ? FieldTag::issn : FieldTag::count;
     case 'K':
-      return has_tag("KeyWords+") ? FieldTag::keywords : FieldTag::count;
+      return has_head(head, head_of("KeyWords+")) ? FieldTag::keywords
+                                                  : FieldTag::count;
     case 'P':
-      return has_tag("Page(s)") ? FieldTag::pages : FieldTag::count;
+      return has_head(head, head_of("Page(s)")) ? FieldTag::pages
+                                                : FieldTag::count;
     case 'S':
-      return has_tag("Source") ? FieldTag::source : FieldTag::count;
+      return has_head(head, head_of("Source")) ? FieldTag::source
+                                               : FieldTag::count;
     case 'T':
-      return has_tag("Title") ? FieldTag::title : FieldTag::count;
+      return has_head(head, head_of("Title")) ? FieldTag::title
+                                              : FieldTag::count;
     default:
       return FieldTag::count;
   }
 }
 
-static bool is_author_line() {
-  return line_state.line_buffer[0] == 'A' && has_tag("Author");
+static bool is_author_head(const char* head) {
+  return has_head(head, head_of("Author"));
 }
 
+static bool is_author_line() { return is_author_head(line_state.line_head); }
+
 RecordReader make_record_reader(const ReaderOptions& options) {
-  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1, {}, 0};
-  auto add = [&reader](std::string_view tag) {
-    reader.stops[reader.stop_count++] = line_start_of(tag);
-  };
-  auto want = [&](FieldTag tag, std::string_view name) {
-    reader.wanted |= tag_bit(tag);
-    add(name);
-  };
-  add("Author");
-  want(FieldTag::title, "Title");
-  want(FieldTag::source, "Source");
-  want(FieldTag::pages, "Page(s)");
-  want(FieldTag::document, "Document");
-  if (options.write_keywords) want(FieldTag::keywords, "KeyWords+");
-  if (options.write_abstract) want(FieldTag::abstract, "Abstract");
-  if (options.write_address) want(FieldTag::address, "Address");
-  if (options.modern_fields || options.find_duplicates) {
-    want(FieldTag::doi, "DOI");
-  }
+  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1};
+  auto want = [&reader](FieldTag tag) { reader.wanted |= tag_bit(tag); };
+  want(FieldTag::title);
+  want(FieldTag::source);
+  want(FieldTag::pages);
+  want(FieldTag::document);
+  if (options.write_keywords) want(FieldTag::keywords);
+  if (options.write_abstract) want(FieldTag::abstract);
+  if (options.write_address) want(FieldTag::address);
+  if (options.modern_fields || options.find_duplicates) want(FieldTag::doi);
   if (options.modern_fields) {
-    want(FieldTag::issn, "ISSN");
+    want(FieldTag::issn);
     reader.long_slots = LONG_FIELD_SLOTS;
     reader.abstract_slots = LONG_FIELD_SLOTS;
   }
@@ -221,8 +187,9 @@ RecordReader make_record_reader(const ReaderOptions& options) {
 
 // The tag of the current line when it starts a field that the options
 // take; FieldTag::count otherwise.
-static inline FieldTag wanted_tag(const RecordReader& reader) {
-  FieldTag tag = field_tag();
+static FieldTag wanted_tag(const RecordReader& reader,
+                           const char* head = line_state.line_head) {
+  FieldTag tag = field_tag(head);
   if (tag != FieldTag::count && (reader.wanted & tag_bit(tag)) == 0) {
     return FieldTag::count;
   }
@@ -237,24 +204,30 @@ static bool note_loss(ArticleRecord& record, Loss loss) {
   return true;
 }
 
+// Notes loss for the current line's tag: the tag in tags, with its first
+// line of the record in lines. The set starts empty with the loss.
+static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
+                     TagSet& tags, std::uint64_t (&lines)[FIELD_TAG_COUNT]) {
+  if (note_loss(record, loss)) tags = 0;
+  if ((tags & tag_bit(tag)) != 0) return;
+  tags |= tag_bit(tag);
+  lines[static_cast<unsigned>(tag)] = line_state.line_number;
+}
+
 // A field met again in the record: the later replaces the earlier, which is
 // noted, with the line of the first repeat.
 static void note_taken(ArticleRecord& record, FieldTag tag) {
-  TagSet bit = tag_bit(tag);
-  if ((record.taken_tags & bit) != 0) {
-    if (note_loss(record, Loss::given_twice)) record.repeated_tags = 0;
-    if ((record.repeated_tags & bit) == 0) {
-      record.repeated_tags |= bit;
-      record.repeat_lines[static_cast<unsigned>(tag)] = line_state.line_number;
-    }
+  if ((record.taken_tags & tag_bit(tag)) != 0) {
+    note_tag(record, Loss::given_twice, tag, record.repeated_tags,
+             record.repeat_lines);
   }
-  record.taken_tags |= bit;
+  record.taken_tags |= tag_bit(tag);
 }
 
 // Takes the field that the current line starts, tag, and what belongs to it,
 // and leaves the reader on the line after it.
-static inline void take_tagged_field(ArticleRecord& record, const RecordReader& reader,
-                              FieldTag tag) {
+static inline void take_tagged_field(ArticleRecord& record,
+                                     const RecordReader& reader, FieldTag tag) {
   note_taken(record, tag);
   switch (tag) {
     case FieldTag::title:
@@ -274,8 +247,10 @@ static inline void take_tagged_field(ArticleRecord& record, const RecordReader& 
     case FieldTag::address:
       return take_lines(record, record.address, reader.long_slots,
                         Loss::address_lines);
-    case FieldTag::doi:
-      return take_doi(record);
+    case FieldTag::doi:  // Never cut: a value fits a slot.
+      copy_text(record.doi, line_state.line_value,
+                line_state.line_value_length);
+      return read_line();
     case FieldTag::issn:
       return take_value(record, record.issn, Loss::issn_length);
     case FieldTag::count:
@@ -284,12 +259,23 @@ static inline void take_tagged_field(ArticleRecord& record, const RecordReader& 
 }
 
 // A field the options do not ask for is passed over with its continuation
-// lines, and so are the fields after it that are not asked for either.
+// lines, and so are the fields after it that are not asked for either, up
+// to a blank line, an "Author" line, a field asked for or a line that is
+// not plain, which is read as read_line() reads it.
 static void take_field(ArticleRecord& record, const RecordReader& reader) {
   FieldTag tag = wanted_tag(reader);
   if (tag != FieldTag::count) return take_tagged_field(record, reader, tag);
-  if (is_author_line()) note_second_author(record);
-  pass_over_lines(reader.stops, reader.stop_count);
+  // A second "Author" line: the blank line that should have ended the record
+  // before it held spaces. It is passed over like any other line.
+  if (is_author_line() && note_loss(record, Loss::second_author)) {
+    record.second_author_line = line_state.line_number;
+  }
+  read_lines_while([&reader](const PlainLine& plain) {
+    const char* head = plain.line.text;
+    return plain.continuation ||
+           (plain.line.length != 0 && !is_author_head(head) &&
+            wanted_tag(reader, head) == FieldTag::count);
+  });
 }
 
 // The lines passed over since the last blank line, while looking for an
@@ -311,9 +297,10 @@ static void end_block(const PassedBlock& block, DroppedRecordReport report) {
 // Under -M the fields before the "Author" line are the record's: they are
 // taken as they come, and from the first of them on bad_line stays set, so
 // that a malformed line among them drops the record as one after the
-// "Author" line does. Otherwise each wanted tag among them is noted, with its first line,
-// as dropped, and every line is looked at on its own.
-static void take_early_field(ArticleRecord& record, const RecordReader& reader) {
+// "Author" line does. Otherwise each wanted tag among them is noted, with its
+// first line, as dropped, and every line is looked at on its own.
+static void take_early_field(ArticleRecord& record,
+                             const RecordReader& reader) {
   FieldTag tag = bad_line ? FieldTag::count : wanted_tag(reader);
   bool modern = reader.options.modern_fields;
   if (tag != FieldTag::count && modern) {
@@ -323,30 +310,28 @@ static void take_early_field(ArticleRecord& record, const RecordReader& reader) 
     return take_tagged_field(record, reader, tag);
   }
   if (tag != FieldTag::count) {
-    if (note_loss(record, Loss::dropped_before_author)) record.early_tags = 0;
-    if ((record.early_tags & tag_bit(tag)) == 0) {
-      record.early_tags |= tag_bit(tag);
-      record.tag_lines[static_cast<unsigned>(tag)] = line_state.line_number;
-    }
+    note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
+             record.tag_lines);
   }
   // A malformed line before the block's first field, such as the header
   // of an export that has no blank line after it, drops nothing.
   if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
     bad_line = false;
   }
-  read_next_line();
+  read_line();
 }
 
 // Reads up to the next well-formed "Author" line, taking or noting the
 // fields of its block before it. Returns false, with bad_line set, when the
-// input ends first, or when a block whose fields -M took ends without one. A last line without a line feed arrives together with
-// the end: an "Author" line is kept under -M, and noted as cut otherwise.
-// Each block of lines passed over that held a record's tag is reported as
-// a record dropped.
-static bool find_author_line(ArticleRecord& record, const RecordReader& reader) {
+// input ends first, or when a block whose fields -M took ends without one. A
+// last line without a line feed arrives together with the end: an "Author" line
+// is kept under -M, and noted as cut otherwise. Each block of lines passed over
+// that held a record's tag is reported as a record dropped.
+static bool find_author_line(ArticleRecord& record,
+                             const RecordReader& reader) {
   PassedBlock block;
   bad_line = false;
-  read_next_line();
+  read_line();
   for (;;) {
     if (bad_line && !block.malformed) {
       block.malformed = true;
@@ -378,7 +363,7 @@ static bool find_author_line(ArticleRecord& record, const RecordReader& reader) 
       }
       block = PassedBlock{};
       bad_line = false;
-      read_next_line();
+      read_line();
       continue;
     }
     if (block.first_line == 0) block.first_line = line_state.line_number;

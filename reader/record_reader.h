@@ -35,53 +35,42 @@ struct ReaderOptions {
   DroppedRecordReport report_dropped_record = nullptr;
 };
 
-// The record reader of a run: its options, and the line starts of the
-// fields that they take, made once.
+// The record reader of a run: its options, and what they take, made once.
 struct RecordReader {
   ReaderOptions options;
   TagSet wanted;               // The fields taken.
   std::size_t long_slots;      // Slots taken of keywords and address,
   std::size_t abstract_slots;  // and of abstract.
-  LineStart stops[10];
-  std::size_t stop_count;
 };
 
 // The reader for options.
 RecordReader make_record_reader(const ReaderOptions& options);
 
 // Reads the next record of input_stream into record, which clear_record()
-// has just emptied: skips to the next well-formed "Author" line and notes its
-// line_number in first_line. The fields of the lines before it, since the
-// last blank line, are the record's: modern_fields takes them as below, and
-// then a malformed line among them drops the record; otherwise they are
-// lost, and each wanted tag among them is noted with its first line in
-// tag_lines. Then captures the author lines (9 kept), keeps the start of
-// them as read in first_author while write_keys or find_duplicates is on,
-// and rewrites them in author_form (not while modern_fields is on: the
-// writers make the modern form of the lines as read), then takes the record's lines up to the blank
-// line that ends it or the end of the input: "Page(s)" (cut at its first
-// "-" while first_page_only is on, and to 19 characters), "Source" (its
-// continuation lines joined with nothing between, at most MAX_SOURCE_LENGTH
-// characters kept, then split by split_source()), "Document" (upper-cased),
-// "Title" (9 lines), and "KeyWords+", "Address" (9 lines, 400 while
-// modern_fields is on) and "Abstract" (73 lines, 400) while write_keywords,
-// write_address and write_abstract are on, "DOI" and "ISSN" while
-// modern_fields is on, which also takes the source's month, and "DOI" while
-// find_duplicates is on. The options are those of reader. Of a field given twice the later is kept, and the first
-// repeat's line noted in repeat_lines. Every other line is passed over, a
-// second "Author" line among them, which is noted. A last line without a
-// line feed is kept when it continues a field; one that starts a field or is
-// an "Author" line is taken while modern_fields is on, and otherwise not
-// looked at but noted in cut_line.
-// On return bad_line is clear when a record was read; set when the input
-// ended before an "Author" line, when a block of lines whose fields
-// modern_fields took ended without one, or when a line of the record was
-// malformed (the record has been read to its end and is to be dropped).
-// record.losses then holds what was dropped: the rule the first malformed
-// line broke, the fields cut at their capacity (lines past a multi-line
-// field's slots, a source past MAX_SOURCE_LENGTH, pages, volume or ISSN past
-// 19 characters), a second "Author" line, fields before the "Author" line
-// (kept or dropped), a field given twice, a cut last line. Prints nothing.
+// has just emptied, and prints nothing:
+// - skips to the next well-formed "Author" line (its number goes to
+//   first_line); the lines before it since the last blank line are lost,
+//   each wanted tag among them noted in tag_lines, but under modern_fields,
+//   which takes their fields, a malformed line among them dropping the
+//   record;
+// - takes the author lines (9), keeps their start in first_author while
+//   write_keys or find_duplicates is on, and rewrites them in author_form
+//   unless modern_fields is on (the writers then use them as read);
+// - takes the fields up to the blank line that ends the record or the end
+//   of the input: "Page(s)" (cut at its first "-" while first_page_only is
+//   on), "Source" (continuation lines joined with nothing between, then
+//   split_source()), "Document" (upper-cased), "Title", and "KeyWords+",
+//   "Address" and "Abstract" while asked for (9, 9 and 73 lines; 400 each
+//   under modern_fields), "DOI" and "ISSN" under modern_fields, "DOI" under
+//   find_duplicates. Of a field given twice the later is kept. Every other
+//   line is passed over, a second "Author" line noted. A last line without a
+//   line feed is kept when it continues a field; one that would start a
+//   field is taken under modern_fields and noted in cut_line otherwise.
+// On return bad_line is clear when a record was read, and set when the input
+// ended first or the record is to be dropped (a malformed line in it, or a
+// block of fields that modern_fields took ended without an "Author" line).
+// record.losses holds what was dropped or cut (at MAX_SOURCE_LENGTH, at 19
+// characters for pages, volume and ISSN, at a field's slots).
 void read_record(const RecordReader& reader, ArticleRecord& record);
 
 // Whether the length bytes at tag are the tag of a field a record may hold

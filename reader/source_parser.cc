@@ -14,18 +14,6 @@ static_assert(MAX_SOURCE_LENGTH < SOURCE_WIDTH,
 // 'DEC 1995' gives '1995'.
 constexpr std::size_t YEAR_LENGTH = 4;
 
-// Stores the length characters at text in piece, cut to fit. Returns false
-// when they had to be cut.
-template <std::size_t N>
-static bool store_piece(char (&piece)[N], const char* text,
-                        std::size_t length) {
-  bool whole = length <= N - 1;
-  if (!whole) length = N - 1;
-  std::memcpy(piece, text, length);
-  piece[length] = '\0';
-  return whole;
-}
-
 // The position of the last c among the length characters at text, or
 // length when there is none.
 static std::size_t last_of(const char* text, std::size_t length, char c) {
@@ -53,7 +41,7 @@ bool split_source(ArticleRecord& record) {
   } else {
     std::size_t open_paren = last_of(source, length, '(');
     if (open_paren == length) {
-      store_piece(record.journal, source, length);
+      copy_text(record.journal, source, length);
       record.volume[0] = '\0';
     } else if (open_paren == 0) {
       record.journal[0] = '\0';
@@ -73,9 +61,9 @@ bool split_source(ArticleRecord& record) {
       // The character before the volume, as a rule a space, belongs to
       // neither piece.
       before_volume = digits - 1;
-      store_piece(record.journal, source, before_volume);
+      copy_text(record.journal, source, before_volume);
     }
-    volume_whole = store_piece(record.volume, source + digits, cut - digits);
+    volume_whole = copy_text(record.volume, source + digits, cut - digits);
   }
 
   if (close_paren == length) {
@@ -88,7 +76,7 @@ bool split_source(ArticleRecord& record) {
     year_end = before_volume;
   }
   if (cut >= year && cut < year_end) year_end = cut;
-  store_piece(record.year, source + year, year_end - year);
+  copy_text(record.year, source + year, year_end - year);
   return volume_whole;
 }
 

@@ -77,21 +77,30 @@ bool copy_text(char (&dst)[N], const char* src) {
   return copy_text(dst, src, std::strlen(src));
 }
 
-// Removes every white-space character of text in place; the other
-// characters, code-page letters included, close up in their order.
-inline void strip_spaces(char* text) {
-  char* out = text;
-  for (const char* in = text; *in != '\0'; ++in) {
-    if (!is_white(*in)) *out++ = *in;
-  }
-  *out = '\0';
-}
-
 // Turns "a" to "z" of text into "A" to "Z" in place; every other byte,
 // letters of the code page included, stays.
 inline void uppercase_in_place(char* text) {
   for (; *text != '\0'; ++text) {
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 32);
+  }
+}
+
+// The same for the text of length characters at text, eight at a time:
+// the array must have room for them rounded up to whole words.
+template <std::size_t N>
+void uppercase_in_place(char (&text)[N], std::size_t length) {
+  static_assert(N % 8 == 0, "whole words");
+  constexpr std::uint64_t ONES = 0x0101010101010101;
+  for (std::size_t i = 0; i < length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    // The high bit of each byte: set from "a" on, set past "z", set in the
+    // byte itself (a letter of the code page).
+    std::uint64_t low = word & 0x7F * ONES;
+    std::uint64_t from_a = low + (0x80 - 'a') * ONES;
+    std::uint64_t past_z = low + (0x80 - 'z' - 1) * ONES;
+    word ^= (from_a & ~past_z & ~word & 0x80 * ONES) >> 2;
+    std::memcpy(text + i, &word, 8);
   }
 }
 

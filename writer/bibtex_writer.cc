@@ -56,18 +56,12 @@ static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
                         marks_of(flag_bytes_below(document, ' ' + 1)))) {
     return;
   }
-  const char* end = document;
-  while (static_cast<unsigned char>(*end) > ' ') ++end;
-  if (*end == '\0' && end != document) {
-    gather_buffer(entry, document);
-    return;
-  }
   bool wrote_any = false;
   const char* run = document;
   for (const char* c = document;; ++c) {
     if (*c != '\0' && !is_white(*c)) continue;
     if (c != run) {
-      gather_text(entry, run, static_cast<std::size_t>(c - run));
+      gather_bytes(entry, run, static_cast<std::size_t>(c - run));
       wrote_any = true;
     }
     if (*c == '\0') break;
@@ -86,7 +80,7 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   gather_literal<"\n@">(entry);
   write_entry_type(entry, record.document);
   gather_literal<"{">(entry);
-  if (entry.options->write_keys) gather_key(entry, record);
+  if (entry.options->write_keys) gather_buffer(entry, record.key);
   // Continuation lines start under the first character after "={".
   gather_literal<",\n  author={">(entry);
   write_text_lines(entry, record.authors, 11, Loss::author_braces);

@@ -1,5 +1,6 @@
 #include "writer/field_writer.h"
 
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -10,40 +11,23 @@
 namespace refmill {
 
 void put_gathered_text(Entry& entry) {
-  put_dos_text(output_stream, entry.text, entry.length);
+  put_bytes(output_stream, entry.text, entry.length);
   entry.length = 0;
 }
 
-void gather_text(Entry& entry, const char* text, std::size_t length) {
-  // Text that might not fit even an empty buffer goes straight on.
-  if (dos_text_room(length) > ENTRY_BUFFER_SIZE) {
-    put_gathered_text(entry);
-    put_text(output_stream, text, length);
-    return;
-  }
-  char* out = entry_room(entry, dos_text_room(length));
-  entry.length +=
-      static_cast<std::size_t>(copy_as_dos_text(out, text, length) - out);
-}
-
-void gather_dos_text(Entry& entry, const char* text, std::size_t length) {
+void gather_bytes(Entry& entry, const char* text, std::size_t length) {
   if (length > ENTRY_BUFFER_SIZE) {
     put_gathered_text(entry);
-    put_dos_text(output_stream, text, length);
+    put_bytes(output_stream, text, length);
     return;
   }
   std::memcpy(entry_room(entry, length), text, length);
   entry.length += length;
 }
 
-void gather_slot(Entry& entry, const char (&slot)[SLOT_WIDTH]) {
-  gather_buffer(entry, slot);
-}
-
-// Appends line of the field latex_text scanned last. Its text holds no line
-// end, so it is in DOS form as it is written; a line whose room might not
-// fit the entry buffer, which takes a long line of braces or letters, goes
-// through a buffer of its own.
+// Appends line of the field latex_text scanned last, through a buffer of its
+// own when its room might not fit the entry buffer (a long line of braces
+// or letters).
 static void gather_latex_line(Entry& entry, std::size_t line) {
   std::size_t room = latex_line_room(entry.latex, line);
   if (room <= ENTRY_BUFFER_SIZE) {
@@ -53,64 +37,49 @@ static void gather_latex_line(Entry& entry, std::size_t line) {
     return;
   }
   char* end = put_latex_line(entry.latex, line, entry.wide_line);
-  gather_dos_text(entry, entry.wide_line,
-                  static_cast<std::size_t>(end - entry.wide_line));
+  gather_bytes(entry, entry.wide_line,
+               static_cast<std::size_t>(end - entry.wide_line));
 }
 
-static void gather_latex_slot(Entry& entry, const char (&slot)[SLOT_WIDTH]) {
-  std::size_t line = latex_slot_line(entry.latex, slot);
-  if (latex_line_is_plain(entry.latex, line)) {
-    gather_slot(entry, slot);
-    return;
+// Notes mended when the text last scanned held a brace without a partner,
+// which -e wrote as a command, and a letter written as "?".
+static void note_mended(Entry& entry, LossSet mended) {
+  if (entry.options->text.latex_safe && entry.latex.braces_mended) {
+    entry.losses |= mended;
   }
-  gather_latex_line(entry, line);
+  if (entry.latex.letters_lost) {
+    entry.losses |= loss_bit(Loss::letters_lost);
+  }
 }
 
-// Appends count spaces.
-static void gather_spaces(Entry& entry, std::size_t count) {
-  static constexpr char SPACES[] = "                ";
-  for (std::size_t part = 0; count > 0; count -= part) {
-    part = count < sizeof SPACES - 1 ? count : sizeof SPACES - 1;
-    gather_dos_text(entry, SPACES, part);
-  }
-}
+// How the lines of a field join, and what of them is written.
+struct LineJoin {
+  std::size_t spaces;  // Before each continuation line.
+  std::string_view joint;
+  bool text_before = false;  // A line of text was written.
+  std::size_t start = 0;     // Where the line being written starts.
+};
+
+// Room for a line start before a line: nothing is handed on inside a line,
+// so the white space it starts with can be dropped.
+constexpr std::size_t LINE_START_ROOM = 16;
 
 // Starts a continuation line: a line end and spaces spaces. The usual
 // indentation takes one copy of LINE_START whole, of which the spaces not
 // needed are overwritten by what follows or lie past the entry's end.
-static void gather_line_start(Entry& entry, std::size_t spaces) {
-  static constexpr DosLiteral LINE_START{"\n              "};
-  constexpr std::size_t LENGTH = LINE_START.length;
-  static_assert(LENGTH == 16, "one block holds the usual line start");
-  if (spaces > LENGTH - 2) {
+static inline void gather_line_start(Entry& entry, std::size_t spaces) {
+  static constexpr Literal LINE_START{"\n              "};
+  static_assert(LINE_START.dos.length == LINE_START_ROOM);
+  if (spaces > LINE_START.dos.length - 2) {
     gather_literal<"\n">(entry);
-    gather_spaces(entry, spaces);
+    for (; spaces > 0; --spaces) gather_literal<" ">(entry);
     return;
   }
-  std::memcpy(entry_room(entry, LENGTH), LINE_START.text, LENGTH);
-  entry.length += 2 + spaces;
-}
-
-static std::size_t spaces_before(int indent) {
-  return indent > 1 ? static_cast<std::size_t>(indent - 1) : 0;
-}
-
-// Drops the white space that the entry ends in.
-static void drop_gathered_white(Entry& entry) {
-  while (entry.length != 0 && is_white(entry.text[entry.length - 1])) {
-    --entry.length;
-  }
-}
-
-// Drops the white space that starts the text gathered from start on; when
-// the entry buffer was handed on meanwhile, which a line of a few hundred
-// bytes seldom makes it, the space stays.
-static void drop_white_from(Entry& entry, std::size_t start) {
-  std::size_t end = start;
-  while (end < entry.length && is_white(entry.text[end])) ++end;
-  if (end == start) return;
-  std::memmove(entry.text + start, entry.text + end, entry.length - end);
-  entry.length -= end - start;
+  bool line_feeds = output_stream.line_feed_ends;
+  std::memcpy(entry_room(entry, LINE_START_ROOM),
+              line_feeds ? LINE_START.text : LINE_START.dos.text,
+              LINE_START_ROOM);
+  entry.length += (line_feeds ? 1 : 2) + spaces;
 }
 
 static bool has_text(const char (&slot)[SLOT_WIDTH]) {
@@ -120,103 +89,87 @@ static bool has_text(const char (&slot)[SLOT_WIDTH]) {
   return false;
 }
 
-// How the lines of a field join, and what of them is written.
-struct LineJoin {
-  int indent;
-  std::string_view joint;
-  bool text_before = false;  // A line of text was written.
-  std::size_t start = 0;     // Where the line being written starts.
-};
-
-// Starts a line of the field, the first one too: on a line of its own under
-// indent, or, with a joint, after the joint, the white space before it
-// dropped; no joint before the first line of text.
-static void start_line(Entry& entry, LineJoin& join, bool first) {
+// Starts line i of the field: on a line of its own under the indentation,
+// or, with a joint, after the joint, the white space before it dropped; no
+// joint before the first line of text.
+static inline void start_line(Entry& entry, LineJoin& join, std::size_t i) {
+  entry_room(entry, LINE_START_ROOM + SLOT_WIDTH);
   if (join.joint.empty()) {
-    if (!first) gather_line_start(entry, spaces_before(join.indent));
+    if (i != 0) gather_line_start(entry, join.spaces);
   } else if (join.text_before) {
-    drop_gathered_white(entry);
-    gather_text(entry, join.joint.data(), join.joint.size());
+    while (entry.length != 0 && is_white(entry.text[entry.length - 1])) {
+      --entry.length;
+    }
+    for (char c : join.joint) entry.text[entry.length++] = c;
   }
   join.start = entry.length;
 }
 
 // Ends the line of slot: with a joint, the white space it starts with is
-// dropped.
-static void end_line(Entry& entry, LineJoin& join,
-                     const char (&slot)[SLOT_WIDTH]) {
+// dropped (unless a wide line handed on the entry meanwhile).
+static inline void end_line(Entry& entry, LineJoin& join,
+                            const char (&slot)[SLOT_WIDTH]) {
   if (join.joint.empty()) return;
-  drop_white_from(entry, join.start);
+  std::size_t end = join.start;
+  while (end < entry.length && is_white(entry.text[end])) ++end;
+  if (end != join.start) {
+    std::memmove(entry.text + join.start, entry.text + end, entry.length - end);
+    entry.length -= end - join.start;
+  }
   join.text_before = join.text_before || has_text(slot);
 }
 
-static void end_field(Entry& entry, const LineJoin& join) {
-  if (!join.joint.empty()) drop_gathered_white(entry);
-}
-
-// Writes the lines of the field from slots[from] on, the line of that slot
-// started already when started is set.
-static void put_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                      std::size_t slot_count, std::size_t from, LineJoin& join,
-                      PutSlotText put_slot_text, bool started = false) {
+void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
+                      std::size_t slot_count, int indent, Loss mended,
+                      const char (*unbraced)[SLOT_WIDTH],
+                      std::string_view joint) {
+  assert(joint.size() <= LINE_START_ROOM && "a joint fits a line start's room");
+  TextForm form = entry.options->text;
+  bool verbatim = is_verbatim(form);
+  LineJoin join{indent > 1 ? static_cast<std::size_t>(indent - 1) : 0, joint};
+  bool scanned = false;
+  std::size_t first_scanned = 0;
   // The first slot may be empty while later ones hold text; only an empty
   // slot after the first ends the field.
-  for (std::size_t i = from; i < slot_count && (i == 0 || slots[i][0] != '\0');
+  for (std::size_t i = 0; i < slot_count && (i == 0 || slots[i][0] != '\0');
        ++i) {
-    if (!started || i != from) start_line(entry, join, i == 0);
-    put_slot_text(entry, slots[i]);
-    end_line(entry, join, slots[i]);
-  }
-  end_field(entry, join);
-}
-
-void write_field_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                       std::size_t slot_count, int indent,
-                       PutSlotText put_slot_text, std::string_view joint) {
-  LineJoin join{indent, joint};
-  put_lines(entry, slots, slot_count, 0, join, put_slot_text);
-}
-
-// Notes mended when the text last scanned held a brace without a partner,
-// which -e wrote as a command, and a letter written as "?".
-static void note_mended_braces(Entry& entry, LossSet mended) {
-  if (entry.options->text.latex_safe && latex_braces_mended(entry.latex)) {
-    entry.losses |= mended;
-  }
-  if (latex_letters_lost(entry.latex)) {
-    entry.losses |= loss_bit(Loss::letters_lost);
-  }
-}
-
-void write_formed_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                        std::size_t slot_count, int indent, LossSet mended,
-                        const char (*unbraced)[SLOT_WIDTH],
-                        std::string_view joint) {
-  TextForm form = entry.options->text;
-  LineJoin join{indent, joint};
-  for (std::size_t i = 0; i < slot_count; ++i) {
-    if (i != 0 && slots[i][0] == '\0') break;
-    start_line(entry, join, i == 0);
-    const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
-    char* out = entry_room(entry, SLOT_WIDTH);
-    std::size_t length = copy_plain_line(looked_at, SLOT_WIDTH, form, out);
-    if (length == NOT_PLAIN) {
+    start_line(entry, join, i);
+    if (!scanned) {
+      const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
+      char* out = entry.text + entry.length;
+      std::size_t length =
+          verbatim ? copy_to_zero(out, looked_at, SLOT_WIDTH)
+                   : copy_plain_line(looked_at, SLOT_WIDTH, form, out);
+      if (length != NOT_PLAIN) {
+        if (length < SLOT_WIDTH && slots[i][length] != '\0') {
+          // Braces were put into the line: the line is longer.
+          length = std::strlen(slots[i]);
+          std::memcpy(out, slots[i], length);
+        }
+        entry.length += length;
+        end_line(entry, join, slots[i]);
+        continue;
+      }
       // The plain lines before hold no "$" and no brace: they take no part
       // in the pairing.
       scan_latex_field(entry.latex, slots + i, slot_count - i, form);
-      put_lines(entry, slots, slot_count, i, join, gather_latex_slot, true);
-      note_mended_braces(entry, mended);
-      return;
+      scanned = true;
+      first_scanned = i;
     }
-    if (length < SLOT_WIDTH && slots[i][length] != '\0') {
-      // Braces were put into the line: the line is longer.
-      length = std::strlen(slots[i]);
-      std::memcpy(out, slots[i], length);
+    std::size_t line = i - first_scanned;
+    if (latex_line_is_plain(entry.latex, line)) {
+      gather_buffer(entry, slots[i]);
+    } else {
+      gather_latex_line(entry, line);
     }
-    entry.length += length;
     end_line(entry, join, slots[i]);
   }
-  end_field(entry, join);
+  if (!joint.empty()) {
+    while (entry.length != 0 && is_white(entry.text[entry.length - 1])) {
+      --entry.length;
+    }
+  }
+  if (scanned) note_mended(entry, loss_bit(mended));
 }
 
 void write_formed_text(Entry& entry, const char* text, std::size_t size,
@@ -230,7 +183,7 @@ void write_formed_text(Entry& entry, const char* text, std::size_t size,
   }
   scan_latex_text(entry.latex, text, size, form);
   gather_latex_line(entry, 0);
-  note_mended_braces(entry, mended);
+  note_mended(entry, mended);
 }
 
 }  // namespace refmill

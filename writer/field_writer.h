@@ -3,9 +3,11 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
@@ -26,43 +28,39 @@ struct WriterOptions {
 };
 
 // The entry being written. The writers gather each entry or item in a fixed
-// buffer, in DOS form (each '\n' already CR LF), and hand it to
-// output_stream with one put_gathered_text() at its end: one write per entry
-// instead of one per piece. A piece that does not fit after what is gathered
-// sends that on first, so an entry of any size comes out whole and in order;
-// only the number of writes changes, never the bytes. The gather functions
-// append to the entry; nothing else writes to output_stream between them.
-// Owned by the record loop, which sets the options once and reads losses
-// after each record.
-
-// Bytes the entry buffer holds: far more than a usual entry takes (a few
-// hundred), so nearly every entry goes out in one write.
+// buffer, its line ends already in the form of output_stream (LF alone after
+// use_line_feed_ends(), as under -M), and hand it to output_stream as it
+// stands at its end: one write per entry. A piece that does not fit after
+// what is gathered sends that on first, so an entry of any size comes out
+// whole and in order. The text of a record holds no line end (a slot is one
+// line of the export), so it is copied as it stands. Owned by the record
+// loop, which sets the options once and reads losses after each record.
 constexpr std::size_t ENTRY_BUFFER_SIZE = std::size_t{8} * 1024;
 
-static_assert(SLOT_WIDTH <= SOURCE_WIDTH, "a slot is a narrower line");
-
 struct Entry {
-  // Set by the record loop before the first record; the writers only read
-  // them. Apart from here, the entry starts all zero, which keeps its 150 KB
-  // out of the program file.
+  // Set by the record loop before the first record. Apart from it, the
+  // entry starts all zero, which keeps it out of the program file.
   const WriterOptions* options;
   // What the writers had to change of the record they wrote last, such as
   // braces that -e mended: the record loop empties it and warns of it.
   LossSet losses;
-  std::size_t length;  // Of what is gathered at text.
+  std::size_t length;       // Of what is gathered at text.
+  std::size_t field_count;  // Of the -M entry, which always holds one.
   char text[ENTRY_BUFFER_SIZE];
   // The scratch space of the writers: the field -e or -u scans, a line of it
-  // whose room might not fit the entry buffer (a long line of braces or
-  // letters), and the author and title lines that -M makes anew for each
-  // record (the writers only read the record).
+  // too wide for the entry buffer, and the author and title lines that -M
+  // makes anew for each record (the writers only read the record).
   LatexField latex;
   char wide_line[latex_text_room(SOURCE_WIDTH)];
   char modern_authors[FIELD_SLOTS][SLOT_WIDTH];
   char modern_title[FIELD_SLOTS][SLOT_WIDTH];
+  // The keywords of -M as biblatex splits them (at commas), and one keyword
+  // as it is gathered (a block to spare, which runs are copied in).
+  char modern_keywords[LONG_FIELD_SLOTS][SLOT_WIDTH];
+  char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH + SCAN_BLOCK];
 };
 
-// Hands what is gathered to output_stream and empties the entry buffer: at
-// the end of every entry.
+// Hands what is gathered to output_stream and empties the entry buffer.
 void put_gathered_text(Entry& entry);
 
 // Returns where count more bytes of the entry go, count at most
@@ -73,37 +71,61 @@ inline char* entry_room(Entry& entry, std::size_t count) {
   return entry.text + entry.length;
 }
 
-// Appends the length bytes at text, each '\n' as CR LF.
-void gather_text(Entry& entry, const char* text, std::size_t length);
+// Appends the length bytes at text as they stand.
+void gather_bytes(Entry& entry, const char* text, std::size_t length);
 
-// Appends the length bytes at text as they stand: text in DOS form already.
-void gather_dos_text(Entry& entry, const char* text, std::size_t length);
-
-// Appends the zero-terminated text held in buffer, each '\n' as CR LF; a
-// buffer without a zero gives all N bytes. Bytes past the zero are read, so
-// all N must be set (as in the record's static buffers).
-template <std::size_t N>
-inline void gather_buffer(Entry& entry, const char (&buffer)[N]) {
-  static_assert(dos_text_room(N) <= ENTRY_BUFFER_SIZE,
-                "an empty entry buffer takes the whole text");
-  char* out = entry_room(entry, dos_text_room(N));
-  entry.length +=
-      static_cast<std::size_t>(copy_buffer_as_dos_text(out, buffer, N) - out);
+// Copies the text held in the size bytes at text up to its zero (all size
+// bytes when there is none) to out, which has room for size bytes, a span
+// at a time, and returns its length.
+inline std::size_t copy_to_zero(char* out, const char* text, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + SCAN_SPAN <= size; i += SCAN_SPAN) {
+    std::uint64_t zeros = mark_span_bytes_below(text + i, 1, out + i);
+    if (zeros != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(zeros));
+  }
+  for (; i < size && text[i] != '\0'; ++i) out[i] = text[i];
+  return i;
 }
 
-// Appends the record's citation key, which holds no line end.
-inline void gather_key(Entry& entry, const ArticleRecord& record) {
-  gather_buffer(entry, record.key);
+// Appends the zero-terminated text held in buffer; all N bytes when there
+// is no zero.
+template <std::size_t N>
+void gather_buffer(Entry& entry, const char (&buffer)[N]) {
+  static_assert(N <= ENTRY_BUFFER_SIZE);
+  entry.length += copy_to_zero(entry_room(entry, N), buffer, N);
 }
 
-// Appends the text held in buffer the quick way, as gather_buffer() does,
-// when it is short: fewer than SCAN_BLOCK bytes before its zero, none of
-// them marked in unwanted (bit i for buffer[i], of its first SCAN_BLOCK
-// bytes), such as digits and type words, the usual numbers and entry types.
-// Returns false, appending nothing, for any other text.
+// A string literal in both forms of line end, made when compiling.
 template <std::size_t N>
-inline bool gather_short_text(Entry& entry, const char (&buffer)[N],
-                              unsigned unwanted) {
+struct Literal {
+  char text[2 * N] = {};
+  DosLiteral<N> dos;
+  consteval Literal(const char (&literal)[N]) : dos(literal) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = literal[i];
+  }
+};
+
+// Appends a string literal, its line ends as the output wants them:
+// gather_literal<"},\n  title={">(entry).
+template <Literal LITERAL>
+void gather_literal(Entry& entry) {
+  // The DOS form is the longer; both arrays hold its length.
+  constexpr std::size_t LENGTH = LITERAL.dos.length;
+  static_assert(LENGTH <= sizeof LITERAL.text && LENGTH <= ENTRY_BUFFER_SIZE);
+  bool line_feeds = output_stream.line_feed_ends;
+  std::memcpy(entry_room(entry, LENGTH),
+              line_feeds ? LITERAL.text : LITERAL.dos.text, LENGTH);
+  entry.length += line_feeds ? sizeof LITERAL.text / 2 - 1 : LENGTH;
+}
+
+// Appends the text held in buffer, when it is short: fewer than SCAN_BLOCK
+// bytes before its zero, none of them marked in unwanted (bit i for
+// buffer[i] of its first block), such as the digits of a number. Returns
+// false, appending nothing, for any other text.
+template <std::size_t N>
+bool gather_short_text(Entry& entry, const char (&buffer)[N],
+                       unsigned unwanted) {
   static_assert(N >= SCAN_BLOCK, "the buffer holds a block");
   unsigned zeros = marks_of(flag_bytes_equal(buffer, '\0'));
   auto length =
@@ -119,98 +141,49 @@ inline bool gather_short_text(Entry& entry, const char (&buffer)[N],
   return true;
 }
 
-// Appends a string literal, its line ends made when compiling:
-// gather_literal<"},\n  title={">(entry).
-template <DosLiteral LITERAL>
-void gather_literal(Entry& entry) {
-  static_assert(LITERAL.length <= ENTRY_BUFFER_SIZE, "a literal fits");
-  std::memcpy(entry_room(entry, LITERAL.length), LITERAL.text, LITERAL.length);
-  entry.length += LITERAL.length;
-}
-
-// Appends the text of one slot of a field. gather_slot() appends it as it
-// stands; another function can append it changed (escaped, say).
-using PutSlotText = void (*)(Entry& entry, const char (&slot)[SLOT_WIDTH]);
-
-// Appends the slot's text verbatim, trailing spaces included.
-void gather_slot(Entry& entry, const char (&slot)[SLOT_WIDTH]);
-
-// Appends a multi-line field, the one way every writer writes one: the
-// first slot's text (nothing when it is empty), then each further slot up
-// to the first empty one on a line of its own after indent - 1 spaces.
-// indent is the column, counted from 1, where the text of continuation
-// lines starts; an indent below 1 counts as 1. No line end before the first
-// line or after the last: the caller writes what surrounds the field.
-// put_slot_text appends each slot's text; the line ends and the spaces are
-// appended here. With a joint, the lines go on one line instead, joint
-// between two lines of text and the white space around each line dropped, so
-// that no line of a field can look like the start of another and a line end
-// never makes two spaces (-M). Reads at most slot_count slots, so a field
-// whose slots are all full ends with its last slot; slot_count 0 appends
-// nothing. Tests and reports nothing.
-void write_field_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                       std::size_t slot_count, int indent,
-                       PutSlotText put_slot_text = gather_slot,
-                       std::string_view joint = {});
-
-// The same for a whole field of the record, slot_count taken from its type.
-template <std::size_t N>
-void write_field_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
-                       int indent, PutSlotText put_slot_text = gather_slot) {
-  write_field_lines(entry, slots, N, indent, put_slot_text);
-}
-
-// The two below for a form that is not verbatim: slot_count slots; the text
-// held in the size bytes at text.
-void write_formed_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
-                        std::size_t slot_count, int indent, LossSet mended,
-                        const char (*unbraced)[SLOT_WIDTH],
-                        std::string_view joint = {});
-void write_formed_text(Entry& entry, const char* text, std::size_t size,
-                       LossSet mended);
-
-// Text in the form entry.options->text asks for: as it stands, LaTeX-safe
-// (-e) or in UTF-8 (-u), through latex_text. The writers write every text of
-// a record (not the entry type) through the two below. Nearly every line of
-// an export is plain text, which goes into the entry as it is looked at; from
-// the first line that is not, the rest of the field is scanned and written
-// in the form. mended is noted in entry.losses when -e mended braces in what
-// was scanned (0 notes nothing).
-
 // Whether the form writes text as it stands.
 inline bool is_verbatim(TextForm form) {
   return !form.latex_safe && !form.utf8;
 }
 
-// Appends a multi-line field as write_field_lines() does, in the form. With
-// unbraced, the lines of slots are those of unbraced with pairs of braces
-// put around runs that hold no brace (as protect_title() puts them): a line
-// of slots whose unbraced line is plain holds no special but braces that
-// pair within it, and goes in as it stands too.
+// Appends a multi-line field in the form entry.options->text asks for: the
+// first slot's text (nothing when it is empty), then each further slot up to
+// the first empty one, at most slot_count in all, on a line of its own after
+// indent - 1 spaces (an indent below 1 counts as 1); no line end before the
+// first line or after the last. With a joint, the lines go on one line
+// instead, joint (16 bytes at most) between two lines of text and the white
+// space around each line dropped, so that no line of a field can look like
+// the start of another (-M). Nearly every line is plain text, which goes in
+// as it is looked at; from the first line that is not, the rest of the
+// field is scanned and written in the form (latex_text). With unbraced, the
+// lines are looked at in unbraced, the lines of slots less the pairs of
+// braces that protect_title() put in: a line whose unbraced line is plain
+// goes in as it stands. mended is noted in entry.losses when -e mended
+// braces.
+void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
+                      std::size_t slot_count, int indent, Loss mended,
+                      const char (*unbraced)[SLOT_WIDTH] = nullptr,
+                      std::string_view joint = {});
+
 template <std::size_t N>
 void write_text_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
                       int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH] = nullptr,
                       std::string_view joint = {}) {
-  if (is_verbatim(entry.options->text)) {
-    write_field_lines(entry, slots, N, indent, gather_slot, joint);
-    return;
-  }
-  write_formed_lines(entry, slots, N, indent, loss_bit(mended), unbraced,
-                     joint);
+  write_text_lines(entry, slots, N, indent, mended, unbraced, joint);
 }
 
 // True when the field holds a line: its first slot, or, for a tagged line
-// without a value, the continuation line in its second slot.
+// without a value, the continuation line in its second slot. Exports put
+// whole addresses and abstracts on the lines after such a line.
 template <std::size_t N>
 bool has_lines(const char (&slots)[N][SLOT_WIDTH]) {
   return slots[0][0] != '\0' || (N > 1 && slots[1][0] != '\0');
 }
 
 // Writes opening, the field and its closing brace when the field holds a
-// line. A tagged line without a value is no empty field: exports put whole
-// addresses and abstracts on the continuation lines after such a line.
-template <DosLiteral OPENING, std::size_t N>
+// line.
+template <Literal OPENING, std::size_t N>
 void write_lines_field(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
                        int indent, Loss mended,
                        const char (*unbraced)[SLOT_WIDTH] = nullptr,
@@ -221,8 +194,11 @@ void write_lines_field(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
   gather_literal<"}">(entry);
 }
 
-// Appends the zero-terminated text held in text (journal, pages, volume,
-// year), as gather_buffer() does when the form is verbatim.
+// Appends the text held in the size bytes at text (journal, pages, volume,
+// year), in the form, up to its zero.
+void write_formed_text(Entry& entry, const char* text, std::size_t size,
+                       LossSet mended);
+
 template <std::size_t N>
 void write_text(Entry& entry, const char (&text)[N], LossSet mended = 0) {
   static_assert(N <= SOURCE_WIDTH, "the text is one line");
@@ -258,7 +234,7 @@ void gather_number_text(Entry& entry, const char (&number)[N]) {
 // Writes opening, then value: bare only when BibTeX reads it as a number,
 // since BibTeX skips an entry with any other bare value, an empty one
 // included.
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 void write_number_field(Entry& entry, const char (&value)[N]) {
   gather_literal<OPENING>(entry);
   if (gather_bare_digits(entry, value)) return;

@@ -12,93 +12,44 @@
 
 namespace refmill {
 
-// ---------------------------------------------------------------------------
-// Bytes and tokens.
+// The first byte of the size bytes at text that is a zero or of class STOP,
+// or size: a block at a time, since nearly all the text of an export is
+// plain. With COPY, the blocks looked at are copied to copy (room for size
+// bytes) on the way, so that a plain line is copied as it is looked at.
+// NO_CLASS finds the zero alone.
+constexpr auto NO_CLASS = static_cast<ByteClass>(0);
 
-// The scans below find the first byte of a kind a block at a time: nearly
-// all the text of an export is plain, and a byte at a time would make -e
-// cost more than the rest of the conversion. A text of SCAN_BLOCK bytes or
-// more ends with the block of its last bytes, read again in part, so no
-// byte past the text is read.
-
-// The first of the candidates, bits of the block at text, that
-// is_of_class() takes for STOP, or SCAN_BLOCK.
-template <ByteClass STOP>
-static std::size_t first_stop(const char* text, unsigned candidates) {
-  for (; candidates != 0; candidates &= candidates - 1) {
-    auto at = static_cast<std::size_t>(std::countr_zero(candidates));
-    if (STOP != TEX_SPECIAL || is_of_class(text[at], STOP)) return at;
-  }
-  return SCAN_BLOCK;
-}
-
-// The first byte from text[i] on that is_of_class() takes for STOP, or length.
-template <ByteClass STOP>
-static std::size_t find_stop(const char* text, std::size_t i,
-                             std::size_t length) {
-  if (length >= SCAN_BLOCK) {
-    for (; i + SCAN_BLOCK <= length; i += SCAN_BLOCK) {
-      std::size_t at =
-          first_stop<STOP>(text + i, mark_class_candidates<STOP>(text + i));
-      if (at != SCAN_BLOCK) return i + at;
-    }
-    if (i == length) return i;
-    std::size_t last = length - SCAN_BLOCK;
-    unsigned candidates = mark_class_candidates<STOP>(text + last);
-    std::size_t at =
-        first_stop<STOP>(text + last, candidates >> (i - last) << (i - last));
-    return at != SCAN_BLOCK ? last + at : length;
-  }
-  while (i < length && !is_of_class(text[i], STOP)) ++i;
-  return i;
-}
-
-// What one look at a line gives: its length, and its first byte that
-// needs more than a copy.
-struct LineLook {
-  std::size_t length;
-  std::size_t first_stop;
-};
-
-// The candidates of the block at text, a zero among them: a line is looked
-// at for specials or for letters beyond ASCII.
-template <ByteClass STOP>
-static unsigned line_candidates(const char* text) {
-  static_assert(STOP != TEX_PAIRING);
-  // A zero is a control character, which TEX_SPECIAL takes anyway.
-  if constexpr (STOP == TEX_SPECIAL) return mark_class_candidates<STOP>(text);
-  return mark_class_candidates<STOP>(text) |
-         marks_of(flag_bytes_equal(text, '\0'));
-}
-
-// Looks at the zero-terminated text held in the size bytes at text (all
-// size bytes when there is no zero) for its length and its first byte that
-// is_of_class() takes for STOP, in one pass over whole blocks of the size
-// bytes. With COPY, the blocks looked at are copied to copy, which has room
-// for size bytes, on the way: up to the first stop, and for a line without
-// one the whole line (and bytes of its slot after it).
 template <ByteClass STOP, bool COPY = false>
-static LineLook look_at_line(const char* text, std::size_t size,
+static std::size_t find_stop(const char* text, std::size_t size,
                              char* copy = nullptr) {
   std::size_t i = 0;
   for (; i + SCAN_BLOCK <= size; i += SCAN_BLOCK) {
-    unsigned candidates = line_candidates<STOP>(text + i);
+    unsigned candidates = 0;
+    if constexpr (STOP != NO_CLASS) {
+      candidates = mark_class_candidates<STOP>(text + i);
+    }
+    // TEX_SPECIAL takes a zero, a control character, anyway.
+    if constexpr (STOP != TEX_SPECIAL) {
+      candidates |= marks_of(flag_bytes_equal(text + i, '\0'));
+    }
     if constexpr (COPY) std::memcpy(copy + i, text + i, SCAN_BLOCK);
     for (; candidates != 0; candidates &= candidates - 1) {
       std::size_t at =
           i + static_cast<std::size_t>(std::countr_zero(candidates));
-      if (text[at] == '\0') return {at, at};
-      if (is_of_class(text[at], STOP)) {
-        return {at + strnlen(text + at, size - at), at};
-      }
+      if (is_of_class(text[at], STOP) || text[at] == '\0') return at;
     }
   }
-  std::size_t first = size;
-  for (; i < size && text[i] != '\0'; ++i) {
-    if (first == size && is_of_class(text[i], STOP)) first = i;
+  for (; i < size && text[i] != '\0' && !is_of_class(text[i], STOP); ++i) {
     if constexpr (COPY) copy[i] = text[i];
   }
-  return {i, first < i ? first : i};
+  return i;
+}
+
+// The first byte from text[i] on, below length, that is of class STOP.
+template <ByteClass STOP>
+static std::size_t find_stop(const char* text, std::size_t i,
+                             std::size_t length) {
+  return i + find_stop<STOP>(text + i, length - i);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,13 +88,14 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
   std::size_t line = field.line_count;
   std::size_t room = LATEX_FIELD_BYTES - field.start[line];
   if (size > room) size = room;
-  LineLook look = field.form.latex_safe ? look_at_line<TEX_SPECIAL>(text, size)
-                  : field.form.utf8     ? look_at_line<HIGH_BYTE>(text, size)
-                                        : LineLook{strnlen(text, size), 0};
+  std::size_t first = field.form.latex_safe ? find_stop<TEX_SPECIAL>(text, size)
+                      : field.form.utf8     ? find_stop<HIGH_BYTE>(text, size)
+                                            : 0;
+  std::size_t length = first + strnlen(text + first, size - first);
   field.lines[line] = text;
-  field.start[line + 1] = static_cast<Place>(field.start[line] + look.length);
-  field.first_special[line] = static_cast<std::uint16_t>(look.first_stop);
-  field.any_special = field.any_special || look.first_stop != look.length;
+  field.start[line + 1] = static_cast<Place>(field.start[line] + length);
+  field.first_special[line] = static_cast<std::uint16_t>(first);
+  field.any_special = field.any_special || first != length;
   field.has_pairing[line] = false;
   field.starts_in_math[line] = false;
   field.line_count = line + 1;
@@ -313,7 +265,6 @@ static void scan_field(LatexField& field) {
 void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, TextForm form) {
   begin_field(field, form);
-  field.slots = slots;
   if (slot_count > LONG_FIELD_SLOTS) slot_count = LONG_FIELD_SLOTS;
   for (std::size_t i = 0; i < slot_count; ++i) {
     if (i > 0 && slots[i][0] == '\0') break;
@@ -325,31 +276,17 @@ void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
 void scan_latex_text(LatexField& field, const char* text, std::size_t size,
                      TextForm form) {
   begin_field(field, form);
-  field.slots = nullptr;
   add_line(field, text, size);
   scan_field(field);
 }
 
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out) {
-  if (!form.latex_safe && !form.utf8) {
-    std::size_t length = strnlen(text, size);
-    std::memcpy(out, text, length);
-    return length;
-  }
-  LineLook look = form.latex_safe
-                      ? look_at_line<TEX_SPECIAL, true>(text, size, out)
-                      : look_at_line<HIGH_BYTE, true>(text, size, out);
-  return look.first_stop == look.length ? look.length : NOT_PLAIN;
-}
-
-std::size_t latex_line_count(const LatexField& field) {
-  return field.line_count;
-}
-
-std::size_t latex_slot_line(const LatexField& field,
-                            const char (&slot)[SLOT_WIDTH]) {
-  return static_cast<std::size_t>(&slot - field.slots);
+  std::size_t first = form.latex_safe
+                          ? find_stop<TEX_SPECIAL, true>(text, size, out)
+                      : form.utf8 ? find_stop<HIGH_BYTE, true>(text, size, out)
+                                  : find_stop<NO_CLASS, true>(text, size, out);
+  return first == size || text[first] == '\0' ? first : NOT_PLAIN;
 }
 
 bool latex_line_is_plain(const LatexField& field, std::size_t line) {
@@ -360,12 +297,6 @@ bool latex_line_is_plain(const LatexField& field, std::size_t line) {
 std::size_t latex_line_room(const LatexField& field, std::size_t line) {
   return latex_text_room(line_length(field, line));
 }
-
-bool latex_braces_mended(const LatexField& field) {
-  return field.braces_mended;
-}
-
-bool latex_letters_lost(const LatexField& field) { return field.letters_lost; }
 
 // ---------------------------------------------------------------------------
 // The writing pass.

@@ -75,7 +75,6 @@ static_assert(LATEX_FIELD_BYTES <= 0xFFFFFFFF, "a place fits 32 bits");
 // The field last scanned and what the scan found in it: the scratch space
 // of the writing, owned by the record loop (1 MB, too much for a stack).
 struct LatexField {
-  const char (*slots)[SLOT_WIDTH];  // A multi-line field's.
   const char* lines[LONG_FIELD_SLOTS];
   Place start[LONG_FIELD_SLOTS + 1];  // Line i is start[i] to start[i + 1].
   // The first byte of a line that is not copied as it stands.
@@ -85,8 +84,8 @@ struct LatexField {
   std::size_t line_count;
   bool any_special;  // A line whose text is not plain to its end.
   TextForm form;
-  bool braces_mended;
-  bool letters_lost;  // put_latex_line() wrote a letter as "?".
+  bool braces_mended;  // A brace without a partner, written as a command.
+  bool letters_lost;   // put_latex_line() wrote a letter as "?".
   // Marks are set at every "$" and brace the scan meets, and read only
   // there.
   unsigned char marks[LATEX_FIELD_BYTES];
@@ -97,48 +96,36 @@ struct LatexField {
 
 // Scans a multi-line field into field: its first slot and the further
 // slots up to the first empty one after it, at most slot_count and at most
-// LONG_FIELD_SLOTS of them. The slots are read again by put_latex_line(), so
-// they must stay as they are until the field has been written. Never fails.
+// LONG_FIELD_SLOTS of them. put_latex_line() reads the slots again, so they
+// must stay as they are until the field has been written. Never fails.
 void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, TextForm form);
 
-// The same for a whole field of the record.
 template <std::size_t N>
 void scan_latex_field(LatexField& field, const char (&slots)[N][SLOT_WIDTH],
                       TextForm form) {
   scan_latex_field(field, slots, N, form);
 }
 
-// Scans the zero-terminated text held in the size bytes at text, a single
-// buffer (journal, pages, volume, year), as a field of one line; a text
-// without a zero ends with the size bytes. No byte past them is read. The
-// same lifetime rule holds.
+// The same for the zero-terminated text held in the size bytes at text
+// (journal, pages, volume, year), as a field of one line; a text without a
+// zero ends with the size bytes.
 void scan_latex_text(LatexField& field, const char* text, std::size_t size,
                      TextForm form);
 
 // What copy_plain_line() returns for a line that is not plain.
 constexpr std::size_t NOT_PLAIN = SIZE_MAX;
 
-// Copies the zero-terminated text held in the size bytes at text (all size
-// bytes when there is no zero) to out, which has room for size bytes, and
-// returns its length, when it is a plain line: one that put_latex_line()
-// writes as it stands, in form, when no line before it in its field holds
-// more than plain text. For any other line returns NOT_PLAIN, and what it
-// wrote to out is of no use. Looks at each byte once, copying as it looks,
-// and scans nothing. A field whose first lines are plain can be written a
-// line at a time this way until a line that is not, from which on the
-// field is scanned (the lines before it take no part in the pairing of "$"
-// and braces).
+// Copies the zero-terminated text held in the size bytes at text to out
+// (room for size bytes) and returns its length, when it is a plain line: one
+// that put_latex_line() writes as it stands in form while no line before it
+// in its field holds more than plain text. Returns NOT_PLAIN for any other
+// line, with nothing of use in out. Looks at each byte once and scans
+// nothing, so a field whose first lines are plain is written a line at a
+// time this way up to the first that is not, from which on it is scanned
+// (the lines before take no part in the pairing of "$" and braces).
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out);
-
-// The lines of the field.
-std::size_t latex_line_count(const LatexField& field);
-
-// The line that slot, one of the slots scan_latex_field() scanned (below
-// latex_line_count()), stands for.
-std::size_t latex_slot_line(const LatexField& field,
-                            const char (&slot)[SLOT_WIDTH]);
 
 // Whether put_latex_line() writes line exactly as it stands, as it does
 // nearly every line of an export: plain ASCII text outside math.
@@ -147,18 +134,11 @@ bool latex_line_is_plain(const LatexField& field, std::size_t line);
 // The room put_latex_line() needs for line: latex_text_room() of its length.
 std::size_t latex_line_room(const LatexField& field, std::size_t line);
 
-// Writes line (counted from 0, below latex_line_count()) of the field to
-// out, which has latex_line_room(line) bytes, and returns the end of what
-// it wrote; no zero is added and no line end ever written.
+// Writes line (counted from 0, below field.line_count) of the field to out,
+// which has latex_line_room(line) bytes, and returns the end of what it
+// wrote; no zero is added and no line end written. Notes in field a letter
+// written as "?".
 char* put_latex_line(LatexField& field, std::size_t line, char* out);
-
-// Whether the field held a brace without a partner, which put_latex_line()
-// writes as a command.
-bool latex_braces_mended(const LatexField& field);
-
-// Whether put_latex_line() wrote a letter of the field that has no LaTeX
-// form as "?", since the field was scanned.
-bool latex_letters_lost(const LatexField& field);
 
 }  // namespace refmill
 

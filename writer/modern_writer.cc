@@ -1,9 +1,11 @@
 #include "writer/modern_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "reader/text.h"
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
@@ -38,15 +40,16 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
 // byte that no DOI holds (white space, a control character, a byte beyond
 // ASCII), which is noted as lost.
 static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
-  std::string_view text(doi);
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-  for (std::string_view prefix :
-       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-        "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
-    if (text.starts_with(prefix)) {
-      text.remove_prefix(prefix.size());
-      break;
+  std::string_view text = trimmed(doi);
+  // Nearly every DOI starts "10.", with no prefix.
+  if (!text.starts_with("10.")) {
+    for (std::string_view prefix :
+         {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
+          "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
+      if (text.starts_with(prefix)) {
+        text.remove_prefix(prefix.size());
+        break;
+      }
     }
   }
   for (char c : text) {
@@ -63,7 +66,21 @@ static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
 // text when there are no pages, where TeX takes these as commands, while
 // biblatex writes its doi field as it stands.
 static bool is_tex_special(char c) {
-  return std::string_view("_&^$%#~{}\\").find(c) != std::string_view::npos;
+  switch (c) {
+    case '_':
+    case '&':
+    case '^':
+    case '$':
+    case '%':
+    case '#':
+    case '~':
+    case '{':
+    case '}':
+    case '\\':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Writes the DOI as "doi={...}", or, when it holds a byte that TeX takes
@@ -73,48 +90,44 @@ static bool is_tex_special(char c) {
 static void write_doi(Entry& entry, std::string_view doi) {
   if (std::ranges::none_of(doi, is_tex_special)) {
     gather_literal<",\n  doi={">(entry);
-    gather_text(entry, doi.data(), doi.size());
+    gather_bytes(entry, doi.data(), doi.size());
     gather_literal<"}">(entry);
     return;
   }
   gather_literal<",\n  url={https://doi.org/">(entry);
   for (char c : doi) {
     if (!is_tex_special(c)) {
-      gather_text(entry, &c, 1);
+      gather_bytes(entry, &c, 1);
       continue;
     }
     static constexpr char HEX[] = "0123456789ABCDEF";
     auto byte = static_cast<unsigned char>(c);
     const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
-    gather_text(entry, code, sizeof code);
+    gather_bytes(entry, code, sizeof code);
   }
   gather_literal<"}">(entry);
 }
 
-// The fields of the entry being written, so that an entry without any
-// still holds one.
-static constinit std::size_t field_count = 0;
-
 // Writes ",\n  " and opening before each field: the comma ends the line
 // before, the key's line first.
-template <DosLiteral OPENING>
+template <Literal OPENING>
 static void open_field(Entry& entry) {
   gather_literal<OPENING>(entry);
-  ++field_count;
+  ++entry.field_count;
 }
 
 // A field of lines, written on one line, joint between them.
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 static void write_one_line_field(Entry& entry,
                                  const char (&slots)[N][SLOT_WIDTH],
                                  Loss mended, std::string_view joint = " ",
                                  const char (*unbraced)[SLOT_WIDTH] = nullptr) {
   if (!has_lines(slots)) return;
-  ++field_count;
+  ++entry.field_count;
   write_lines_field<OPENING>(entry, slots, 1, mended, unbraced, joint);
 }
 
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 static void write_text_field(Entry& entry, const char (&text)[N], Loss mended) {
   if (text[0] == '\0') return;
   open_field<OPENING>(entry);
@@ -122,10 +135,10 @@ static void write_text_field(Entry& entry, const char (&text)[N], Loss mended) {
   gather_literal<"}">(entry);
 }
 
-template <DosLiteral OPENING, std::size_t N>
+template <Literal OPENING, std::size_t N>
 static void write_number_if_any(Entry& entry, const char (&value)[N]) {
   if (value[0] == '\0') return;
-  ++field_count;
+  ++entry.field_count;
   write_number_field<OPENING>(entry, value);
 }
 
@@ -133,9 +146,7 @@ static void write_number_if_any(Entry& entry, const char (&value)[N]) {
 // (7 digits, then a digit or an X), with a hyphen after the fourth or none.
 static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
                                char (&out)[10]) {
-  std::string_view text(issn);
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+  std::string_view text = trimmed(issn);
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -162,13 +173,9 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
     return;
   }
   open_field<",\n  issn={">(entry);
-  gather_text(entry, standard, 9);
+  gather_bytes(entry, standard, 9);
   gather_literal<"}">(entry);
 }
-
-// The keywords as biblatex splits them (at commas), made anew for each
-// record.
-static constinit char modern_keywords[LONG_FIELD_SLOTS][SLOT_WIDTH]{};
 
 // The keyword lines as they are built. Lines break at a space, which the
 // one-line field gives back.
@@ -177,88 +184,81 @@ struct KeywordLines {
   std::size_t line = 0;
   std::size_t length = 0;
   bool cut = false;
-  bool trial = false;  // Only the lengths move: a keyword is tried first.
 };
 
-static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (!out.trial) {
-    std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
-  }
-  out.length += bytes.size();
-}
-
-// Puts a word of a keyword after glue (", ", " " or nothing), the opening
-// or closing brace of the keyword with it as brace asks; a word that finds
-// no room on the lines left is cut with all after it.
 // A line keeps room for the comma that may end it, and its zero.
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
-static void put_keyword_word(KeywordLines& out, std::string_view glue,
-                             std::string_view word, char open, char close) {
-  constexpr std::size_t ROOM = KEYWORD_ROOM;
-  std::size_t size = word.size() + (open != 0) + (close != 0);
-  if (out.cut) return;
-  if (out.length + glue.size() + size > ROOM) {
-    if (out.line + 2 >= LONG_FIELD_SLOTS || size > ROOM) {
-      out.cut = true;
-      return;
-    }
+static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
+  if (bytes.empty()) return;  // An empty view may hold no pointer.
+  std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
+  out.length += bytes.size();
+}
+
+// Puts a word of a keyword after glue (", ", " " or nothing), between open
+// and close (the keyword's braces, or nothing). Returns false when it finds
+// no room on the lines left.
+static bool put_keyword_word(KeywordLines& out, std::string_view glue,
+                             std::string_view word, std::string_view open,
+                             std::string_view close) {
+  std::size_t size = open.size() + word.size() + close.size();
+  if (out.length + glue.size() + size > KEYWORD_ROOM) {
+    if (out.line + 2 >= LONG_FIELD_SLOTS || size > KEYWORD_ROOM) return false;
     // The glue's space is the line end.
     if (!glue.empty()) glue.remove_suffix(1);
     put_keyword_bytes(out, glue);
-    if (!out.trial) out.lines[out.line][out.length] = '\0';
+    out.lines[out.line][out.length] = '\0';
     ++out.line;
     out.length = 0;
     glue = {};
   }
   put_keyword_bytes(out, glue);
-  put_keyword_bytes(out, {&open, open != 0 ? 1u : 0u});
+  put_keyword_bytes(out, open);
   put_keyword_bytes(out, word);
-  put_keyword_bytes(out, {&close, close != 0 ? 1u : 0u});
+  put_keyword_bytes(out, close);
+  return true;
 }
 
 // Puts one keyword (single spaces between its words, none around them),
 // braced when it holds a comma; one that does not fit whole is cut with all
-// after it.
+// after it: what it put is taken back, the lines it began left past the end.
 static void put_keyword(KeywordLines& out, std::string_view keyword,
                         bool first) {
-  // A keyword that fits on a line whole, braces too, starts a new line at
-  // most once: only on the last lines may it find no room, which a trial
-  // on a copy tells before anything is written.
-  if (!out.trial && (keyword.size() + 2 > KEYWORD_ROOM ||
-                     out.line + 2 >= LONG_FIELD_SLOTS)) {
-    KeywordLines trial = out;
-    trial.trial = true;
-    put_keyword(trial, keyword, first);
-    if (trial.cut) {
+  if (out.cut) return;
+  bool comma = keyword.find(',') != std::string_view::npos;
+  std::string_view glue = first ? "" : ", ";
+  if (out.length + glue.size() + keyword.size() + (comma ? 2u : 0u) <=
+      KEYWORD_ROOM) {
+    // It fits the line whole, as nearly every keyword does.
+    put_keyword_word(out, glue, keyword, comma ? "{" : "", comma ? "}" : "");
+    return;
+  }
+  KeywordLines before = out;
+  while (!keyword.empty()) {
+    std::size_t space = keyword.find(' ');
+    bool last = space == std::string_view::npos;
+    if (!put_keyword_word(out, glue, keyword.substr(0, space),
+                          comma && glue != " " ? "{" : "",
+                          comma && last ? "}" : "")) {
+      out = before;
       out.cut = true;
       return;
     }
-  }
-  bool comma = keyword.find(',') != std::string_view::npos;
-  std::string_view glue = first ? "" : ", ";
-  while (!keyword.empty()) {
-    std::size_t space = keyword.find(' ');
-    std::string_view word = keyword.substr(0, space);
-    bool last = space == std::string_view::npos;
-    put_keyword_word(out, glue, word, comma && glue != " " ? '{' : 0,
-                     comma && last ? '}' : 0);
     glue = " ";
     keyword.remove_prefix(last ? keyword.size() : space + 1);
   }
 }
 
 // Writes the keyword lines of the export ("ADULT; ATTENTION;", "MENTAL
-// RECALL") into modern_keywords, separated by ", " ("ADULT, ATTENTION,
+// RECALL") into entry.modern_keywords, separated by ", " ("ADULT, ATTENTION,
 // MENTAL RECALL"): white space runs become one space, empty keywords are
 // dropped, one that holds a comma is braced. Returns false when keywords
 // found no room and were cut.
 static bool make_modern_keywords(
-    const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
-  static char keyword[LONG_FIELD_SLOTS * SLOT_WIDTH];
+    Entry& entry, const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
+  char* keyword = entry.keyword;
   std::size_t length = 0;
-  KeywordLines out{modern_keywords};
+  KeywordLines out{entry.modern_keywords};
   bool first = true;
   auto end_keyword = [&] {
     if (length != 0 && keyword[length - 1] == ' ') --length;
@@ -268,7 +268,19 @@ static bool make_modern_keywords(
   };
   for (std::size_t slot = 0; slot < LONG_FIELD_SLOTS; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
-    for (const char* c = raw[slot];; ++c) {
+    const char* line = raw[slot];
+    for (const char* c = line;; ++c) {
+      // Runs of bytes that are neither white nor ";" go a block at a time.
+      for (auto at = static_cast<std::size_t>(c - line);
+           at + SCAN_BLOCK <= SLOT_WIDTH; at += SCAN_BLOCK) {
+        unsigned stops =
+            marks_of(flag_bytes_below(c, ' ' + 1) | flag_bytes_equal(c, ';'));
+        auto run = static_cast<std::size_t>(std::countr_zero(stops | 1u << 16));
+        std::memcpy(keyword + length, c, SCAN_BLOCK);
+        length += run;
+        c += run;
+        if (run != SCAN_BLOCK) break;
+      }
       if (*c == ';') {
         end_keyword();
       } else if (*c == '\0' || is_white(*c)) {
@@ -280,14 +292,14 @@ static bool make_modern_keywords(
     }
   }
   end_keyword();
-  modern_keywords[out.line][out.length] = '\0';
-  modern_keywords[out.line + 1][0] = '\0';
+  entry.modern_keywords[out.line][out.length] = '\0';
+  entry.modern_keywords[out.line + 1][0] = '\0';
   return !out.cut;
 }
 
 void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   make_modern_lines(entry, record);
-  field_count = 0;
+  entry.field_count = 0;
   // An article without a journal is what styles know as misc: apsrev4-2
   // stops with errors at an article that lacks one.
   if (record.journal[0] != '\0') {
@@ -295,7 +307,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   } else {
     gather_literal<"\n@misc{">(entry);
   }
-  gather_key(entry, record);
+  gather_buffer(entry, record.key);
   write_one_line_field<",\n  author={">(entry, entry.modern_authors,
                                         Loss::author_braces);
   write_one_line_field<",\n  title={">(entry, entry.modern_title,
@@ -306,7 +318,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   write_number_if_any<",\n  year=">(entry, record.year);
   if (record.month[0] != '\0') {
     open_field<",\n  month=">(entry);
-    gather_text(entry, record.month, std::strlen(record.month));
+    gather_bytes(entry, record.month, std::strlen(record.month));
   }
   write_number_if_any<",\n  volume=">(entry, record.volume);
   char range[PAGE_RANGE_WIDTH];
@@ -314,22 +326,22 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   write_number_if_any<",\n  pages=">(entry, range);
   std::string_view doi = doi_text(entry, record.doi);
   if (!doi.empty()) {
-    ++field_count;
+    ++entry.field_count;
     write_doi(entry, doi);
   }
   write_issn(entry, record.issn);
   write_one_line_field<",\n  affiliation={">(entry, record.address,
                                              Loss::address_braces, "; ");
   if (has_lines(record.keywords)) {
-    if (!make_modern_keywords(record.keywords)) {
+    if (!make_modern_keywords(entry, record.keywords)) {
       entry.losses |= loss_bit(Loss::keyword_lines);
     }
-    write_one_line_field<",\n  keywords={">(entry, modern_keywords,
+    write_one_line_field<",\n  keywords={">(entry, entry.modern_keywords,
                                             Loss::keyword_braces);
   }
   write_one_line_field<",\n  abstract={">(entry, record.abstract,
                                           Loss::abstract_braces);
-  if (field_count == 0) {
+  if (entry.field_count == 0) {
     // bibtex takes an entry of the key alone, biber stops at it.
     gather_literal<",\n  note={no data}">(entry);
     entry.losses |= loss_bit(Loss::no_data);
@@ -379,7 +391,7 @@ static void write_citation(Entry& entry, const ArticleRecord& record,
 void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
   make_modern_lines(entry, record);
   gather_literal<"\\bibitem{">(entry);
-  gather_key(entry, record);
+  gather_buffer(entry, record.key);
   gather_literal<"} ">(entry);
   // Each part after the first stands on a line of its own, after ",".
   bool any = false;

@@ -18,7 +18,7 @@ void write_physrev_item(Entry& entry, const ArticleRecord& record) {
   // With keys the items can stand in a thebibliography and be cited.
   if (entry.options->write_keys) {
     gather_literal<"\\bibitem{">(entry);
-    gather_key(entry, record);
+    gather_buffer(entry, record.key);
     gather_literal<"} {">(entry);
   } else {
     gather_literal<"\\item {">(entry);

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 #include "platform/byte_scan.h"
@@ -18,96 +17,80 @@ namespace refmill {
 
 static constexpr std::size_t LONGEST_PROPER_NOUN =
     std::ranges::max(PROPER_NOUNS, {}, &std::string_view::size).size();
-static_assert(LONGEST_PROPER_NOUN < 32, "a length is a bit of a mask");
 
-// The shapes a listed word may have in a title, by its first letter (an
-// ASCII capital in every one) and its length in bytes, in UTF-8 and in code
-// page 850 (where a letter of two bytes is one): a bit for each second
-// letter, an ASCII small letter or one beyond ASCII (bit 26). One look
-// refuses nearly every capitalised word of a title.
-constexpr std::size_t SHAPE_LENGTHS = 24;
-static_assert(LONGEST_PROPER_NOUN < SHAPE_LENGTHS, "every length has a mask");
+// The listed words in a hash table with open addressing, built when
+// compiling.
+constexpr unsigned NOUN_SLOT_BITS = 11;
+constexpr std::size_t NOUN_SLOTS = std::size_t{1} << NOUN_SLOT_BITS;
+static_assert(2 * PROPER_NOUNS.size() <= NOUN_SLOTS);
 
-static constexpr unsigned second_letter_bit(char c) {
-  unsigned small = static_cast<unsigned char>(c) - unsigned{'a'};
-  return small < 26 ? small : 26;
+static constexpr std::size_t slot_of(std::string_view word) {
+  return static_cast<std::size_t>(hash_text(word) >> (64 - NOUN_SLOT_BITS));
 }
 
-static constexpr auto PROPER_NOUN_SHAPES = [] {
-  std::array<std::array<std::uint32_t, SHAPE_LENGTHS>, 26> shapes{};
-  for (std::string_view noun : PROPER_NOUNS) {
-    std::size_t letters_beyond_ascii = 0;
-    for (char c : noun) {
-      letters_beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
-    }
-    auto& by_length = shapes[static_cast<std::size_t>(noun[0] - 'A')];
-    std::uint32_t bit = std::uint32_t{1} << second_letter_bit(noun[1]);
-    by_length[noun.size()] |= bit;
-    by_length[noun.size() - letters_beyond_ascii] |= bit;
+// Each slot holds the index of its word in PROPER_NOUNS, plus one; 0 is empty.
+static constexpr auto NOUN_TABLE = [] {
+  std::array<std::uint16_t, NOUN_SLOTS> slots{};
+  for (std::size_t i = 0; i < PROPER_NOUNS.size(); ++i) {
+    std::size_t slot = slot_of(PROPER_NOUNS[i]);
+    while (slots[slot] != 0) slot = (slot + 1) % NOUN_SLOTS;
+    slots[slot] = static_cast<std::uint16_t>(i + 1);
   }
-  return shapes;
+  return slots;
 }();
+
+// A first look that refuses nearly every word: the lengths in bytes the
+// listed words have, in UTF-8 and in code page 850 (where a letter of two
+// bytes is one), by their first letter, an ASCII capital, and another byte,
+// an ASCII small letter or any other (27): their second, or their last.
+static constexpr std::size_t shape_of(char first, char other) {
+  auto small = static_cast<std::size_t>(static_cast<unsigned char>(other) -
+                                        unsigned{'a'});
+  return static_cast<std::size_t>(first - 'A') * 27 + (small < 26 ? small : 26);
+}
+
+template <bool LAST>
+static constexpr auto noun_lengths() {
+  std::array<std::uint32_t, 26 * 27> lengths{};
+  for (std::string_view noun : PROPER_NOUNS) {
+    std::size_t beyond_ascii = 0;
+    for (char c : noun) {
+      beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+    }
+    std::uint32_t& shape =
+        lengths[shape_of(noun[0], LAST ? noun.back() : noun[1])];
+    shape |= std::uint32_t{1} << noun.size() |
+             std::uint32_t{1} << (noun.size() - beyond_ascii);
+  }
+  return lengths;
+}
+static constexpr auto BY_SECOND = noun_lengths<false>();
+static constexpr auto BY_LAST = noun_lengths<true>();
+static_assert(LONGEST_PROPER_NOUN < 32, "a length is a bit of a mask");
 static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
   return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
 }));
 
-// Where the words of each first letter start in PROPER_NOUNS, and end.
-static constexpr auto PROPER_NOUN_STARTS = [] {
-  std::array<std::size_t, 27> starts{};
-  for (std::size_t letter = 0; letter <= 26; ++letter) {
-    auto first = std::ranges::partition_point(
-        PROPER_NOUNS, [letter](std::string_view noun) {
-          return static_cast<std::size_t>(noun[0] - 'A') < letter;
-        });
-    starts[letter] = static_cast<std::size_t>(first - PROPER_NOUNS.begin());
+static bool is_listed(std::string_view word) {
+  for (std::size_t slot = slot_of(word); NOUN_TABLE[slot] != 0;
+       slot = (slot + 1) % NOUN_SLOTS) {
+    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == word) return true;
   }
-  return starts;
-}();
-
-// The letter at text when it is one, of ASCII, code page 850 or UTF-8; a
-// length of 0 for any other byte. text ends with a zero.
-static Letter letter_at(const char* text) {
-  auto byte = static_cast<unsigned char>(text[0]);
-  if (byte < 0x80) {
-    return is_ascii_letter(text[0]) ? Letter{byte, 1} : Letter{byte, 0};
-  }
-  Letter letter = decode_letter(text, 4);
-  if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
-    letter.length = 0;
-  }
-  return letter;
-}
-
-// The length of the word at text: letters and digits.
-static std::size_t word_length(const char* text) {
-  std::size_t i = 0;
-  for (;;) {
-    if (is_digit(text[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t letter = letter_at(text + i).length;
-    if (letter == 0) return i;
-    i += letter;
-  }
+  return false;
 }
 
 bool is_proper_noun(const char* word, std::size_t length) {
-  unsigned first = static_cast<unsigned char>(word[0]) - unsigned{'A'};
-  if (first >= 26 || length < 2 || length >= SHAPE_LENGTHS ||
-      (PROPER_NOUN_SHAPES[first][length] >> second_letter_bit(word[1]) & 1) ==
-          0) {
+  if (length < 2 || length >= 32 || !is_ascii_capital(word[0]) ||
+      ((BY_SECOND[shape_of(word[0], word[1])] &
+        BY_LAST[shape_of(word[0], word[length - 1])]) >>
+           length &
+       1) == 0) {
     return false;
   }
-  auto nouns =
-      std::span(PROPER_NOUNS)
-          .subspan(PROPER_NOUN_STARTS[first],
-                   PROPER_NOUN_STARTS[first + 1] - PROPER_NOUN_STARTS[first]);
-  std::string_view ascii(word, length);
-  if (std::ranges::none_of(ascii, [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
-      })) {
-    return std::ranges::binary_search(nouns, ascii);
+  std::string_view text(word, length);
+  if (std::ranges::none_of(
+          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return is_listed(text);
   }
   // The word in UTF-8, as the table holds it.
   char utf8[LONGEST_PROPER_NOUN + 4];
@@ -118,130 +101,7 @@ bool is_proper_noun(const char* word, std::size_t length) {
     size += put_utf8(letter.code, utf8 + size);
     i += letter.length;
   }
-  return std::ranges::binary_search(nouns, std::string_view(utf8, size));
-}
-
-// The scan of the title, carried from line to line.
-struct NounScan {
-  std::size_t paired_dollars = 0;
-  std::size_t dollars = 0;  // Dollar signs met so far.
-  std::size_t depth = 0;    // Braces open.
-  bool math = false;
-};
-
-// Skips the command at line[i], a backslash, counting the brace of "\{"
-// and "\}"; returns the index after it.
-static std::size_t skip_command(const char* line, std::size_t i,
-                                NounScan& scan) {
-  char next = line[i + 1];
-  if (next == '{') ++scan.depth;
-  if (next == '}' && scan.depth != 0) --scan.depth;
-  if (!is_ascii_letter(next)) return next == '\0' ? i + 1 : i + 2;
-  for (++i; is_ascii_letter(line[i]);) ++i;
-  return i;
-}
-
-// Puts braces around the word of length bytes at line[at], when they fit.
-static void brace_word(char (&line)[SLOT_WIDTH], std::size_t at,
-                       std::size_t length) {
-  std::size_t line_length = std::strlen(line);
-  if (line_length + 2 > SLOT_WIDTH - 1) return;
-  std::memmove(line + at + length + 2, line + at + length,
-               line_length - at - length + 1);
-  std::memmove(line + at + 1, line + at, length);
-  line[at] = '{';
-  line[at + length + 1] = '}';
-}
-
-// The ASCII letters and digits from line[i] on, a block at a time: every
-// title has a capitalised word or several, most of them a block or less.
-static std::size_t ascii_word_length(const char (&line)[SLOT_WIDTH],
-                                     std::size_t i) {
-  std::size_t end = i;
-  for (; end + SCAN_BLOCK <= SLOT_WIDTH; end += SCAN_BLOCK) {
-    const char* block = line + end;
-    unsigned others = ~marks_of(flag_bytes_between(block, 'a', 'z') |
-                                flag_bytes_between(block, 'A', 'Z') |
-                                flag_bytes_between(block, '0', '9'));
-    auto at = static_cast<std::size_t>(std::countr_zero(others));
-    if (at < SCAN_BLOCK) return end + at - i;
-  }
-  while (is_ascii_alnum(line[end])) ++end;
-  return end - i;
-}
-
-// Handles the byte at line[i], one that the block scan marked, and returns
-// the index after what it took: a command, a brace, a dollar sign, or a word
-// that starts with a capital (braced when listed).
-static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
-                               NounScan& scan, bool& braced) {
-  switch (line[i]) {
-    case '\\':
-      return skip_command(line, i, scan);
-    case '{':
-      ++scan.depth;
-      return i + 1;
-    case '}':
-      if (scan.depth != 0) --scan.depth;
-      return i + 1;
-    case '$':
-      if (scan.dollars++ < scan.paired_dollars) scan.math = !scan.math;
-      return i + 1;
-    default:
-      break;
-  }
-  // Words of ASCII letters, nearly all of them, are measured without a call.
-  std::size_t word = ascii_word_length(line, i);
-  if (static_cast<unsigned char>(line[i + word]) >= 0x80) {
-    word += word_length(line + i + word);
-  }
-  if (word == 0) {
-    return i + decode_letter(line + i, 4).length;
-  }
-  // A capital inside a word (after a letter or a digit) starts none.
-  bool starts_word = i == 0 || (!is_ascii_alnum(line[i - 1]) &&
-                                static_cast<unsigned char>(line[i - 1]) < 0x80);
-  if (starts_word && scan.depth == 0 && !scan.math &&
-      is_ascii_capital(line[i]) && is_proper_noun(line + i, word)) {
-    brace_word(line, i, word);
-    braced = line[i] == '{';
-    if (braced) i += 2;
-  }
-  return i + word;
-}
-
-// Most bytes of a title are small letters, digits, spaces and punctuation,
-// which neither start a listed word nor change the scan: a block at a time,
-// only capitals, bytes beyond ASCII, the TeX that counts and the zero that
-// ends the line are looked at.
-static void protect_line(char (&line)[SLOT_WIDTH], NounScan& scan) {
-  std::size_t next = 0;  // What is taken ends here.
-  for (std::size_t block = 0; block + SCAN_BLOCK <= SLOT_WIDTH;) {
-    const char* bytes = line + block;
-    unsigned marks =
-        marks_of(flag_bytes_between(bytes, 'A', 'Z') | flag_high_bytes(bytes) |
-                 flag_bytes_equal(bytes, '{', '}', '$', '\\', '\0'));
-    bool changed = false;
-    for (; marks != 0 && !changed; marks &= marks - 1) {
-      std::size_t i = block + static_cast<std::size_t>(std::countr_zero(marks));
-      if (i < next) continue;
-      if (line[i] == '\0') return;
-      // Braces put in move what follows: the block is looked at anew.
-      next = take_marked(line, i, scan, changed);
-    }
-    if (!changed) block += SCAN_BLOCK;
-    if (next > block + SCAN_BLOCK) block = next - next % SCAN_BLOCK;
-  }
-}
-
-void protect_proper_nouns(char (*title)[SLOT_WIDTH], std::size_t slot_count,
-                          std::size_t paired_dollars) {
-  NounScan scan;
-  scan.paired_dollars = paired_dollars;
-  for (std::size_t slot = 0; slot < slot_count; ++slot) {
-    if (slot != 0 && title[slot][0] == '\0') break;
-    protect_line(title[slot], scan);
-  }
+  return is_listed({utf8, size});
 }
 
 }  // namespace refmill

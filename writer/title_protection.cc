@@ -1,6 +1,7 @@
 #include "writer/title_protection.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -13,25 +14,12 @@
 
 namespace refmill {
 
-enum class TokenKind {
-  control_word,    // A backslash and the letters of a command's name.
-  control_symbol,  // A backslash and one other byte.
-  open_brace,
-  close_brace,
-  dollar,
-  word,  // Letters and digits.
-  other,
-};
-
-struct Token {
-  TokenKind kind = TokenKind::other;
-  std::size_t length = 1;
-  // Of a word only:
+struct Word {
+  std::size_t length = 0;
   std::size_t letters = 0;
   bool capital = false;
   bool later_capital = false;  // A capital after its first letter.
   bool digit = false;
-  bool small = false;
 };
 
 // Letters beyond ASCII take part in words only when they are letters: a
@@ -44,10 +32,11 @@ static Letter word_letter(const char* text) {
   return letter;
 }
 
-// Letters of ASCII, the most of any title, are told apart without a call.
-static Token read_word(const char* text) {
-  Token token;
-  token.kind = TokenKind::word;
+// Reads the word at text, letters and digits; its length is 0 when text
+// starts none. Letters of ASCII, the most of any title, are told apart
+// without a call.
+static Word read_word(const char* text) {
+  Word token;
   std::size_t i = 0;
   for (;;) {
     // Unsigned, so that one comparison tells a range.
@@ -72,7 +61,6 @@ static Token read_word(const char* text) {
     }
     token.later_capital = token.later_capital || (capital && i != 0);
     token.capital = token.capital || capital;
-    token.small = token.small || !capital;
     ++token.letters;
     i += length;
   }
@@ -80,38 +68,30 @@ static Token read_word(const char* text) {
   return token;
 }
 
-// Reads the token that starts at text, which is not at its end, of which
-// length bytes are there.
-static Token read_token(const char* text, std::size_t length) {
-  Token token;
-  switch (text[0]) {
-    case '\\': {
-      ControlSequence control = read_control(text, length, false);
-      token.kind = control.symbol == '\0' && control.length > 1
-                       ? TokenKind::control_word
-                       : TokenKind::control_symbol;
-      token.length = control.length;
-      return token;
-    }
-    case '{':
-      token.kind = TokenKind::open_brace;
-      return token;
-    case '}':
-      token.kind = TokenKind::close_brace;
-      return token;
-    case '$':
-      token.kind = TokenKind::dollar;
-      return token;
-    default:
-      break;
+// The word at line[start] measured a block at a time when it is of ASCII
+// and shorter than a block, as nearly every word is; by read_word() else.
+static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
+  if (start + SCAN_BLOCK > SLOT_WIDTH) return read_word(line + start);
+  const char* block = line + start;
+  unsigned capitals = marks_of(flag_bytes_between(block, 'A', 'Z'));
+  unsigned smalls = marks_of(flag_bytes_between(block, 'a', 'z'));
+  unsigned digits = marks_of(flag_bytes_between(block, '0', '9'));
+  auto length =
+      static_cast<unsigned>(std::countr_zero(~(capitals | smalls | digits)));
+  if (length == SCAN_BLOCK ||
+      static_cast<unsigned char>(block[length]) >= 0x80) {
+    return read_word(line + start);
   }
-  Token word = read_word(text);
-  if (word.length != 0) return word;
-  // A symbol of several UTF-8 bytes goes whole, so no brace can split it.
-  if (static_cast<unsigned char>(text[0]) >= 0x80) {
-    token.length = decode_letter(text, 4).length;
-  }
-  return token;
+  unsigned in_word = (1u << length) - 1;
+  Word word;
+  word.length = length;
+  // Only whether a word has one letter or more matters.
+  unsigned letters = (capitals | smalls) & in_word;
+  word.letters = letters == 0 ? 0 : (letters & (letters - 1)) == 0 ? 1 : 2;
+  word.capital = (capitals & in_word) != 0;
+  word.later_capital = (capitals & in_word & ~1u) != 0;
+  word.digit = (digits & in_word) != 0;
+  return word;
 }
 
 // The title as a whole: how many of its dollar signs open or close math,
@@ -190,143 +170,176 @@ static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
 }
 
 // The scan of the title, carried from line to line.
-struct ProtectionState {
-  TitleLook look;
+struct TitleScan {
+  std::size_t paired_dollars = 0;
   std::size_t dollars = 0;  // Dollar signs met so far.
   std::size_t depth = 0;    // Braces open.
   bool math = false;
-  bool after_command = false;  // The last token was a command.
-  // It was a backslash alone, before a letter beyond ASCII: a brace after
-  // it would make the two a "\{".
-  bool after_backslash = false;
+  // A backslash alone (before a letter beyond ASCII) ended the last line.
+  bool backslash_at_end = false;
 };
 
-// Whether the token at text, outside math and braces, is protected whole.
-static bool protects_whole(const Token& token, const char* text,
-                           const ProtectionState& state) {
-  if (token.kind == TokenKind::control_word) {
-    // A name that starts in small letters ("\\textquotedblleftWisdom",
-    // run together) is no capital command of its own.
-    if (!is_ascii_capital(text[1]) || text[token.length] == '{') return false;
-    return !capital_command_takes_argument({text + 1, token.length - 1});
-  }
-  if (token.kind != TokenKind::word || state.after_backslash) return false;
-  if (token.later_capital || (token.capital && token.digit)) return true;
-  // One capital alone: not "A", the article, and not a letter glued to TeX
-  // around it ("\'E", "{\"u}X"), which is part of a word.
-  char next = text[token.length];
-  return token.capital && token.letters == 1 && !token.digit &&
-         text[0] != 'A' && !state.after_command && next != '{' && next != '}';
-}
-
-// A line built anew. The room test of put_token() keeps it within a slot:
-// what is written and what is left of the slot never take more than
-// SLOT_WIDTH - 1 bytes.
-struct ProtectedLine {
-  char text[SLOT_WIDTH];
-  std::size_t length = 0;
+// The scan of one line: what was taken ends at next; a control sequence
+// ends at command_end, a backslash alone at backslash_end.
+struct LineScan {
+  std::size_t next = 0;
+  std::size_t command_end = SIZE_MAX;
+  std::size_t backslash_end = SIZE_MAX;
+  bool braced = false;  // The last thing taken was braced.
+  // What is protected: the proper nouns, the other words and commands.
+  bool nouns = true;
+  bool shapes = true;
 };
 
-static void put_bytes(ProtectedLine& line, const char* bytes,
-                      std::size_t length) {
-  std::memcpy(line.text + line.length, bytes, length);
-  line.length += length;
+// Puts braces around the length bytes at line[at] when the line has room
+// for them, and returns whether it had.
+static bool brace(char (&line)[SLOT_WIDTH], std::size_t at,
+                  std::size_t length) {
+  std::size_t line_length = std::strlen(line);
+  if (line_length + 2 > SLOT_WIDTH - 1) return false;
+  std::memmove(line + at + length + 2, line + at + length,
+               line_length - at - length + 1);
+  std::memmove(line + at + 1, line + at, length);
+  line[at] = '{';
+  line[at + length + 1] = '}';
+  return true;
 }
 
-// Writes the token, in braces when protected and when the braces still
-// leave room for the rest of the slot: rest_length bytes from the token on.
-static void put_token(ProtectedLine& line, const char* text, std::size_t length,
-                      bool protect, std::size_t rest_length) {
-  if (protect && line.length + rest_length + 2 <= SLOT_WIDTH - 1) {
-    line.text[line.length++] = '{';
-    put_bytes(line, text, length);
-    line.text[line.length++] = '}';
-    return;
+// Whether the word at line[start] is protected by its shape: a capital after
+// its first letter, a capital and a digit, or one capital alone, but not
+// "A", the article, and not a letter glued to TeX around it ("\'E",
+// "{\"u}X"), which is part of a word. A brace after a backslash alone
+// would make the two a "\{".
+static bool has_protected_shape(const char* line, std::size_t start,
+                                const Word& word, const LineScan& scan) {
+  if (start == scan.backslash_end) return false;
+  if (word.later_capital || (word.capital && word.digit)) return true;
+  char next = line[start + word.length];
+  return word.capital && word.letters == 1 && !word.digit &&
+         line[start] != 'A' && start != scan.command_end && next != '{' &&
+         next != '}';
+}
+
+// Takes the control sequence at line[i]: counts the brace of "\{" and "\}",
+// and braces a command whose name starts with a capital and that takes no
+// argument ("{\TeX}", "{\Delta}"). Returns the index after it.
+static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
+                                TitleScan& title, LineScan& scan) {
+  ControlSequence control = read_control(line + i, SLOT_WIDTH - i, false);
+  std::size_t end = i + control.length;
+  bool word = control.symbol == '\0' && control.length > 1;
+  if (control.symbol == '{') ++title.depth;
+  if (control.symbol == '}' && title.depth != 0) --title.depth;
+  // A name that starts in small letters ("\textquotedblleftWisdom", run
+  // together) is no capital command of its own.
+  if (word && scan.shapes && title.depth == 0 && !title.math &&
+      is_ascii_capital(line[i + 1]) && line[end] != '{' &&
+      !capital_command_takes_argument({line + i + 1, control.length - 1}) &&
+      brace(line, i, control.length)) {
+    end += 2;
+    scan.braced = true;
   }
-  put_bytes(line, text, length);
+  scan.command_end = end;
+  if (!word && control.length == 1) scan.backslash_end = end;
+  return end;
 }
 
-static void protect_line(char* slot, ProtectionState& state) {
-  ProtectedLine line;
-  std::size_t slot_length = std::strlen(slot);
-  for (const char* c = slot; *c != '\0';) {
-    auto rest = static_cast<std::size_t>(slot + slot_length - c);
-    Token token = read_token(c, rest);
-    switch (token.kind) {
-      case TokenKind::open_brace:
-        ++state.depth;
-        break;
-      case TokenKind::close_brace:
-        if (state.depth != 0) --state.depth;
-        break;
-      case TokenKind::control_symbol:
-        // BibTeX counts the brace of "\{" and "\}" like any other.
-        if (c[1] == '{') ++state.depth;
-        if (c[1] == '}' && state.depth != 0) --state.depth;
-        break;
-      case TokenKind::dollar:
-        if (state.dollars++ < state.look.paired_dollars) {
-          state.math = !state.math;
-        }
-        break;
-      default:
-        break;
-    }
-    bool whole =
-        state.depth == 0 && !state.math && protects_whole(token, c, state);
-    put_token(line, c, token.length, whole, rest);
-    state.after_command = token.kind == TokenKind::control_word ||
-                          token.kind == TokenKind::control_symbol;
-    state.after_backslash =
-        token.kind == TokenKind::control_symbol && token.length == 1;
-    c += token.length;
+// Takes the word that holds line[i], a capital or a byte beyond ASCII, and
+// braces it when it is a listed proper noun or has a protected shape.
+// Returns the index after it.
+static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
+                             const TitleScan& title, LineScan& scan) {
+  // A capital inside a word (after a letter or a digit) starts none.
+  std::size_t start = i;
+  while (start > scan.next && is_ascii_alnum(line[start - 1])) --start;
+  Word word = measure_word(line, start);
+  // A symbol of several UTF-8 bytes goes whole, so no brace can split it.
+  if (start + word.length <= i) return i + decode_letter(line + i, 4).length;
+  std::size_t end = start + word.length;
+  if (title.depth != 0 || title.math) return end;
+  bool noun = scan.nouns && start == i && is_ascii_capital(line[i]) &&
+              (i == 0 || (!is_ascii_alnum(line[i - 1]) &&
+                          static_cast<unsigned char>(line[i - 1]) < 0x80)) &&
+              is_proper_noun(line + i, word.length);
+  if ((noun || (scan.shapes && has_protected_shape(line, start, word, scan))) &&
+      brace(line, start, word.length)) {
+    end += 2;
+    scan.braced = true;
   }
-  if (line.length == slot_length) return;
-  std::memcpy(slot, line.text, line.length);
-  slot[line.length] = '\0';
+  return end;
 }
 
-// Whether the byte at c, a capital, may need braces: one after a letter or
-// a digit, or one that no letter follows.
-static bool is_notable_capital(const char* line, const char* c) {
-  if (c != line && is_ascii_alnum(c[-1])) return true;
-  return !is_ascii_letter(c[1]);
+// Takes the byte at line[i], one that the block scan marked, and what
+// belongs to it; returns the index after what it took.
+static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
+                               TitleScan& title, LineScan& scan) {
+  switch (line[i]) {
+    case '\\':
+      return take_control(line, i, title, scan);
+    case '{':
+      ++title.depth;
+      return i + 1;
+    case '}':
+      if (title.depth != 0) --title.depth;
+      return i + 1;
+    case '$':
+      if (title.dollars++ < title.paired_dollars) title.math = !title.math;
+      return i + 1;
+    default:
+      return take_word(line, i, title, scan);
+  }
 }
 
-// Whether the line may hold something to protect, or TeX that changes the
-// state carried to the next line: a quick look at the bytes, since most
-// lines hold neither, and the tokens cost several times as much. It looks
-// for a capital after a letter or a digit, a capital that no letter
-// follows, a byte beyond ASCII, and the bytes of TeX that count. The
-// bytes that ask for a second look (capitals, bytes beyond ASCII, the TeX
-// that counts and the zero that ends the line) are found a block at a time
-// in the slot.
-static bool may_need_protection(const char (&slot)[SLOT_WIDTH]) {
-  const char* line = slot;
-  for (std::size_t i = 0; i + SCAN_BLOCK <= SLOT_WIDTH; i += SCAN_BLOCK) {
-    const char* block = line + i;
+// Most bytes of a title are small letters, digits, spaces and punctuation,
+// which neither need braces nor change the scan by themselves: a block at a
+// time, only capitals, bytes beyond ASCII, the TeX that counts and the zero
+// that ends the line are looked at.
+static void protect_line(char (&line)[SLOT_WIDTH], TitleScan& title, bool nouns,
+                         bool shapes) {
+  LineScan scan;
+  scan.nouns = nouns;
+  scan.shapes = shapes;
+  // A line end is white space: it ends a word and a command's name.
+  if (title.backslash_at_end) scan.backslash_end = 0;
+  for (std::size_t block = 0; block + SCAN_BLOCK <= SLOT_WIDTH;) {
+    const char* bytes = line + block;
     unsigned marks =
-        marks_of(flag_bytes_between(block, 'A', 'Z') | flag_high_bytes(block) |
-                 flag_bytes_equal(block, '{', '}', '$', '\\', '\0'));
-    for (; marks != 0; marks &= marks - 1) {
-      const char* c = block + std::countr_zero(marks);
-      if (*c == '\0') return false;
-      if (!is_ascii_capital(*c) || is_notable_capital(line, c)) return true;
+        marks_of(flag_bytes_between(bytes, 'A', 'Z') | flag_high_bytes(bytes) |
+                 flag_bytes_equal(bytes, '{', '}', '$', '\\', '\0'));
+    bool changed = false;
+    for (; marks != 0 && !changed; marks &= marks - 1) {
+      std::size_t i = block + static_cast<std::size_t>(std::countr_zero(marks));
+      if (i < scan.next) continue;
+      if (line[i] == '\0') {
+        title.backslash_at_end = scan.backslash_end == i;
+        return;
+      }
+      scan.braced = false;
+      scan.next = take_marked(line, i, title, scan);
+      // Braces put in move what follows: the block is looked at anew.
+      changed = scan.braced;
     }
+    if (!changed) block += SCAN_BLOCK;
+    if (scan.next > block + SCAN_BLOCK)
+      block = scan.next - scan.next % SCAN_BLOCK;
   }
-  return false;
 }
 
 void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
-  ProtectionState state;
-  state.look = look_at_title(title, slot_count);
-  if (state.look.all_capitals) return;
-  protect_proper_nouns(title, slot_count, state.look.paired_dollars);
+  TitleLook look = look_at_title(title, slot_count);
+  if (look.all_capitals) return;
+  TitleScan scan;
+  scan.paired_dollars = look.paired_dollars;
   for (std::size_t slot = 0; slot < slot_count; ++slot) {
     if (slot != 0 && title[slot][0] == '\0') break;
-    // A line end is white space: it ends a word and a command's name.
-    state.after_command = false;
-    if (may_need_protection(title[slot])) protect_line(title[slot], state);
+    // Braces at most double a line, so one of half a slot always has room;
+    // a longer one may run out of it, and the proper nouns take it first.
+    bool nouns = 2 * find_byte_below(title[slot], SLOT_WIDTH, 1) < SLOT_WIDTH;
+    if (!nouns) {
+      TitleScan at_start = scan;
+      protect_line(title[slot], at_start, true, false);
+    }
+    protect_line(title[slot], scan, nouns, true);
   }
 }
 

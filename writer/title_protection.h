@@ -15,6 +15,8 @@ namespace refmill {
 //   "B meson"); a word is a run of letters and digits, letters of code page
 //   850 and of UTF-8 (decode_letter()) included, so a hyphen or an
 //   apostrophe ends it ("{QCD}-based");
+// - a word that is_proper_noun(), unless an ASCII letter or digit or a byte
+//   beyond ASCII stands right before it ("{Bose}-{Einstein}", "{Raman}");
 // - a TeX command whose name starts with a capital and that takes no
 //   argument ("{\TeX}", "{\Delta}"); commands followed by "{", whose names
 //   start with "Big" or "Make", and amsmath's capital accents ("\Hat",
@@ -37,8 +39,8 @@ namespace refmill {
 // changes neither what -e takes for math nor which braces -e mends. The
 // text is never cut: a pair of braces that would take a line past
 // SLOT_WIDTH - 1 characters is not written (the words earlier in the line
-// are protected first). Reads the slots up to the first empty one after the
-// first; reads no settings, writes to no stream.
+// are protected first). Reads the slots up to the first empty one after
+// the first, in one pass; reads no settings, writes to no stream.
 void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count);
 
 // The same for the whole field, record.title.

@@ -22,9 +22,30 @@ static void open_input(const std::string& text) {
   open_text_input_memory(input_stream, input_text.data(), input_text.size());
 }
 
-static bool value_is_in_line_buffer() {
-  return line_state.line_value >= line_state.line_buffer &&
-         line_state.line_value < line_state.line_buffer + LINE_BUFFER_SIZE;
+// The tag that the head of the current line holds: "" for a blank line, a
+// continuation line and a malformed line that is no bare word.
+static std::string head_tag() {
+  const char* head = line_state.line_head;
+  std::string tag;
+  for (std::size_t i = 1; head[0] == ' ' && i < VALUE_COLUMN && head[i] != ' ';
+       ++i) {
+    tag += head[i];
+  }
+  return tag;
+}
+
+static std::string value() {
+  return std::string(line_state.line_value, line_state.line_value_length);
+}
+
+// The value is a view of the line in place or of line_buffer.
+static bool value_is_in_line() {
+  const char* value = line_state.line_value;
+  return (value >= line_state.line_buffer &&
+          value < line_state.line_buffer + LINE_BUFFER_SIZE) ||
+         (value >= input_text.data() &&
+          value <= input_text.data() + input_text.size()) ||
+         line_state.line_value_length == 0;
 }
 
 // Marks a tag_char that read_line() must leave as it found it.
@@ -82,11 +103,14 @@ TEST(ReadLine, ClassifiesEachKindOfLine) {
                            (bad_before ? ", bad_line set before" : "");
         EXPECT_EQ(c.blank, line_state.blank_line) << name;
         EXPECT_EQ(c.bad || bad_before, bad_line) << name;
-        EXPECT_STREQ(c.buffer, line_state.line_buffer) << name;
+        if (c.bad) {
+          EXPECT_STREQ(c.buffer, line_state.line_buffer) << name;
+        } else {
+          EXPECT_EQ(c.buffer, head_tag()) << name;
+        }
         EXPECT_EQ(c.tag, line_state.tag_char) << name;
-        EXPECT_STREQ(c.value, line_state.line_value) << name;
-        EXPECT_EQ(std::strlen(c.value), line_state.line_value_length) << name;
-        EXPECT_TRUE(value_is_in_line_buffer()) << name;
+        EXPECT_EQ(c.value, value()) << name;
+        EXPECT_TRUE(value_is_in_line()) << name;
         EXPECT_FALSE(input_stream.at_end) << name;
       }
     }
@@ -114,22 +138,22 @@ TEST(ReadLine, ShortLineAfterLongOneHasAnEmptyValue) {
   read_line();
   EXPECT_TRUE(bad_line);
   EXPECT_STREQ(" Title", line_state.line_buffer);
-  EXPECT_STREQ("", line_state.line_value);
-  EXPECT_TRUE(value_is_in_line_buffer());
+  EXPECT_EQ("", head_tag());  // Not a bare tag: it has a space.
+  EXPECT_EQ("", value());
 }
 
 TEST(ReadLine, LineOfExactly510CharactersIsFollowedByABlankLine) {
   const std::string value(LINE_READ_LENGTH - VALUE_COLUMN, 'x');
   open_input(" Abstract  " + value + "\r\n           next\r\n");
   read_line();
-  EXPECT_STREQ("Abstract", line_state.line_buffer);
-  EXPECT_EQ(value, line_state.line_value);
+  EXPECT_EQ("Abstract", head_tag());
+  EXPECT_EQ(value, refmill::value());
   read_line();
   EXPECT_TRUE(line_state.blank_line);
-  EXPECT_STREQ("", line_state.line_value);
+  EXPECT_EQ("", refmill::value());
   read_line();
   EXPECT_FALSE(line_state.blank_line);
-  EXPECT_STREQ("next", line_state.line_value);
+  EXPECT_EQ("next", refmill::value());
   EXPECT_FALSE(input_stream.at_end);
 }
 
@@ -149,14 +173,16 @@ TEST(ReadLine, LineOf600CharactersArrivesAs510And90) {
     const std::string rest = c.tag_area + std::string(79, 'y');
     open_input(" Abstract  " + first + rest + "\r\n");
     read_line();
-    EXPECT_STREQ("Abstract", line_state.line_buffer) << c.tag_area;
-    EXPECT_EQ(first, line_state.line_value) << c.tag_area;
+    EXPECT_EQ("Abstract", head_tag()) << c.tag_area;
+    EXPECT_EQ(first, value()) << c.tag_area;
     EXPECT_FALSE(bad_line) << c.tag_area;
     read_line();
     EXPECT_FALSE(line_state.blank_line) << c.tag_area;
     EXPECT_EQ(c.bad, bad_line) << c.tag_area;
-    EXPECT_EQ(c.buffer ? c.buffer : rest, line_state.line_buffer) << c.tag_area;
-    EXPECT_EQ(std::string(79, 'y'), line_state.line_value) << c.tag_area;
+    EXPECT_EQ(c.buffer ? c.buffer : rest,
+              c.buffer ? head_tag() : line_state.line_buffer)
+        << c.tag_area;
+    EXPECT_EQ(std::string(79, 'y'), value()) << c.tag_area;
     read_line();
     EXPECT_TRUE(line_state.blank_line) << c.tag_area;
     EXPECT_TRUE(input_stream.at_end) << c.tag_area;
@@ -186,17 +212,17 @@ TEST(ReadLine, EndOfInput) {
   for (const auto& c : cases) {
     open_input(c.text);
     read_line();
-    EXPECT_STREQ("KL Moran", line_state.line_value) << c.name;
+    EXPECT_EQ("KL Moran", value()) << c.name;
     EXPECT_FALSE(input_stream.at_end) << c.name;
     read_line();
     EXPECT_TRUE(input_stream.at_end) << c.name;
     EXPECT_EQ(c.last_blank, line_state.blank_line) << c.name;
-    EXPECT_STREQ(c.last_value, line_state.line_value) << c.name;
+    EXPECT_EQ(c.last_value, value()) << c.name;
     for (int i = 0; i < 2; ++i) {
       read_line();
       EXPECT_TRUE(line_state.blank_line) << c.name;
-      EXPECT_STREQ("", line_state.line_buffer) << c.name;
-      EXPECT_STREQ("", line_state.line_value) << c.name;
+      EXPECT_EQ("", head_tag()) << c.name;
+      EXPECT_EQ("", value()) << c.name;
       EXPECT_EQ(0, line_state.tag_char) << c.name;
       EXPECT_FALSE(bad_line) << c.name;
     }
@@ -205,8 +231,8 @@ TEST(ReadLine, EndOfInput) {
 
 // Line numbers count the line feeds: the pieces of a long line share their
 // line's number, and so does the empty read after a line of exactly 510
-// characters; a lone CR ends no line. A continuation line taken the quick
-// way counts like one read by read_line().
+// characters; a lone CR ends no line. Continuation lines passed over count
+// as each read by read_line().
 TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
   const std::string long_value(LINE_READ_LENGTH, 'x');
   const std::string lines[] = {
@@ -226,91 +252,37 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
   open_input(text);
   EXPECT_EQ(0u, line_state.line_number);
   static const struct {
-    bool continuation;  // Read with read_continuation_value().
+    bool pass;  // Continuation lines passed over before the line read.
     std::uint64_t number;
   } reads[] = {
-      {false, 1}, {false, 2}, {false, 3}, {false, 4}, {false, 4}, {false, 5},
-      {false, 5}, {true, 6},  {true, 7},  {false, 8}, {false, 9},
+      {false, 1}, {false, 2}, {false, 3}, {false, 4}, {false, 4},
+      {false, 5}, {false, 5}, {true, 8},  {false, 9},
   };
-  int quick_reads = 0;
   for (std::size_t i = 0; i < std::size(reads); ++i) {
-    char value[CONTINUATION_VALUE_SIZE];
-    if (reads[i].continuation && read_continuation_value(value)) {
-      ++quick_reads;
-    } else {
-      read_line();
-    }
+    read_lines_while([&](const PlainLine& plain) {
+      return reads[i].pass && plain.continuation;
+    });
     EXPECT_EQ(reads[i].number, line_state.line_number) << "read " << i + 1;
   }
-  EXPECT_EQ(2, quick_reads);
   reset_line_reader();
   EXPECT_EQ(0u, line_state.line_number);
-}
-
-// read_continuation_value() reads each line as read_line() does: it takes
-// a continuation line with a value that the stream offers into the value
-// buffer and empties line_buffer, and reads every other line, the blank one
-// and the one with a tab or a zero included, exactly as read_line().
-TEST(ReadContinuationValue, ReadsEachLineAsReadLineDoes) {
-  static const struct {
-    const char* line;
-    bool taken;
-  } cases[] = {
-      {"           D Falk", true},
-      {"              indented  ", true},
-      {"           ", false},  // No value: it ends a field.
-      {"", false},
-      {" Title     Diffuse", false},
-      {"           D\tFalk", false},
-      {"Bad", false},
-      {"\t          D Falk", false},
-  };
-  for (const char* line_end : {"\n", "\r\n"}) {
-    for (const auto& c : cases) {
-      std::string text = std::string(c.line) + line_end + " Title     next\n";
-      std::string name = std::string("line \"") + c.line + '"';
-      open_input(text);
-      read_line();
-      std::string buffer = line_state.line_buffer;
-      std::string value(line_state.line_value, line_state.line_value_length);
-      bool blank = line_state.blank_line;
-      bool bad = bad_line;
-      char tag = line_state.tag_char;
-      open_input(text);
-      char slot[CONTINUATION_VALUE_SIZE];
-      EXPECT_EQ(c.taken, read_continuation_value(slot)) << name;
-      EXPECT_EQ(blank, line_state.blank_line) << name;
-      EXPECT_EQ(bad, bad_line) << name;
-      EXPECT_EQ(tag, line_state.tag_char) << name;
-      if (c.taken) {
-        EXPECT_EQ(value, slot) << name;
-        EXPECT_STREQ("", line_state.line_buffer) << name;
-        EXPECT_STREQ("", line_state.line_value) << name;
-        EXPECT_EQ(0u, line_state.line_value_length) << name;
-      } else {
-        EXPECT_EQ(buffer, line_state.line_buffer) << name;
-        EXPECT_EQ(value, std::string(line_state.line_value, line_state.line_value_length)) << name;
-      }
-      read_line();
-      EXPECT_STREQ("Title", line_state.line_buffer) << name << ": the next line";
-    }
-  }
 }
 
 // The reader state that a read leaves, the value compared by its bytes
 // wherever it lies.
 static std::string reader_state() {
   return std::string("blank ") + (line_state.blank_line ? "1" : "0") + " bad " +
-         (bad_line ? "1" : "0") + " tag " + std::to_string(line_state.tag_char) +
-         " buffer [" + line_state.line_buffer + "] value [" +
-         std::string(line_state.line_value, line_state.line_value_length) + "] line " +
-         std::to_string(line_state.line_number) + " at " +
+         (bad_line ? "1" : "0") + " tag " +
+         std::to_string(line_state.tag_char) + " head [" +
+         std::string(line_state.line_head, VALUE_COLUMN) + "] value [" +
+         value() + "] line " + std::to_string(line_state.line_number) + " at " +
          std::to_string(input_stream.position);
 }
 
-// read_next_line() takes plain lines from the stream's buffer and leaves
-// all others to read_line(); either way the state must be read_line()'s.
-TEST(ReadNextLine, LeavesTheStateReadLineLeaves) {
+// read_line() takes plain lines in place and reads all others into
+// line_buffer; either way the state must be the same, and the value copied
+// where it is asked for.
+TEST(ReadLine, ReadsPlainLinesAsAnyOther) {
   static const char* const lines[] = {
       "",
       " Author    KL Moran, P Ostrova",
@@ -323,6 +295,7 @@ TEST(ReadNextLine, LeavesTheStateReadLineLeaves) {
       "           ",
       "          ",
       "Author     KL Moran",
+      "Author",
       " Title",
       " Abc",
       " Au\tthor   KL Moran",
@@ -347,27 +320,25 @@ TEST(ReadNextLine, LeavesTheStateReadLineLeaves) {
                            (line_end[1] ? "CR LF" : "LF") + ", then \"" + next +
                            '"';
         open_input(text);
-        read_line();
+        read_line_in_buffer();
         std::string expected = reader_state();
-        read_line();
+        read_line_in_buffer();
         std::string expected_next = reader_state();
         open_input(text);
-        read_next_line();
+        read_line();
         EXPECT_EQ(expected, reader_state()) << name;
-        read_next_line();
+        read_line();
         EXPECT_EQ(expected_next, reader_state()) << name << ": the next line";
       }
     }
   }
 }
 
-// pass_over_lines() passes over plain lines that start with no stop, and
+// read_lines_while() passes over the plain lines that its test passes, and
 // reads the first other line: the state is what read_line() on each line
 // would leave, the tag of the last line passed over and the line count
 // included.
-TEST(PassOverLines, StopsAtTheFirstLineNotPassedOver) {
-  constexpr LineStart STOPS[] = {line_start_of("Title"),
-                                 line_start_of("Page(s)")};
+TEST(ReadLinesWhile, StopsAtTheFirstLineNotPassedOver) {
   static const struct {
     const char* passed;  // The lines passed over.
     const char* next;    // The line that stops the pass.
@@ -386,6 +357,11 @@ TEST(PassOverLines, StopsAtTheFirstLineNotPassedOver) {
       {" Language  English\r\n", " A        B two runs in the tag area"},
       {"", " Title     Diffuse"},
   };
+  auto pass = [](const PlainLine& plain) {
+    const char* head = plain.line.text;
+    return plain.line.length != 0 && !has_head(head, head_of("Title")) &&
+           !has_head(head, head_of("Page(s)"));
+  };
   for (const auto& c : cases) {
     std::string text =
         std::string(c.passed) + c.next + "\r\n Title     the line after it\r\n";
@@ -396,7 +372,7 @@ TEST(PassOverLines, StopsAtTheFirstLineNotPassedOver) {
     for (std::size_t i = 0; i < lines; ++i) read_line();
     std::string expected = reader_state();
     open_input(text);
-    pass_over_lines(STOPS, std::size(STOPS));
+    read_lines_while(pass);
     EXPECT_EQ(expected, reader_state()) << name;
   }
 }

@@ -467,9 +467,9 @@ TEST(ReadRecord, KeepsLongFieldsOf400LinesUnderModernFields) {
 // The fields of a record and what its losses tell of the new kinds: fields
 // before the "Author" line, fields given twice, a cut last line.
 static std::string describe_tags() {
-  static const char* const NAMES[] = {"Title",    "Source",  "Page(s)",
+  static const char* const NAMES[] = {"Title",    "Source",    "Page(s)",
                                       "Document", "KeyWords+", "Abstract",
-                                      "Address",  "DOI",     "ISSN"};
+                                      "Address",  "DOI",       "ISSN"};
   std::string out = describe_record();
   if (record.doi[0] != '\0') out += std::string("doi ") + record.doi + "\n";
   auto tags = [&](const char* what, TagSet set, const std::uint64_t* lines) {
@@ -553,10 +553,8 @@ TEST(ReadRecord, FieldsBeforeTheAuthorLineGivenTwiceAndCutAtTheEnd) {
        " Author    KL Moran\n Title     Diffuse\n Language  English",
        "authors [K.L. Moran]\ntitle [Diffuse]\n"},
       {"a cut last Author line, dropped", false,
-       " Title     Lost\n Author    KL Moran",
-       "bad\ncut @2\n"},
-      {"the same, kept under -M", true,
-       " Title     Kept\n Author    KL Moran",
+       " Title     Lost\n Author    KL Moran", "bad\ncut @2\n"},
+      {"the same, kept under -M", true, " Title     Kept\n Author    KL Moran",
        "authors [KL Moran]\ntitle [Kept]\nearly @1\n"},
   };
   for (const auto& c : cases) {
@@ -847,6 +845,21 @@ TEST(ReadRecord, ReportsBlocksPassedOverThatHoldARecord) {
   EXPECT_EQ(
       "4:" + std::to_string(static_cast<unsigned>(Loss::tab_in_column_1)) +
           " 7:" + std::to_string(static_cast<unsigned>(Loss::no_author_line)) +
+          " ",
+      reports);
+  // Under -M a block's fields are taken; a record's tag after a malformed
+  // line among them still makes the block a record dropped.
+  reports.clear();
+  options.modern_fields = true;
+  open_input(
+      " DOI       10.1000/x\r\n"
+      "doi.cut\r\n"
+      " Document  Review\r\n"
+      "\r\n");
+  read_next_record();
+  EXPECT_TRUE(bad_line);
+  EXPECT_EQ(
+      "1:" + std::to_string(static_cast<unsigned>(Loss::no_space_in_column_1)) +
           " ",
       reports);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/escaped.h"
@@ -32,26 +33,6 @@ TEST(CopyText, CutsToFitAndEndsWithZero) {
   }
 }
 
-TEST(StripSpaces, RemovesWhiteSpaceOnly) {
-  static const struct {
-    const char* input;
-    const char* expected;
-  } cases[] = {
-      {" Jour nal ", "Journal"},
-      {"\tVol\v\f", "Vol"},
-      {"\n\r \t\v\f", ""},
-      {"", ""},
-      {"Page(s)", "Page(s)"},
-      {"\xE9t\xE9\xFF", "\xE9t\xE9\xFF"},  // Code-page letters stay.
-  };
-  for (const auto& c : cases) {
-    char text[64];
-    copy_text(text, c.input);
-    strip_spaces(text);
-    EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
-  }
-}
-
 TEST(UppercaseInPlace, ChangesOnlyAToZ) {
   static const struct {
     const char* input;
@@ -68,6 +49,24 @@ TEST(UppercaseInPlace, ChangesOnlyAToZ) {
     copy_text(text, c.input);
     uppercase_in_place(text);
     EXPECT_STREQ(c.expected, text) << "input: \"" << c.input << '"';
+  }
+}
+
+// Eight at a time, every byte as one at a time: each of the 255 bytes but
+// the zero, at each place in a word.
+TEST(UppercaseInPlace, WordsAsBytes) {
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    char text[512];
+    char expected[512];
+    std::size_t length = 0;
+    for (; length < shift; ++length) text[length] = 'x';
+    for (int byte = 1; byte < 256; ++byte)
+      text[length++] = static_cast<char>(byte);
+    text[length] = '\0';
+    std::memcpy(expected, text, length + 1);
+    uppercase_in_place(expected);
+    uppercase_in_place(text, length);
+    EXPECT_STREQ(expected, text) << "shift " << shift;
   }
 }
 

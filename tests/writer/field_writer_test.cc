@@ -21,6 +21,7 @@ WriterOptions options;
 Entry entry{};
 
 void capture_output() {
+  entry.options = &options;
   open_text_output_memory(output_stream, output_bytes, sizeof output_bytes);
 }
 
@@ -74,9 +75,19 @@ TEST(WriteFieldLines, WritesHangingIndentation) {
       copy_text(slots[i], c.lines[i] != nullptr ? c.lines[i] : "");
     }
     capture_output();
-    write_field_lines(entry, slots, c.indent);
+    write_text_lines(entry, slots, c.indent, Loss::title_braces);
     EXPECT_EQ(escaped(c.expected), escaped(captured_output()))
         << "case: " << c.name;
+    // A stream that ends its lines with LF alone (-M) gets them so.
+    std::string line_feeds = c.expected;
+    for (std::size_t at; (at = line_feeds.find('\r')) != std::string::npos;) {
+      line_feeds.erase(at, 1);
+    }
+    capture_output();
+    use_line_feed_ends(output_stream);
+    write_text_lines(entry, slots, c.indent, Loss::title_braces);
+    EXPECT_EQ(escaped(line_feeds), escaped(captured_output()))
+        << "case with LF: " << c.name;
   }
 }
 
@@ -88,22 +99,22 @@ TEST(WriteFieldLines, StopsAtSlotCount) {
   copy_text(full[1], "two");
   copy_text(full[2], "three");
   capture_output();
-  write_field_lines(entry, full, 2);
+  write_text_lines(entry, full, 2, Loss::title_braces);
   EXPECT_EQ(escaped("one\r\n two\r\n three"), escaped(captured_output()));
 
   capture_output();
-  write_field_lines(entry, full, 1, 2);
+  write_text_lines(entry, full, 1, 2, Loss::title_braces);
   EXPECT_EQ("one", captured_output());
 
   capture_output();
-  write_field_lines(entry, full, 0, 2);
+  write_text_lines(entry, full, 0, 2, Loss::title_braces);
   EXPECT_EQ("", captured_output());
 }
 
-// Texts are copied in blocks of 16 and spans of 64 bytes: every length
-// around those sizes and up to a full buffer, a line feed at a block's edge,
-// and other control bytes that the copy stops at and copies as they stand.
-// Bytes after the zero are set, so none of them may show.
+// Texts are copied up to their zero: every length around the sizes of the
+// block scans and up to a full buffer, with control bytes anywhere, which
+// are copied as they stand. Bytes after the zero are set, so none of them
+// may show.
 TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
   static char slot[SLOT_WIDTH];
   static char journal[SOURCE_WIDTH];
@@ -141,8 +152,7 @@ TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
         char* buffer = size == SLOT_WIDTH ? slot : journal;
         std::memset(buffer, 'x', size);
         std::memcpy(buffer, text.c_str(), length + 1);
-        std::string expected;
-        for (char c : text) expected += c == '\n' ? "\r\n" : std::string(1, c);
+        const std::string& expected = text;
 
         capture_output();
         if (size == SLOT_WIDTH) {
@@ -159,7 +169,7 @@ TEST(GatherBuffer, CopiesTextsAroundBlockEdges) {
         std::memcpy(slots[1], slot, SLOT_WIDTH);
         slots[2][0] = '\0';
         capture_output();
-        write_field_lines(entry, slots, 3);
+        write_text_lines(entry, slots, 3, Loss::title_braces);
         EXPECT_EQ(escaped("a\r\n  " + expected), escaped(captured_output()))
             << "continuation line, length " << length << ", " << mark.name;
       }
@@ -182,33 +192,10 @@ TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
   for (std::size_t room : room_left) {
     std::string filler(ENTRY_BUFFER_SIZE - room, 'f');
     capture_output();
-    gather_dos_text(entry, filler.data(), filler.size());
-    write_field_lines(entry, slots, 4);
+    gather_bytes(entry, filler.data(), filler.size());
+    write_text_lines(entry, slots, 4, Loss::title_braces);
     EXPECT_EQ(filler + field, captured_output()) << "room left: " << room;
   }
-}
-
-// Each slot's text goes through the function given, the line ends and the
-// indentation do not.
-TEST(WriteFieldLines, PutsEachSlotThroughTheFunctionGiven) {
-  copy_text(slots[0], "one");
-  copy_text(slots[1], "");
-  copy_text(slots[2], "three");
-  slots[3][0] = '\0';
-  static const PutSlotText bracket = [](Entry& entry,
-                                        const char(&slot)[SLOT_WIDTH]) {
-    gather_literal<"<">(entry);
-    gather_buffer(entry, slot);
-    gather_literal<">">(entry);
-  };
-  capture_output();
-  write_field_lines(entry, slots, 4, bracket);
-  EXPECT_EQ("<one>", captured_output());
-  copy_text(slots[1], "two");
-  capture_output();
-  write_field_lines(entry, slots, 4, bracket);
-  EXPECT_EQ(escaped("<one>\r\n   <two>\r\n   <three>"),
-            escaped(captured_output()));
 }
 
 // One field in each form: the plain line before goes in as it stands, the
@@ -262,41 +249,27 @@ TEST(WriteTextLines, WritesAFieldInEachForm) {
 
 // A text that might not fit even an empty entry buffer goes out at once,
 // between what was gathered before it and what is gathered after it; one
-// that fits is gathered. Every byte may be a line feed, which doubles it.
-TEST(GatherText, KeepsOrderAroundTextsTooLargeToGather) {
+// that fits is gathered.
+TEST(GatherBytes, KeepsOrderAroundTextsTooLargeToGather) {
   static const struct {
     const char* name;
     std::size_t length;
-    std::size_t line_feed_every;
   } cases[] = {
-      {"one that fits", ENTRY_BUFFER_SIZE / 2 - 32, 1},
-      {"half the buffer", ENTRY_BUFFER_SIZE / 2, 80},
-      {"half the buffer of line feeds", ENTRY_BUFFER_SIZE / 2, 1},
-      {"a whole buffer of line feeds", ENTRY_BUFFER_SIZE, 1},
-      {"above the buffer", ENTRY_BUFFER_SIZE + 100, 80},
+      {"half the buffer", ENTRY_BUFFER_SIZE / 2},
+      {"a whole buffer", ENTRY_BUFFER_SIZE},
+      {"above the buffer", ENTRY_BUFFER_SIZE + 100},
   };
   for (const auto& c : cases) {
     std::string text;
-    std::string expected = "before";
     for (std::size_t i = 1; i <= c.length; ++i) {
-      bool line_feed = i % c.line_feed_every == 0;
-      text += line_feed ? '\n' : static_cast<char>('a' + i % 26);
-      expected += line_feed ? "\r\n" : text.substr(text.size() - 1);
+      text += static_cast<char>('a' + i % 26);
     }
-    expected += "after";
     capture_output();
     gather_literal<"before">(entry);
-    gather_text(entry, text.data(), text.size());
+    gather_bytes(entry, text.data(), text.size());
     gather_literal<"after">(entry);
-    EXPECT_TRUE(expected == captured_output()) << "case: " << c.name;
-    // The same text in DOS form, gathered as it stands.
-    std::string dos_text = expected.substr(6, expected.size() - 11);
-    capture_output();
-    gather_literal<"before">(entry);
-    gather_dos_text(entry, dos_text.data(), dos_text.size());
-    gather_literal<"after">(entry);
-    EXPECT_TRUE(expected == captured_output())
-        << "case in DOS form: " << c.name;
+    EXPECT_TRUE("before" + text + "after" == captured_output())
+        << "case: " << c.name;
   }
 }
 

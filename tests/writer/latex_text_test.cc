@@ -28,7 +28,7 @@ static char out[latex_text_room(SOURCE_WIDTH)];
 // The lines of the field last scanned, as put_latex_line(field) writes them.
 std::vector<std::string> written_lines() {
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < latex_line_count(field); ++i) {
+  for (std::size_t i = 0; i < field.line_count; ++i) {
     char* end = put_latex_line(field, i, out);
     lines.emplace_back(out, end);
   }
@@ -319,11 +319,10 @@ TEST(LatexText, PairsAcrossTheLinesOfAField) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, converted_field(c.lines, LATEX))
         << "first line: " << c.lines[0];
-    EXPECT_EQ(c.mended, latex_braces_mended(field))
-        << "first line: " << c.lines[0];
+    EXPECT_EQ(c.mended, field.braces_mended) << "first line: " << c.lines[0];
   }
   converted("{a}", LATEX);
-  EXPECT_FALSE(latex_braces_mended(field));
+  EXPECT_FALSE(field.braces_mended);
 }
 
 // Each letter with a math form stays math inside a formula, so no form

@@ -172,7 +172,8 @@ TEST(WriteModernBibtexEntry, KeywordsPastTheFieldAreCut) {
     }
   });
   EXPECT_EQ(0u, written.find("\r\n@misc{k,\r\n  keywords={{AB, C}, {AB, C}"));
-  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}")) << written.substr(written.size() - 100);
+  EXPECT_TRUE(written.ends_with(", {AB, C}}\r\n}"))
+      << written.substr(written.size() - 100);
   // Every keyword written is whole.
   std::size_t words = 0;
   std::size_t keywords = 0;
@@ -198,6 +199,15 @@ TEST(WriteModernBibtexEntry, KeywordLongerThanTheFieldIsLeftOut) {
   EXPECT_EQ(escaped("\r\n@misc{k,\r\n  note={no data}\r\n}"),
             escaped(written.substr(0, 100)));
   EXPECT_NE(0u, entry.losses & loss_bit(Loss::keyword_lines));
+  // A keyword after the one cut is cut with it, though it would fit.
+  written = entry_of([] {
+    copy_text(record.keywords[0], "A");
+    copy_text(record.keywords[1], std::string(SLOT_WIDTH - 1, 'W').c_str());
+    copy_text(record.keywords[2], "; B");
+    record.keywords[3][0] = '\0';
+  });
+  EXPECT_EQ(escaped("\r\n@misc{k,\r\n  note={no data}\r\n}"),
+            escaped(written.substr(0, 100)));
 }
 
 // Every field on one line: one space where a line ended, whatever white

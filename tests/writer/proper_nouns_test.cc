@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "writer/proper_nouns_table.h"
+#include "writer/title_protection.h"
 
 namespace refmill {
 namespace {
@@ -37,26 +38,28 @@ TEST(ProperNounsTable, SortedUniqueAndCapitalised) {
   }
 }
 
-// Words are measured a block of 16 bytes at a time: a listed word across a
-// block's edge, one glued to letters or digits, and one that ends the slot.
-TEST(ProperNouns, WordsMeasuredAcrossBlocks) {
+// Titles are looked at a block of 16 bytes at a time: a listed word across
+// a block's edge, words that only start like one, and one that ends the
+// slot.
+TEST(ProperNouns, BracedInTitlesAcrossBlocks) {
   struct Case {
     std::string_view line, expected;
   };
   std::string line_end(SLOT_WIDTH - 1 - 9, 'x');
   line_end += " Einstein";
   const Case cases[] = {
-      {"Theory of the Einstein Fermi Gas", "Theory of the {Einstein} {Fermi} Gas"},
-      {"A Fermi2 and AFermi and Einsteinian", "A Fermi2 and AFermi and Einsteinian"},
+      {"Theory of the Einstein Fermi Gas",
+       "Theory of the {Einstein} {Fermi} Gas"},
+      {"Fermions and Einsteinian gases", "Fermions and Einsteinian gases"},
       {"Fermi", "{Fermi}"},
-      {"1234567890123456Fermi x", "1234567890123456Fermi x"},
+      {"12345678901234 Einstein x", "12345678901234 {Einstein} x"},
       {"123456789012345 Fermi", "123456789012345 {Fermi}"},
       {line_end, line_end},  // No room left for braces.
   };
   for (const Case& c : cases) {
     char title[2][SLOT_WIDTH] = {};
     std::memcpy(title[0], c.line.data(), c.line.size());
-    protect_proper_nouns(title, 2, 0);
+    protect_title(title);
     EXPECT_EQ(std::string_view(title[0]), c.expected) << c.line;
   }
 }

@@ -186,6 +186,15 @@ TEST(ProtectProperNouns, BracesThatDoNotFitAreLeftOut) {
   line = std::string(SLOT_WIDTH - 9, 'x') + " Raman";
   EXPECT_EQ("[" + std::string(SLOT_WIDTH - 9, 'x') + " {Raman}]",
             joined(protected_lines({line})));
+  // Where the room runs out, the proper nouns take it before the other
+  // words, wherever they stand.
+  // Room for four pairs of braces is left.
+  const std::string words = " I Raman J Fermi K Higgs L Bose M Raman";
+  const std::string start(SLOT_WIDTH - 1 - 9 - words.size(), 'x');
+  const std::string expected =
+      " I {Raman} J {Fermi} K {Higgs} L {Bose} M Raman";
+  EXPECT_EQ("[" + start + expected + "]",
+            joined(protected_lines({start + words})));
 }
 
 }  // namespace
