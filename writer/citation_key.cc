@@ -291,6 +291,7 @@ static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
   return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
 }
 
+// Inline, as the test below: asked for every record, whose call cost much.
 [[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
                                                         std::size_t length) {
   std::uint64_t state = 0xCBF29CE484222325u;
@@ -347,8 +348,9 @@ static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Whether a shorter text, the key less its last letter or two, has gone
 // past the suffix that those letters make: it gave the key.
-static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length, const KeyHashes& hashes) {
+[[gnu::always_inline]] static inline bool is_taken_by_shorter(
+    const KeySet& set, const char* key, std::size_t length,
+    const KeyHashes& hashes) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
   if (count_of(set, hashes.of_less[1]) > 1 + last) return true;
