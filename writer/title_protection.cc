@@ -212,6 +212,8 @@ static bool brace(char (&line)[SLOT_WIDTH], std::size_t at,
 // would make the two a "\{".
 static bool has_protected_shape(const char* line, std::size_t start,
                                 const Word& word, const LineScan& scan) {
+  // Nearly every word is of small letters after a first capital.
+  if (!word.later_capital && !word.digit && word.letters != 1) return false;
   if (start == scan.backslash_end) return false;
   if (word.later_capital || (word.capital && word.digit)) return true;
   char next = line[start + word.length];
