@@ -60,11 +60,11 @@ static constexpr std::uint32_t length_bits(std::string_view noun) {
 }
 
 // The first look of all, one load and a shift: the lengths by the first
-// letter alone.
+// byte alone, none for a byte that starts no listed word.
 static constexpr auto BY_FIRST = [] {
-  std::array<std::uint32_t, 26> lengths{};
+  std::array<std::uint32_t, 256> lengths{};
   for (std::string_view noun : PROPER_NOUNS) {
-    lengths[static_cast<std::size_t>(noun[0] - 'A')] |= length_bits(noun);
+    lengths[static_cast<unsigned char>(noun[0])] |= length_bits(noun);
   }
   return lengths;
 }();
@@ -94,8 +94,8 @@ static bool is_listed(std::string_view word) {
 }
 
 bool is_proper_noun(const char* word, std::size_t length) {
-  if (length >= 32 || !is_ascii_capital(word[0]) ||
-      (BY_FIRST[static_cast<std::size_t>(word[0] - 'A')] >> length & 1) == 0 ||
+  if (length >= 32 ||
+      (BY_FIRST[static_cast<unsigned char>(word[0])] >> length & 1) == 0 ||
       ((BY_SECOND[shape_of(word[0], word[1])] &
         BY_LAST[shape_of(word[0], word[length - 1])]) >>
            length &
