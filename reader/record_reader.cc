@@ -117,7 +117,8 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
     length += taken;
   }
   record.source[length] = '\0';
-  if (!split_source(record)) record.losses |= loss_bit(Loss::volume_length);
+  if (!split_source(record, length))
+    record.losses |= loss_bit(Loss::volume_length);
   if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
@@ -131,7 +132,7 @@ static void take_document(ArticleRecord& record) {
 // The field tag of the current line; FieldTag::count for any other line,
 // "Author" included. The tags differ in their first letter but for
 // "Abstract" and "Address", and for "Document" and "DOI".
-static inline FieldTag field_tag(const char* head) {
+[[gnu::always_inline]] static inline FieldTag field_tag(const char* head) {
   switch (head[1]) {
     case 'A':
       if (has_head(head, head_of("Abstract"))) return FieldTag::abstract;
@@ -187,8 +188,8 @@ RecordReader make_record_reader(const ReaderOptions& options) {
 
 // The tag of the current line when it starts a field that the options
 // take; FieldTag::count otherwise.
-static FieldTag wanted_tag(const RecordReader& reader,
-                           const char* head = line_state.line_head) {
+[[gnu::always_inline]] static inline FieldTag wanted_tag(
+    const RecordReader& reader, const char* head = line_state.line_head) {
   FieldTag tag = field_tag(head);
   if (tag != FieldTag::count && (reader.wanted & tag_bit(tag)) == 0) {
     return FieldTag::count;

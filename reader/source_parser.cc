@@ -27,17 +27,16 @@ static std::size_t last_of(const char* text, std::size_t length, char c) {
 // volume ends at cut, the journal one character before the volume, and a
 // year that reaches back over either of those two positions ends there, as
 // if zeros had been written at both.
-bool split_source(ArticleRecord& record) {
+bool split_source(ArticleRecord& record, std::size_t length) {
   const char* source = record.source;
-  std::size_t length = std::strlen(source);
   if (length > MAX_SOURCE_LENGTH) length = MAX_SOURCE_LENGTH;
   constexpr std::size_t NONE = SIZE_MAX;
   std::size_t close_paren = last_of(source, length, ')');
 
-  const char* colon = std::strchr(source, ':');
+  const void* colon = std::memchr(source, ':', length);
   std::size_t cut = NONE;
-  if (colon != nullptr && static_cast<std::size_t>(colon - source) < length) {
-    cut = static_cast<std::size_t>(colon - source);
+  if (colon != nullptr) {
+    cut = static_cast<std::size_t>(static_cast<const char*>(colon) - source);
   } else {
     std::size_t open_paren = last_of(source, length, '(');
     if (open_paren == length) {
@@ -76,7 +75,12 @@ bool split_source(ArticleRecord& record) {
     year_end = before_volume;
   }
   if (cut >= year && cut < year_end) year_end = cut;
-  copy_text(record.year, source + year, year_end - year);
+  // A copy of fixed size, cut by the zero after it: the four bytes lie
+  // within the source's array even where the source is shorter.
+  static_assert(YEAR_LENGTH < sizeof record.year &&
+                MAX_SOURCE_LENGTH + YEAR_LENGTH <= sizeof record.source);
+  std::memcpy(record.year, source + year, YEAR_LENGTH);
+  record.year[year_end - year] = '\0';
   return volume_whole;
 }
 

@@ -77,21 +77,22 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   }
   // The entry opens with a line end, so consecutive entries and the end of
   // whatever came before never share a line.
-  gather_literal<"\n@">(entry);
+  bool line_feeds = output_stream.line_feed_ends;
+  gather_literal<"\n@">(entry, line_feeds);
   write_entry_type(entry, record.document);
   gather_literal<"{">(entry);
   if (entry.options->write_keys) gather_buffer(entry, record.key);
   // Continuation lines start under the first character after "={".
-  gather_literal<",\n  author={">(entry);
+  gather_literal<",\n  author={">(entry, line_feeds);
   write_text_lines(entry, record.authors, 11, Loss::author_braces);
-  gather_literal<"},\n  title={">(entry);
+  gather_literal<"},\n  title={">(entry, line_feeds);
   write_text_lines(entry, record.title, 10, Loss::title_braces);
-  gather_literal<"},\n  journal={">(entry);
+  gather_literal<"},\n  journal={">(entry, line_feeds);
   write_text(entry, journal_form(record.journal, JournalStyle::exported),
              loss_bit(Loss::journal_braces));
-  write_number_field<"},\n  year=">(entry, record.year);
-  write_number_field<",\n  volume=">(entry, record.volume);
-  write_number_field<",\n  pages=">(entry, record.pages);
+  write_number_field<"},\n  year=">(entry, record.year, line_feeds);
+  write_number_field<",\n  volume=">(entry, record.volume, line_feeds);
+  write_number_field<",\n  pages=">(entry, record.pages, line_feeds);
   write_lines_field<",\n  address={">(entry, record.address, 12,
                                       Loss::address_braces);
   write_lines_field<",\n  keywords={">(entry, record.keywords, 13,
@@ -106,7 +107,7 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
                                      Loss::abstract_braces);
   }
   // No line end after the closing brace: the next entry brings its own.
-  gather_literal<"\n}">(entry);
+  gather_literal<"\n}">(entry, line_feeds);
   put_gathered_text(entry);
 }
 

@@ -6,9 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
-#include <string>
 
-#include "platform/byte_scan.h"
 #include "platform/code_page.h"
 #include "reader/text.h"
 #include "writer/modern_names.h"
@@ -17,8 +15,9 @@ namespace refmill {
 
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
-              "every key fits, and its hash reads whole words of it");
+static_assert(
+    MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
+    "every key fits, and words of 8 bytes are read and written past it");
 
 // What a byte of a word gives its key: its key letter ("a" to "z", in lower
 // case) or digit, or one of these. Names and titles have a table each.
@@ -58,15 +57,55 @@ static bool at_word(const char*& text, const KeyBytes& kinds) {
   return kinds[static_cast<unsigned char>(*text)] != BYTE_END;
 }
 
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+
+// The 8 bytes at bytes as a number, byte i in bits 8 * i on every machine,
+// so that the stop words and the hashes, and thus the keys, are the same.
+static std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// The number of ASCII letters that the 8 bytes at bytes begin with: each
+// byte is tested at once, in its own 8 bits, none of which carries into the
+// next.
+static std::size_t count_leading_letters(const char* bytes) {
+  std::uint64_t word = load_word(bytes);
+  std::uint64_t low = (word | 0x20 * EVERY_BYTE) & 0x7F * EVERY_BYTE;
+  std::uint64_t from_a = low + (0x80 - 'a') * EVERY_BYTE;
+  std::uint64_t past_z = low + (0x80 - 'z' - 1) * EVERY_BYTE;
+  std::uint64_t others = (~from_a | past_z | word) & 0x80 * EVERY_BYTE;
+  return others == 0 ? 8
+                     : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+}
+
 // Writes the key letters and digits (as kinds gives them) of the word at
 // text, which at_word() has found, to out, at most room of them, and moves
-// text past the word; returns their number. A letter beyond ASCII is
-// decoded a few bytes ahead, which the zero of the text stops.
-static std::size_t fold_word(const char*& text, const KeyBytes& kinds,
-                             char* out, std::size_t room) {
+// text past the word; returns their number. The ASCII letters go 8 at a
+// time, read while they lie before limit, the end of the text's array, and
+// written whole, so out must have 8 bytes past room. A letter beyond ASCII
+// is decoded a few bytes ahead, which the zero of the text stops.
+// Inline: a word has a few letters, and a call cost as much as their folding.
+[[gnu::always_inline]] static inline std::size_t fold_word(
+    const char*& text, const KeyBytes& kinds, char* out, std::size_t room,
+    const char* limit) {
   std::size_t count = 0;
   const char* c = text;
   for (;;) {
+    if (limit - c >= 8) {
+      std::size_t letters = count_leading_letters(c);
+      std::uint64_t word;
+      std::memcpy(&word, c, 8);
+      word |= 0x20 * EVERY_BYTE;  // Lower case, as their key letters are.
+      std::memcpy(out + count, &word, 8);
+      count += std::min(letters, room - count);
+      c += letters;
+      if (letters == 8) continue;
+    }
     unsigned char kind = kinds[static_cast<unsigned char>(*c)];
     if (kind >= '0') {
       if (count < room) out[count++] = static_cast<char>(kind);
@@ -100,38 +139,51 @@ static constexpr const char* TITLE_STOP_WORDS[] = {
     "within",  "without",
 };
 
-// The stop words as numbers of their letters, letter i in bits 8 * i,
-// sorted: a binary search tells a word.
-static constexpr auto STOP_WORDS = [] {
-  std::array<std::uint64_t, std::size(TITLE_STOP_WORDS)> packed{};
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    for (std::size_t j = 0; TITLE_STOP_WORDS[i][j] != '\0'; ++j) {
-      packed[i] |=
-          std::uint64_t{static_cast<unsigned char>(TITLE_STOP_WORDS[i][j])}
-          << (8 * j);
-    }
+// The letters of a word as a number, letter i in bits 8 * i.
+static constexpr std::uint64_t pack_letters(const char* word) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; word[i] != '\0'; ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(word[i])} << (8 * i);
   }
-  std::sort(packed.begin(), packed.end());
   return packed;
+}
+
+// The stop words packed, in a table of 2^STOP_WORD_BITS slots that factor
+// makes a perfect hash of: no two words share a slot, the others are 0.
+constexpr unsigned STOP_WORD_BITS = 7;
+struct StopWordTable {
+  std::uint64_t factor;
+  std::array<std::uint64_t, std::size_t{1} << STOP_WORD_BITS> slots;
+};
+
+static constexpr std::size_t stop_word_slot(std::uint64_t word,
+                                            std::uint64_t factor) {
+  return static_cast<std::size_t>(word * factor >> (64 - STOP_WORD_BITS));
+}
+
+// The first odd factor of a fixed sequence under which the words fit.
+static constexpr StopWordTable STOP_WORDS = [] {
+  for (std::uint64_t factor = 0x9E3779B97F4A7C15u;;
+       factor += 0x632BE59BD9B4E01Au) {
+    StopWordTable table{factor, {}};
+    bool fits = true;
+    for (const char* word : TITLE_STOP_WORDS) {
+      std::uint64_t& slot =
+          table.slots[stop_word_slot(pack_letters(word), factor)];
+      fits = fits && slot == 0;
+      slot = pack_letters(word);
+    }
+    if (fits) return table;
+  }
 }();
 
 // Whether the length key letters at letters, which has 8 bytes, are one of
 // TITLE_STOP_WORDS (none has more than 8 letters).
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
-  std::uint64_t word;
-  std::memcpy(&word, letters, 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  word &= ~std::uint64_t{0} >> (64 - 8 * length);
-  // A binary search without a branch on the words compared: a branch there
-  // would be guessed wrong half the time.
-  const std::uint64_t* low = STOP_WORDS.data();
-  for (std::size_t count = STOP_WORDS.size(); count > 1; count -= count / 2) {
-    low = low[count / 2] <= word ? low + count / 2 : low;
-  }
-  return *low == word;
+  std::uint64_t word =
+      load_word(letters) & ~std::uint64_t{0} >> (64 - 8 * length);
+  return STOP_WORDS.slots[stop_word_slot(word, STOP_WORDS.factor)] == word;
 }
 
 // Whether the key letters of a word name a body: not "The" nor "for", and
@@ -145,7 +197,9 @@ static bool names_body(const char* letters, std::size_t length) {
 // zero, to key and returns its length. A person's surname is every word
 // after the initials, joined, or the one word of a name of one word
 // ("ATLAS"); a corporate author's is its first word that names_body().
-static std::size_t put_surname(const char* name, char* key) {
+static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
+                               char* key) {
+  const char* limit = std::end(name);
   bool corporate = false;
   std::size_t length = 0;  // Of the words after the first.
   std::size_t words = 0;
@@ -156,8 +210,8 @@ static std::size_t put_surname(const char* name, char* key) {
       first = word;
       while (!ends_word(NAME_KEY_BYTES[static_cast<unsigned char>(*c)])) ++c;
     } else {
-      length +=
-          fold_word(c, NAME_KEY_BYTES, key + length, MAX_NAME_LETTERS - length);
+      length += fold_word(c, NAME_KEY_BYTES, key + length,
+                          MAX_NAME_LETTERS - length, limit);
     }
     corporate =
         corporate ||
@@ -165,13 +219,13 @@ static std::size_t put_surname(const char* name, char* key) {
   }
   if (corporate) {
     for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
-      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
+      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
       if (names_body(key, length)) return length;
     }
     return 0;
   }
   if (words != 1) return length;
-  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS);
+  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
@@ -193,7 +247,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
     if (slot > 0 && title[slot][0] == '\0') break;
     for (const char* text = title[slot]; at_word(text, TITLE_KEY_BYTES);) {
       std::size_t letters =
-          fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS);
+          fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS,
+                    title[slot] + SLOT_WIDTH);
       if (letters != 0 && !is_stop_word(out, letters)) return letters;
     }
   }
@@ -213,25 +268,53 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hash of the length bytes at key, eight at a time, the last word
-// filled with zeros, and a final mix, whose high half places a slot and
-// whose low bits tag it. No key holds a zero, so no two keys share the
-// words hashed. Words are read whole, so the buffer must have 8 bytes past
-// the key.
-static std::uint64_t hash_key(const char* key, std::size_t length) {
+// The hashes of the first length, length - 1 and length - 2 bytes at key
+// (any number for a key shorter than that), from one pass: eight bytes at a
+// time, the last word filled with zeros, and a final mix, whose high half
+// places a slot and whose low bits tag it. No key holds a zero, so no two keys
+// share the words hashed. Words are read whole, so the buffer must have 8 bytes
+// past the key.
+struct KeyHashes {
+  std::uint64_t of_less[3];  // of_less[i]: of the key less its i last bytes.
+};
+
+static std::uint64_t mix_word(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * 0x9E3779B97F4A7C15u;
+  return state ^ state >> 29;
+}
+
+// The hash of a text whose words before the last gave state, and whose last
+// word, word, holds left bytes of it (fewer than 8).
+static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
+                              std::size_t left) {
+  state = mix_word(state, word & ((std::uint64_t{1} << (8 * left)) - 1));
+  return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
+}
+
+// Inline, as the test below: asked for every record, whose call cost much.
+[[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
+                                                        std::size_t length) {
   std::uint64_t state = 0xCBF29CE484222325u;
-  for (std::size_t i = 0;; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, key + i, 8);
-    // The same hash, and so the same keys, on every machine.
-    if constexpr (std::endian::native == std::endian::big) {
-      word = __builtin_bswap64(word);
-    }
-    if (length - i < 8) word &= (std::uint64_t{1} << (8 * (length - i))) - 1;
-    state = (state ^ word) * 0x9E3779B97F4A7C15u;
-    state ^= state >> 29;
-    if (length - i < 8) return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
+  std::uint64_t word = 0;
+  std::uint64_t state_before = state;  // And word_before: the word before.
+  std::uint64_t word_before = 0;
+  std::size_t at = 0;
+  for (;; at += 8) {
+    word = load_word(key + at);
+    if (length - at < 8) break;
+    state_before = state;
+    word_before = word;
+    state = mix_word(state, word);
   }
+  KeyHashes hashes{};
+  for (std::size_t less = 0; less < 3; ++less) {
+    // A shorter text may end in the word before the last.
+    hashes.of_less[less] =
+        length - at >= less
+            ? end_hash(state, word, length - at - less)
+            : end_hash(state_before, word_before, length - at + 8 - less);
+  }
+  return hashes;
 }
 
 // A slot: the text's tag, 22 bits of its hash, above the number of
@@ -265,20 +348,22 @@ static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Whether a shorter text, the key less its last letter or two, has gone
 // past the suffix that those letters make: it gave the key.
-static bool is_taken_by_shorter(const KeySet& set, const char* key,
-                                std::size_t length) {
+[[gnu::always_inline]] static inline bool is_taken_by_shorter(
+    const KeySet& set, const char* key, std::size_t length,
+    const KeyHashes& hashes) {
   if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, hash_key(key, length - 1)) > 1 + last) return true;
+  if (count_of(set, hashes.of_less[1]) > 1 + last) return true;
   return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, hash_key(key, length - 2)) >
+         count_of(set, hashes.of_less[2]) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 // Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
-  return count_of(set, hash_key(key, length)) != 0 ||
-         is_taken_by_shorter(set, key, length);
+  KeyHashes hashes = hash_key(key, length);
+  return count_of(set, hashes.of_less[0]) != 0 ||
+         is_taken_by_shorter(set, key, length, hashes);
 }
 
 // Writes the suffix of number index in SUFFIX_COUNT order to out, and a
@@ -297,7 +382,8 @@ static std::size_t put_suffix(std::size_t index, char* out) {
 
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
-  std::uint64_t hash = hash_key(key, base_length);
+  KeyHashes hashes = hash_key(key, base_length);
+  std::uint64_t hash = hashes.of_less[0];
   std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
@@ -307,7 +393,7 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
-      if (index == 0 ? is_taken_by_shorter(set, key, length)
+      if (index == 0 ? is_taken_by_shorter(set, key, length, hashes)
                      : is_taken(set, key, length)) {
         continue;
       }
@@ -343,7 +429,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_key(folded, length);
+  std::uint64_t hash = hash_key(folded, length).of_less[0];
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;

@@ -107,13 +107,21 @@ struct Literal {
 };
 
 // Appends a string literal, its line ends as the output wants them:
-// gather_literal<"},\n  title={">(entry).
+// gather_literal<"},\n  title={">(entry). A writer of many pieces reads the
+// form once and passes it as line_feeds: a store into the entry may alter
+// any byte, so each read of the stream's flag would be another load.
 template <Literal LITERAL>
-void gather_literal(Entry& entry) {
+void gather_literal(Entry& entry,
+                    bool line_feeds = output_stream.line_feed_ends) {
   // The DOS form is the longer; both arrays hold its length.
   constexpr std::size_t LENGTH = LITERAL.dos.length;
   static_assert(LENGTH <= sizeof LITERAL.text && LENGTH <= ENTRY_BUFFER_SIZE);
-  bool line_feeds = output_stream.line_feed_ends;
+  // A literal without a line end is the same in both forms.
+  if constexpr (LENGTH == sizeof LITERAL.text / 2 - 1) {
+    std::memcpy(entry_room(entry, LENGTH), LITERAL.text, LENGTH);
+    entry.length += LENGTH;
+    return;
+  }
   std::memcpy(entry_room(entry, LENGTH),
               line_feeds ? LITERAL.text : LITERAL.dos.text, LENGTH);
   entry.length += line_feeds ? sizeof LITERAL.text / 2 - 1 : LENGTH;
@@ -235,8 +243,9 @@ void gather_number_text(Entry& entry, const char (&number)[N]) {
 // since BibTeX skips an entry with any other bare value, an empty one
 // included.
 template <Literal OPENING, std::size_t N>
-void write_number_field(Entry& entry, const char (&value)[N]) {
-  gather_literal<OPENING>(entry);
+void write_number_field(Entry& entry, const char (&value)[N],
+                        bool line_feeds = output_stream.line_feed_ends) {
+  gather_literal<OPENING>(entry, line_feeds);
   if (gather_bare_digits(entry, value)) return;
   gather_literal<"{">(entry);
   write_text(entry, value);

@@ -39,7 +39,6 @@ static consteval bool commands_ascend() {
 }
 static_assert(commands_ascend(), "COMMANDS is sorted, each name once");
 
-// The command of the name of length bytes, or nullptr.
 const Command* find_command(const char* name, std::size_t length) {
   std::size_t low = 0;
   std::size_t high = COMMAND_COUNT;

@@ -146,9 +146,7 @@ static MathPart letter_part(const LatexLetter& letter) {
   if (letter.kind == LatexKind::text) return MathPart::bad;
   const char* form = letter.form;
   if (form[0] != '\\') return MathPart::argument;
-  std::size_t length = std::strlen(form);
-  const Command* command = find_command(form + 1, length - 1);
-  return command_part(command);
+  return command_part(find_command(form + 1, std::strlen(form) - 1));
 }
 
 // Bytes that may stand as a script alone: K^+, x_*, a^(.
@@ -208,11 +206,16 @@ std::size_t read_math_part(MathCheck& check, const char* text, std::size_t i,
   return 1;
 }
 
+// Whether the formula read so far wants more: a group or an argument.
+static bool wants_more(const MathCheck& check) {
+  return check.good && (check.depth > 0 || check.levels[0].wanted > 0);
+}
+
 std::size_t math_command_end(const char* text, std::size_t i,
                              std::size_t length) {
   MathCheck check;
   std::size_t end = i + read_math_part(check, text, i, length);
-  while (check.good && (check.depth > 0 || check.levels[0].wanted > 0)) {
+  while (wants_more(check)) {
     if (end == length) return 0;
     bool at_argument = check.depth == 0 && text[end] != '{' &&
                        text[end] != ' ' && text[end] != '\t';
@@ -223,8 +226,7 @@ std::size_t math_command_end(const char* text, std::size_t i,
   while (end < length && (text[end] == '^' || text[end] == '_')) {
     MathCheck before = check;
     std::size_t script_end = end + read_math_part(check, text, end, length);
-    while (check.good && (check.depth > 0 || check.levels[0].wanted > 0) &&
-           script_end < length) {
+    while (wants_more(check) && script_end < length) {
       script_end += read_math_part(check, text, script_end, length);
     }
     if (!is_whole_formula(check)) {

@@ -29,7 +29,7 @@ static void expect_split(const SourceCase& c) {
   copy_text(record.journal, "stale journal");
   copy_text(record.volume, "stale volume");
   copy_text(record.year, "stale year");
-  split_source(record);
+  split_source(record, std::strlen(record.source));
   EXPECT_STREQ(c.journal, record.journal) << "source: \"" << c.source << '"';
   EXPECT_STREQ(c.volume, record.volume) << "source: \"" << c.source << '"';
   EXPECT_STREQ(c.year, record.year) << "source: \"" << c.source << '"';

@@ -103,6 +103,8 @@ TEST(MakeBaseKey, SurnameYearAndFirstTitleWord) {
       {"KL Moran", "1995", "(In)stability", "", "moran1995instability"},
       {"KL Moran", "1995", "2D materials", "", "moran19952d"},
       {"KL Moran", "1995", "- A review", "", "moran1995review"},
+      // The bytes beside the letters in ASCII, "@[`{", are no letters.
+      {"KL Mo@r[a`n{", "1995", "@Di[ff`us{ion", "", "moran1995diffusion"},
       // Accents of code page 850 and of UTF-8 give the same keys.
       {"J F\x94rster", "1995", "\x90tude", "", "forster1995etude"},
       {"J F\xC3\xB6rster", "1995", "\xC3\x89tude", "", "forster1995etude"},
