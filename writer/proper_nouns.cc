@@ -49,18 +49,32 @@ static constexpr std::size_t shape_of(char first, char other) {
   return static_cast<std::size_t>(first - 'A') * 27 + (small < 26 ? small : 26);
 }
 
+// A word's length as a bit of a mask, in both forms.
+static constexpr std::uint32_t length_bits(std::string_view noun) {
+  std::size_t beyond_ascii = 0;
+  for (char c : noun) {
+    beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+  }
+  std::size_t letters = noun.size() - beyond_ascii;
+  return (std::uint32_t{1} << noun.size()) | (std::uint32_t{1} << letters);
+}
+
+// The first look of all, one load and a shift: the lengths by the first
+// byte alone, none for a byte that starts no listed word.
+static constexpr auto BY_FIRST = [] {
+  std::array<std::uint32_t, 256> lengths{};
+  for (std::string_view noun : PROPER_NOUNS) {
+    lengths[static_cast<unsigned char>(noun[0])] |= length_bits(noun);
+  }
+  return lengths;
+}();
+
 template <bool LAST>
 static constexpr auto noun_lengths() {
   std::array<std::uint32_t, 26 * 27> lengths{};
   for (std::string_view noun : PROPER_NOUNS) {
-    std::size_t beyond_ascii = 0;
-    for (char c : noun) {
-      beyond_ascii += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
-    }
-    std::uint32_t& shape =
-        lengths[shape_of(noun[0], LAST ? noun.back() : noun[1])];
-    shape |= std::uint32_t{1} << noun.size() |
-             std::uint32_t{1} << (noun.size() - beyond_ascii);
+    lengths[shape_of(noun[0], LAST ? noun.back() : noun[1])] |=
+        length_bits(noun);
   }
   return lengths;
 }
@@ -80,7 +94,8 @@ static bool is_listed(std::string_view word) {
 }
 
 bool is_proper_noun(const char* word, std::size_t length) {
-  if (length < 2 || length >= 32 || !is_ascii_capital(word[0]) ||
+  if (length >= 32 ||
+      (BY_FIRST[static_cast<unsigned char>(word[0])] >> length & 1) == 0 ||
       ((BY_SECOND[shape_of(word[0], word[1])] &
         BY_LAST[shape_of(word[0], word[length - 1])]) >>
            length &

@@ -7,9 +7,9 @@
 
 namespace refmill {
 
-// True when the word (length bytes of code page 850 or UTF-8) is one of
-// PROPER_NOUNS exactly, its letters in the same case: a proper noun or
-// adjective whose capital a title keeps ("Bose", "Raman", "British").
+// True when the word (length bytes of code page 850 or UTF-8, one or more)
+// is one of PROPER_NOUNS exactly, its letters in the same case: a proper
+// noun or adjective whose capital a title keeps ("Bose", "Raman", "British").
 bool is_proper_noun(const char* word, std::size_t length);
 
 }  // namespace refmill

@@ -85,9 +85,8 @@ static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   unsigned in_word = (1u << length) - 1;
   Word word;
   word.length = length;
-  // Only whether a word has one letter or more matters.
-  unsigned letters = (capitals | smalls) & in_word;
-  word.letters = letters == 0 ? 0 : (letters & (letters - 1)) == 0 ? 1 : 2;
+  // Only whether a word without digits has one letter matters.
+  word.letters = length;
   word.capital = (capitals & in_word) != 0;
   word.later_capital = (capitals & in_word & ~1u) != 0;
   word.digit = (digits & in_word) != 0;
@@ -135,7 +134,8 @@ static const char* look_for_small_letter(const char* line, TitleLook& look,
     if (is_ascii_letter(*c) || byte >= 0x80) {
       Letter letter = byte < 0x80 ? Letter{byte, 1} : word_letter(c);
       if (letter.length != 0) {
-        if (!is_capital_letter(letter.code)) {
+        if (byte < 0x80 ? !is_ascii_capital(*c)
+                        : !is_capital_letter(letter.code)) {
           small = true;
           return c + letter.length;
         }
@@ -212,6 +212,8 @@ static bool brace(char (&line)[SLOT_WIDTH], std::size_t at,
 // would make the two a "\{".
 static bool has_protected_shape(const char* line, std::size_t start,
                                 const Word& word, const LineScan& scan) {
+  // Nearly every word is of small letters after a first capital.
+  if (!word.later_capital && !word.digit && word.letters != 1) return false;
   if (start == scan.backslash_end) return false;
   if (word.later_capital || (word.capital && word.digit)) return true;
   char next = line[start + word.length];
@@ -257,7 +259,8 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   if (start + word.length <= i) return i + decode_letter(line + i, 4).length;
   std::size_t end = start + word.length;
   if (title.depth != 0 || title.math) return end;
-  bool noun = scan.nouns && start == i && is_ascii_capital(line[i]) &&
+  // Which also tells that the word starts at i.
+  bool noun = scan.nouns &&
               (i == 0 || (!is_ascii_alnum(line[i - 1]) &&
                           static_cast<unsigned char>(line[i - 1]) < 0x80)) &&
               is_proper_noun(line + i, word.length);
