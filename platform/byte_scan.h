@@ -85,9 +85,12 @@ inline ByteFlags flag_high_bytes(const char* bytes) {
 // low <= high).
 inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
                                     unsigned char high) {
-  // In the range the byte lies at most high - low above low, modulo 256.
-  ByteBlock from_low = load_block(bytes) - low;
-  return ByteFlags(from_low <= static_cast<unsigned char>(high - low));
+  // In the range the byte lies at most high - low above low, modulo 256:
+  // moved so that low is the least signed byte, that is one signed
+  // comparison, where the unsigned one takes three steps.
+  auto shifted =
+      ByteFlags(load_block(bytes) - static_cast<unsigned char>(low + 0x80));
+  return shifted <= static_cast<signed char>(high - low - 0x80);
 }
 
 // Flags the bytes whose bits under mask are those of value: with mask 0x9C
