@@ -1,6 +1,5 @@
 #include "writer/modern_writer.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -35,11 +34,46 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
+// What the bytes of a DOI hold: one that no DOI holds (white space, a
+// control character, a byte beyond ASCII), one that is_tex_special() takes.
+struct DoiBytes {
+  bool foreign = false;
+  bool special = false;
+};
+
+// Looks at the bytes of text, a view into doi, a block at a time: the
+// blocks are those of the slot, so that every byte read lies in it, and
+// the marks of bytes outside text are dropped.
+static DoiBytes look_at_doi(const char (&doi)[SLOT_WIDTH],
+                            std::string_view text) {
+  static_assert(SLOT_WIDTH % SCAN_BLOCK == 0);
+  auto begin = static_cast<std::size_t>(text.data() - doi);
+  std::size_t end = begin + text.size();
+  DoiBytes bytes;
+  for (std::size_t at = begin - begin % SCAN_BLOCK; at < end;
+       at += SCAN_BLOCK) {
+    const char* block = doi + at;
+    std::size_t low = begin > at ? begin - at : 0;
+    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
+    unsigned in_text = (1u << high) - (1u << low);
+    // Below "!" as signed bytes: the control characters, the space and all
+    // beyond ASCII.
+    unsigned foreign = marks_of((ByteFlags(load_block(block)) < '!') |
+                                flag_bytes_equal(block, '\x7F'));
+    unsigned special = marks_of(flag_bytes_equal(block, '_', '&', '^', '$', '%',
+                                                 '#', '~', '{', '}', '\\'));
+    bytes.foreign = bytes.foreign || (foreign & in_text) != 0;
+    bytes.special = bytes.special || (special & in_text) != 0;
+  }
+  return bytes;
+}
+
 // The DOI of the record: white space around it, and a "doi:" or resolver
 // prefix, dropped. An empty view when there is none, or when it holds a
-// byte that no DOI holds (white space, a control character, a byte beyond
-// ASCII), which is noted as lost.
-static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
+// byte that no DOI holds, which is noted as lost; special tells whether it
+// holds a byte that is_tex_special() takes.
+static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH],
+                                 bool& special) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
   if (!text.starts_with("10.")) {
@@ -52,13 +86,12 @@ static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
       }
     }
   }
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte >= 0x7F) {
-      entry.losses |= loss_bit(Loss::doi_left_out);
-      return {};
-    }
+  DoiBytes bytes = look_at_doi(doi, text);
+  if (bytes.foreign) {
+    entry.losses |= loss_bit(Loss::doi_left_out);
+    return {};
   }
+  special = bytes.special;
   return text;
 }
 
@@ -84,11 +117,11 @@ static bool is_tex_special(char c) {
 }
 
 // Writes the DOI as "doi={...}", or, when it holds a byte that TeX takes
-// as a command, as the link "url={https://doi.org/...}" with those bytes
-// percent-encoded: every style reads a link whole, and the resolver takes
+// as a command (special), as the link "url={https://doi.org/...}" with those
+// bytes percent-encoded: every style reads a link whole, and the resolver takes
 // the encoded form.
-static void write_doi(Entry& entry, std::string_view doi) {
-  if (std::ranges::none_of(doi, is_tex_special)) {
+static void write_doi(Entry& entry, std::string_view doi, bool special) {
+  if (!special) {
     gather_literal<",\n  doi={">(entry);
     gather_bytes(entry, doi.data(), doi.size());
     gather_literal<"}">(entry);
@@ -324,10 +357,11 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   char range[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, range);
   write_number_if_any<",\n  pages=">(entry, range);
-  std::string_view doi = doi_text(entry, record.doi);
+  bool special = false;
+  std::string_view doi = doi_text(entry, record.doi, special);
   if (!doi.empty()) {
     ++entry.field_count;
-    write_doi(entry, doi);
+    write_doi(entry, doi, special);
   }
   write_issn(entry, record.issn);
   write_one_line_field<",\n  affiliation={">(entry, record.address,

@@ -344,6 +344,36 @@ TEST(WriteModernBibtexEntry, WritesEachDoiInAFormEveryStyleTakes) {
   }
 }
 
+// Only the DOI's own bytes count: not the prefix and white space dropped
+// around it, nor what is left in its slot past the zero, at any place in
+// the slot, up to its last byte.
+TEST(WriteModernBibtexEntry, LooksAtTheDoiAloneForItsForm) {
+  set_modern_options('B');
+  fill_modern_record();
+  const std::size_t starts[] = {0, 5, 15, 16, 17, 400, SLOT_WIDTH - 40};
+  for (std::size_t start : starts) {
+    std::memset(record.doi, '_', SLOT_WIDTH);
+    std::string doi = "10.1000/" + std::string(20, 'a');
+    std::string text = " \t doi:" + doi + " \t";
+    std::memset(record.doi, ' ', start);
+    std::memcpy(record.doi + start, text.c_str(), text.size() + 1);
+    entry.losses = 0;
+    std::string written =
+        captured_output([] { write_modern_bibtex_entry(entry, record); });
+    EXPECT_NE(std::string::npos, written.find("  doi={" + doi + "},\r\n"))
+        << start << escaped(written);
+    EXPECT_EQ(0u, entry.losses);
+  }
+  std::memset(record.doi, 'a', SLOT_WIDTH);
+  std::memcpy(record.doi, "10.1000/", 8);
+  record.doi[SLOT_WIDTH - 2] = '_';
+  record.doi[SLOT_WIDTH - 1] = '\0';
+  entry.losses = 0;
+  std::string written =
+      captured_output([] { write_modern_bibtex_entry(entry, record); });
+  EXPECT_NE(std::string::npos, written.find("%5F},\r\n")) << escaped(written);
+}
+
 // Plain lines go out as they stand; a formula that starts on a later line
 // still pairs across the line end, and a brace without a partner after it
 // is mended and noted.
