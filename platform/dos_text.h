@@ -1,8 +1,10 @@
 #ifndef REFMILL_PLATFORM_DOS_TEXT_H_
 #define REFMILL_PLATFORM_DOS_TEXT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/byte_scan.h"
 
@@ -123,6 +125,28 @@ struct TextLine {
   const char* next;
 };
 
+// The line of the available bytes at text whose first byte below a space
+// is text[end]: a line when that byte is its line feed, or a CR right before
+// one. Sets line and returns true then, false otherwise.
+[[gnu::always_inline]] inline bool end_line(const char* text, std::size_t end,
+                                            std::size_t available,
+                                            TextLine& line) {
+  // Nearly every line of an export ends in CR LF: one comparison of two
+  // bytes tells it.
+  constexpr std::uint16_t CR_LF =
+      std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+  std::uint16_t pair = 0;
+  if (end + 2 <= available) std::memcpy(&pair, text + end, sizeof pair);
+  std::size_t next = end + 1;
+  if (pair == CR_LF) {
+    ++next;
+  } else if (text[end] != '\n') {
+    return false;
+  }
+  line = {text, end, text + next};
+  return true;
+}
+
 // The line that the available bytes at text begin with, found as
 // peek_line() finds the next line of a stream in the bytes it buffers.
 [[gnu::always_inline]] inline bool find_line(const char* text,
@@ -132,15 +156,7 @@ struct TextLine {
   std::size_t limit = available < max_length ? available : max_length;
   // Every byte below the space ends the line or makes it one not offered.
   std::size_t end = find_byte_below(text, limit, ' ');
-  if (end == limit) return false;
-  std::size_t next = end + 1;
-  if (text[end] == '\r' && next < available && text[next] == '\n') {
-    ++next;
-  } else if (text[end] != '\n') {
-    return false;
-  }
-  line = {text, end, text + next};
-  return true;
+  return end != limit && end_line(text, end, available, line);
 }
 
 // Looks at the next line without reading it. Offers it, setting line and
