@@ -125,12 +125,16 @@ struct TextLine {
   const char* next;
 };
 
-// The line of the available bytes at text whose first byte below a space
-// is text[end]: a line when that byte is its line feed, or a CR right before
-// one. Sets line and returns true then, false otherwise.
-[[gnu::always_inline]] inline bool end_line(const char* text, std::size_t end,
-                                            std::size_t available,
-                                            TextLine& line) {
+// The line that the available bytes at text begin with, found as
+// peek_line() finds the next line of a stream in the bytes it buffers.
+[[gnu::always_inline]] inline bool find_line(const char* text,
+                                             std::size_t available,
+                                             std::size_t max_length,
+                                             TextLine& line) {
+  std::size_t limit = available < max_length ? available : max_length;
+  // Every byte below the space ends the line or makes it one not offered.
+  std::size_t end = find_byte_below(text, limit, ' ');
+  if (end == limit) return false;
   // Nearly every line of an export ends in CR LF: one comparison of two
   // bytes tells it.
   constexpr std::uint16_t CR_LF =
@@ -145,18 +149,6 @@ struct TextLine {
   }
   line = {text, end, text + next};
   return true;
-}
-
-// The line that the available bytes at text begin with, found as
-// peek_line() finds the next line of a stream in the bytes it buffers.
-[[gnu::always_inline]] inline bool find_line(const char* text,
-                                             std::size_t available,
-                                             std::size_t max_length,
-                                             TextLine& line) {
-  std::size_t limit = available < max_length ? available : max_length;
-  // Every byte below the space ends the line or makes it one not offered.
-  std::size_t end = find_byte_below(text, limit, ' ');
-  return end != limit && end_line(text, end, available, line);
 }
 
 // Looks at the next line without reading it. Offers it, setting line and
