@@ -1,8 +1,10 @@
 #ifndef REFMILL_PLATFORM_DOS_TEXT_H_
 #define REFMILL_PLATFORM_DOS_TEXT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/byte_scan.h"
 
@@ -133,8 +135,14 @@ struct TextLine {
   // Every byte below the space ends the line or makes it one not offered.
   std::size_t end = find_byte_below(text, limit, ' ');
   if (end == limit) return false;
+  // Nearly every line of an export ends in CR LF: one comparison of two
+  // bytes tells it.
+  constexpr std::uint16_t CR_LF =
+      std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
+  std::uint16_t pair = 0;
+  if (end + 2 <= available) std::memcpy(&pair, text + end, sizeof pair);
   std::size_t next = end + 1;
-  if (text[end] == '\r' && next < available && text[next] == '\n') {
+  if (pair == CR_LF) {
     ++next;
   } else if (text[end] != '\n') {
     return false;
