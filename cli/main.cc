@@ -451,9 +451,7 @@ static void load_journal_tables(int argc, char** argv) {
       fatal("Cannot open journal table ", option_argument);
     }
     if (load.kind == TableLoad::bad_line) {
-      put_text(standard_output, option_argument);
-      put_char(standard_output, ':');
-      put_number(standard_output, load.line);
+      put_place(option_argument, load.line);
       fatal(": expected \"ABBREVIATION = Form\"\n");
     }
   });
