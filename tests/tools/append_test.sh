@@ -21,12 +21,7 @@ take_refmill_and_input "$@"
 shift 2
 
 require_bibtex_plain
-require_tool biber biber
-require_tool pdflatex texlive-binaries
-if ! kpsewhich biblatex.sty >/dev/null; then
-  echo "SKIP: biblatex.sty not found (Debian package texlive-bibtex-extra)"
-  exit 77
-fi
+require_biblatex
 enter_work_dir
 
 # The header and the first half of the records.

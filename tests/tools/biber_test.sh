@@ -17,13 +17,7 @@ tools=$(cd "$(dirname "$0")" && pwd) || exit 2
 take_refmill_and_input "$@"
 shift 2
 
-require_tool biber biber
-require_tool pdflatex texlive-binaries
-require_tool kpsewhich texlive-binaries
-if ! kpsewhich biblatex.sty >/dev/null; then
-  echo "SKIP: biblatex.sty not found (Debian package texlive-bibtex-extra)"
-  exit 77
-fi
+require_biblatex
 enter_work_dir
 
 convert refs.bib "$@" "$input"

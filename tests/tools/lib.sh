@@ -27,28 +27,35 @@ require_tool() {
   exit 77
 }
 
+# require_file FILE PACKAGE: skip the test when TeX cannot find FILE.
+require_file() {
+  require_tool kpsewhich texlive-binaries
+  kpsewhich "$1" >/dev/null && return
+  echo "SKIP: $1 not found (Debian package $2)"
+  exit 77
+}
+
 # require_bibtex_plain: skip the test without bibtex or its style plain.
 require_bibtex_plain() {
   require_tool bibtex texlive-binaries
-  require_tool kpsewhich texlive-binaries
-  if ! kpsewhich plain.bst >/dev/null; then
-    echo "SKIP: the style plain.bst not found (Debian package texlive-base)"
-    exit 77
-  fi
+  require_file plain.bst texlive-base
+}
+
+# require_biblatex: skip the test without biber, pdflatex or biblatex.
+require_biblatex() {
+  require_tool biber biber
+  require_tool pdflatex texlive-binaries
+  require_file biblatex.sty texlive-bibtex-extra
 }
 
 # require_latex_cp850: skip the test without pdflatex, pdftotext, or the
 # LaTeX files that a document in code page 850 needs.
 require_latex_cp850() {
   require_tool pdflatex texlive-binaries
-  require_tool kpsewhich texlive-binaries
   require_tool pdftotext poppler-utils
   local file
   for file in article.cls inputenc.sty cp850.def; do
-    if ! kpsewhich "$file" >/dev/null; then
-      echo "SKIP: $file not found (Debian package texlive-latex-base)"
-      exit 77
-    fi
+    require_file "$file" texlive-latex-base
   done
 }
 

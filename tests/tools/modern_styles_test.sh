@@ -26,12 +26,6 @@ shift 3 || exit 2
 require_tool pdflatex texlive-binaries
 require_tool kpsewhich texlive-binaries
 require_tool pdftotext poppler-utils
-# require_file FILE PACKAGE: skip the test when TeX cannot find FILE.
-require_file() {
-  kpsewhich "$1" >/dev/null && return
-  echo "SKIP: $1 not found (Debian package $2)"
-  exit 77
-}
 case $style in
   plain)
     require_tool bibtex texlive-binaries
