@@ -1,6 +1,7 @@
 #ifndef REFMILL_READER_TEXT_H_
 #define REFMILL_READER_TEXT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,24 @@ constexpr std::uint64_t hash_text(std::string_view text) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
   }
   return hash;
+}
+
+// The 8 bytes at bytes as a number, byte i in bits 8 * i on every machine,
+// so that hashes of stored text are the same everywhere.
+inline std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// One step of the word-at-a-time hashes of the article set and the journal
+// cache: word folded into state.
+constexpr std::uint64_t mix_into(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * 0xC2B2AE3D27D4EB4Fu;
+  return state ^ state >> 29;
 }
 
 // Copies the length characters at src into dst, cut to fit; dst always ends

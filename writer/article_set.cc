@@ -170,8 +170,7 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + i, 8);
-    state = (state ^ word) * 0xC2B2AE3D27D4EB4Fu;
-    state ^= state >> 29;
+    state = mix_into(state, word);
   }
   std::uint64_t tail = 0;
   std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
@@ -210,8 +209,7 @@ static std::uint64_t way_hash(const ValueHashes& hashes, std::uint64_t way,
   std::uint64_t state = hashes[DOI] ^ way * 0x9E3779B97F4A7C15u;
   for (int i = YEAR; i <= PAGE; ++i) {
     if ((known >> (i - YEAR) & 1) == 0) continue;
-    state = (state ^ hashes[i]) * 0xC2B2AE3D27D4EB4Fu;
-    state ^= state >> 29;
+    state = mix_into(state, hashes[i]);
   }
   state *= 0xFF51AFD7ED558CCDu;
   return state ^ state >> 33;

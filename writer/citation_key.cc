@@ -59,17 +59,6 @@ static bool at_word(const char*& text, const KeyBytes& kinds) {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
 
-// The 8 bytes at bytes as a number, byte i in bits 8 * i on every machine,
-// so that the stop words and the hashes, and thus the keys, are the same.
-static std::uint64_t load_word(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  return word;
-}
-
 // The number of ASCII letters that the 8 bytes at bytes begin with: each
 // byte is tested at once, in its own 8 bits, none of which carries into the
 // next.

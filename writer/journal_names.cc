@@ -244,16 +244,11 @@ static CachedJournal& cache_slot(const char (&journal)[SOURCE_WIDTH],
   static_assert(SOURCE_WIDTH % 8 == 0);
   std::uint64_t hash = 0;
   for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, journal + i, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-      word = __builtin_bswap64(word);
-    }
+    std::uint64_t word = load_word(journal + i);
     std::uint64_t zeros =
         (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
     if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
-    hash = (hash ^ word) * 0xC2B2AE3D27D4EB4Fu;
-    hash ^= hash >> 29;
+    hash = mix_into(hash, word);
     if (zeros != 0) break;
   }
   for (std::size_t slot = hash % CACHE_SLOTS;;
