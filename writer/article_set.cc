@@ -55,13 +55,14 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
         "http://dx.doi.org/", "doi:"}) {
     if (text.starts_with("10.")) break;
     if (text.starts_with(prefix)) {
-      text = trimmed(text.substr(prefix.size()));
+      text.remove_prefix(prefix.size());
+      text = trimmed(text);
       break;
     }
   }
   // A false match costs a record: what is no DOI matches nothing.
   if (!text.starts_with("10.") || text.find('/') == text.npos) {
-    text = text.substr(0, 0);
+    text.remove_suffix(text.size());
   }
   copy_text(out, text.data(), text.size());
   return text.size();
