@@ -22,16 +22,17 @@ static constinit std::uint64_t line_count = 0;
 // The byte at the reading place, '\n' at the end of each line, or -1 at the
 // end of the file.
 static int peek_byte() {
-  if (line_at == line_length) {
-    if (bib_stream.at_end) return -1;
-    if (line_ended) ++line_count;
-    line_length = read_text_line(bib_stream, bib_line, BIB_LINE_SIZE);
-    line_at = 0;
-    line_ended = line_length < BIB_LINE_SIZE;
-    if (line_length == 0 && bib_stream.at_end) return -1;
-    if (line_ended) bib_line[line_length++] = '\n';
+  if (line_at < line_length) {
+    return static_cast<unsigned char>(bib_line[line_at]);
   }
-  return static_cast<unsigned char>(bib_line[line_at]);
+  if (bib_stream.at_end) return -1;
+  if (line_ended) ++line_count;
+  line_length = read_text_line(bib_stream, bib_line, BIB_LINE_SIZE);
+  line_at = 0;
+  line_ended = line_length < BIB_LINE_SIZE;
+  if (line_length == 0 && bib_stream.at_end) return -1;
+  if (line_ended) bib_line[line_length++] = '\n';
+  return static_cast<unsigned char>(bib_line[0]);
 }
 
 static int take_byte() {
