@@ -68,23 +68,6 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
   return text.size();
 }
 
-// The base key's surname and title word, joined by "/": the surname is
-// letters only, so its end is the first digit, that of the year. Returns
-// the length, 0 when a part is missing.
-static std::size_t identify_name(const ArticleRecord& record,
-                                 std::string_view key,
-                                 char (&name)[CITATION_KEY_WIDTH]) {
-  if (std::strlen(record.year) != 4 || !is_all_digits(record.year)) return 0;
-  std::size_t surname = 0;
-  while (surname < key.size() && !is_digit(key[surname])) ++surname;
-  if (surname == 0 || surname + 4 >= key.size()) return 0;
-  std::memcpy(name, key.data(), surname);
-  name[surname] = '/';
-  std::memcpy(name + surname + 1, key.data() + surname + 4,
-              key.size() - surname - 4);
-  return key.size() - 3;
-}
-
 void identify_article(const ArticleRecord& record, std::string_view base_key,
                       ArticleIdentity& identity) {
   std::size_t doi = identify_doi(record.doi, identity.doi);
@@ -95,8 +78,21 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   at = put_value(record.year, at + kept, true);
   at = put_value(record.volume, at, true);
   at = put_value({record.pages, std::strcspn(record.pages, "-")}, at, true);
+  // The key's surname and title word, joined by "/": the surname is letters
+  // only, so the first digit starts the year.
+  std::size_t surname = 0;
+  while (surname < base_key.size() && !is_digit(base_key[surname])) ++surname;
   char name[CITATION_KEY_WIDTH];
-  at = put_value({name, identify_name(record, base_key, name)}, at, false);
+  std::size_t length = 0;
+  if (std::strlen(record.year) == 4 && is_all_digits(record.year) &&
+      surname > 0 && surname + 4 < base_key.size()) {
+    std::memcpy(name, base_key.data(), surname);
+    name[surname] = '/';
+    length = base_key.size() - 3;
+    std::memcpy(name + surname + 1, base_key.data() + surname + 4,
+                length - surname - 1);
+  }
+  at = put_value({name, length}, at, false);
   identity.size = static_cast<std::size_t>(at - identity.packed);
 }
 
