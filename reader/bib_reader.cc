@@ -314,28 +314,19 @@ static bool is_initials(std::string_view word) {
   return !small && letters > 0 && letters <= 3;
 }
 
-// The words of a name at brace depth 0; a braced word stays whole.
-struct NameWords {
-  std::string_view words[64];
-  std::size_t count = 0;
-};
-
-static NameWords split_words(std::string_view name) {
-  NameWords split;
-  std::size_t start = 0;
-  int depth = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    char c = i < name.size() ? name[i] : ' ';
-    if (c == '{') ++depth;
-    if (c == '}') --depth;
-    if ((depth == 0 && is_white(c)) || i == name.size()) {
-      if (i > start && split.count < 64) {
-        split.words[split.count++] = {name.data() + start, i - start};
-      }
-      start = i + 1;
-    }
+// Takes the next word of text at brace depth 0 off its front, a braced word
+// whole, and the white space after it.
+static std::string_view next_word(std::string_view& text) {
+  text = trimmed(text);
+  std::size_t end = 0;
+  for (int depth = 0; end < text.size() && (depth != 0 || !is_white(text[end]));
+       ++end) {
+    if (text[end] == '{') ++depth;
+    if (text[end] == '}') --depth;
   }
-  return split;
+  std::string_view word(text.data(), end);
+  text = trimmed({text.data() + end, text.size() - end});
+  return word;
 }
 
 // The first letter of a word, its braces and commands passed over, is
@@ -353,22 +344,17 @@ static bool starts_small(std::string_view word) {
 // initials, as the export writes them; for given names written out, the
 // von part and the last word, as bibtex takes them.
 static std::string_view surname_of(std::string_view name) {
-  NameWords split = split_words(name);
-  if (split.count == 0) return {};
-  std::size_t first = 0;
-  while (first + 1 < split.count && is_initials(split.words[first])) ++first;
-  if (first == 0) {
-    first = split.count - 1;
-    for (std::size_t i = 0; i + 1 < split.count; ++i) {
-      if (starts_small(split.words[i])) {
-        first = i;
-        break;
-      }
-    }
+  std::string_view rest = name;
+  std::string_view word = next_word(rest);
+  bool initials = false;
+  for (; !rest.empty() && is_initials(word); initials = true) {
+    word = next_word(rest);
   }
-  const char* start = split.words[first].data();
-  std::string_view last = split.words[split.count - 1];
-  return {start, static_cast<std::size_t>(last.data() + last.size() - start)};
+  while (!initials && !rest.empty() && !starts_small(word)) {
+    word = next_word(rest);
+  }
+  return trimmed({word.data(), static_cast<std::size_t>(
+                                   name.data() + name.size() - word.data())});
 }
 
 // Whether the text starts with the word "and", in any case.
@@ -397,8 +383,10 @@ static void put_first_author(std::string_view names) {
   }
   name = trimmed(name);
   char* out = article.first_author;
-  if (name.size() >= 2 && name.front() == '{' && name.back() == '}' &&
-      split_words(name).count == 1) {
+  std::string_view rest = name;
+  std::string_view word = next_word(rest);
+  if (word.size() >= 2 && word.front() == '{' && word.back() == '}' &&
+      rest.empty()) {
     put_tex_as_text(name.data(), name.size(), out, FIRST_AUTHOR_SPAN);
     return;
   }
@@ -409,8 +397,8 @@ static void put_first_author(std::string_view names) {
   // writes them without -,.
   if (comma < name.size()) {
     std::string_view before(name.data(), comma);
-    NameWords split = split_words(before);
-    if (split.count > 0 && !is_initials(split.words[0])) {
+    std::string_view words = before;
+    if (comma > 0 && !is_initials(next_word(words))) {
       // "von Last, Jr, First": the export writes the suffix after the
       // surname ("CS Bullock Iii").
       std::size_t second = name.find(',', comma + 1);
