@@ -89,6 +89,9 @@ static void add_byte(Value& value, int c) {
 // the end of the file inside it.
 enum class Parse { ok, syntax, open };
 
+// What a byte other than the one wanted means.
+static Parse unexpected(int c) { return c < 0 ? Parse::open : Parse::syntax; }
+
 // The macros of @string, names in lower case, in one block on the heap:
 // MACRO_SLOTS slots, then room for the values of half as many, the most
 // kept (a file holds a few hundred at most).
@@ -163,31 +166,27 @@ static Parse read_delimited(Value& value, int closer) {
 static Parse read_value(Value& value) {
   for (;;) {
     int c = skip_white();
-    Parse parse = Parse::ok;
-    if (c < 0) return Parse::open;
     if (c == '{' || c == '"') {
       take_byte();
-      parse = read_delimited(value, c == '{' ? '}' : '"');
+      Parse parse = read_delimited(value, c == '{' ? '}' : '"');
+      if (parse != Parse::ok) return parse;
     } else if (is_name_byte(c)) {
       char name[NAME_SIZE];
       read_name(name);
       const char* text = is_all_digits(name) ? name : macro_value(name);
       for (; *text != '\0'; ++text) add_byte(value, *text);
     } else {
-      return Parse::syntax;
+      return unexpected(c);
     }
-    if (parse != Parse::ok) return parse;
     c = skip_white();
-    if (c < 0) return Parse::open;
-    if (c != '#') return Parse::ok;
+    if (c != '#') return c < 0 ? Parse::open : Parse::ok;
     take_byte();
   }
 }
 
 static Parse expect_byte(int wanted) {
   int c = skip_white();
-  if (c < 0) return Parse::open;
-  if (c != wanted) return Parse::syntax;
+  if (c != wanted) return unexpected(c);
   take_byte();
   return Parse::ok;
 }
@@ -217,13 +216,11 @@ static constinit ArticleRecord article{};
 // The fields after the key, up to the closing brace or parenthesis.
 static Parse read_fields(int closer) {
   for (int c = skip_white(); c != closer; c = skip_white()) {
-    if (c < 0) return Parse::open;
-    if (c != ',') return Parse::syntax;
+    if (c != ',') return unexpected(c);
     take_byte();
-    c = skip_white();
-    if (c == closer) break;
+    if (skip_white() == closer) break;
     char name[NAME_SIZE];
-    if (read_name(name) == 0) return c < 0 ? Parse::open : Parse::syntax;
+    if (read_name(name) == 0) return unexpected(peek_byte());
     Parse parse = expect_byte('=');
     if (parse != Parse::ok) return parse;
     Value value;
