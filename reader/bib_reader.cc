@@ -464,7 +464,7 @@ static void fill_article() {
 static constinit int comment_depth = 0;
 static constinit int comment_opener = 0;
 
-static Parse read_entry(BibEntry& entry, BibResult& result) {
+static Parse read_entry(BibEntry& entry) {
   take_byte();
   char type[NAME_SIZE];
   skip_white();
@@ -487,7 +487,6 @@ static Parse read_entry(BibEntry& entry, BibResult& result) {
   }
   entry.key_length = read_key(closer);
   entry.key = key_text;
-  copy_text(result.key, key_text);
   for (auto& text : field_texts) text[0] = '\0';
   return read_fields(closer);
 }
@@ -516,11 +515,10 @@ BibResult read_bibliography(const char* path, BibEntryHandler handler) {
     }
     BibEntry entry{nullptr, 0, line_count,
                    !after_percent && comment_depth == 0};
-    result.key[0] = '\0';
-    Parse parse = read_entry(entry, result);
+    Parse parse = read_entry(entry);
     if (parse == Parse::open) {
-      result.status = BibStatus::unbalanced;
-      result.line = entry.line;
+      result = {BibStatus::unbalanced, entry.line, {}};
+      if (entry.key != nullptr) copy_text(result.key, key_text);
       break;
     }
     // @comment's text is read as text between entries, by bibtex too: the
