@@ -265,8 +265,11 @@ static std::string_view command_letters(std::string_view name) {
   return {};
 }
 
-void put_tex_as_text(const char* text, std::size_t length, char* out,
-                     std::size_t cap) {
+// Writes the plain text of the length bytes of TeX at text to out, cap
+// bytes with the zero, cut to fit: braces and "$" dropped, letter commands
+// as their letters, other commands and accents dropped, "\&" as "&".
+static void put_tex_as_text(const char* text, std::size_t length, char* out,
+                            std::size_t cap) {
   std::size_t count = 0;
   auto put = [&](char c) {
     if (count + 1 < cap) out[count++] = c;

@@ -48,13 +48,6 @@ struct BibResult {
 // "@". Prints nothing.
 BibResult read_bibliography(const char* path, BibEntryHandler handler);
 
-// Writes the plain text of the length bytes of TeX at text to out, cap
-// bytes with the zero, cut to fit: braces and "$" dropped, letter commands
-// as their letters ("\ss" as "ss"), other commands and accents dropped,
-// "\&" and the like as the sign.
-void put_tex_as_text(const char* text, std::size_t length, char* out,
-                     std::size_t cap);
-
 }  // namespace refmill
 
 #endif  // REFMILL_READER_BIB_READER_H_

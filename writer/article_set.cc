@@ -163,11 +163,11 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
 }
 
 // The ways an article is looked up. Each DOI has a group slot, for its
-// newest article. Once a DOI has several (one DOI given to articles that
-// differ in year, volume or page), each of them also has a member slot, by
-// its DOI and those of year, volume and page it has, so that a record with
-// all three finds its article without reading the others. An article with
-// all of year, volume, page and name has a name slot.
+// newest article. Once a DOI has several (given to articles that differ in
+// year, volume or page), each also has a member slot, by its DOI and those
+// of year, volume and page it has, so that a record with all three finds
+// its article without reading the others. An article with all of year,
+// volume, page and name has a name slot.
 enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 
 // The member hash of article, whose DOI's hash is doi_hash, under the year,
@@ -220,8 +220,8 @@ static std::uint64_t& first_slot(std::uint64_t hash) {
 }
 
 // Calls visit(slot) for the slots on the path of hash that hold its high
-// half, up to the first empty slot, which it returns; or nullptr once
-// visit() returns true.
+// half, up to the first empty slot, which it returns; nullptr once visit()
+// returns true.
 template <typename Visit>
 static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   std::uint64_t* slot = &first_slot(hash);
