@@ -175,7 +175,8 @@ enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 static std::uint64_t member_hash(std::uint64_t doi_hash,
                                  const PackedArticle& article, unsigned known) {
   const char* start = article.values[YEAR].data();
-  std::string_view values(start, article.values[PAGE].end() - start);
+  std::string_view values(
+      start, static_cast<std::size_t>(article.values[PAGE].end() - start));
   char masked[PACKED_ARTICLE_SIZE];
   if (known != known_values(article)) {
     std::size_t size = 0;
