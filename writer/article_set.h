@@ -51,7 +51,7 @@ enum class ArticleLookup { found, added, out_of_memory };
 ArticleLookup find_or_add_article(const ArticleIdentity& identity,
                                   ArticleOrigin origin, ArticleMatch& match);
 
-// The articles held, and the bytes they and the table take, for benchmarks.
+// The articles held and the bytes they and the table take (benchmarks).
 std::size_t article_count();
 std::size_t article_set_bytes();
 
