@@ -475,7 +475,7 @@ static Parse read_entry(BibEntry& entry) {
   int opener = skip_white();
   if (opener != '{' && opener != '(') return Parse::syntax;
   take_byte();
-  int closer = opener == '{' ? '}' : ')';
+  int closer = opener == '{' ? int{'}'} : int{')'};
   std::string_view kind(type);
   if (kind == "preamble") {
     Value ignored;

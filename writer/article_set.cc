@@ -182,7 +182,7 @@ static std::uint64_t member_hash(std::uint64_t doi_hash,
     std::size_t size = 0;
     for (int i = YEAR; i <= PAGE; ++i) {
       std::string_view value = article.values[i];
-      if ((known >> (i - YEAR) & 1) == 0) value = {"", 1};
+      if ((known >> (i - YEAR) & 1) == 0) value = {"\0", 1};
       std::memcpy(masked + size, value.data(), value.size());
       size += value.size();
     }
