@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -20,24 +21,23 @@ static_assert(FIRST_LATIN_FORM + std::size(LATIN_LATEX) == LATIN_END &&
               FIRST_LATIN_LETTER + std::size(LATIN_KEY_LETTERS) == LATIN_END &&
               FIRST_GREEK_FORM + std::size(GREEK_LATEX) == GREEK_END);
 
-// Whether a table form, its "$" mark dropped, keeps to LATEX_FORM_MAX.
-static consteval bool form_fits(const char* form) {
+// find_code() needs the tables sorted; no form is longer than promised.
+template <typename Entry, std::size_t N>
+static consteval bool ascends(const Entry (&table)[N]) {
+  return std::ranges::adjacent_find(table, std::ranges::greater_equal{},
+                                    &Entry::code) == std::end(table);
+}
+static constexpr bool form_fits(const char* form) {
   return std::string_view(form).size() - (form[0] == '$') <= LATEX_FORM_MAX;
 }
+static_assert(ascends(OTHER_LATEX) && ascends(ACCENT_LETTERS));
+static_assert(std::ranges::all_of(LATIN_LATEX, form_fits) &&
+              std::ranges::all_of(GREEK_LATEX, form_fits) &&
+              std::ranges::all_of(OTHER_LATEX, form_fits, &CodeForm::form) &&
+              std::ranges::all_of(ACCENT_LETTERS, form_fits,
+                                  &AccentLetter::form));
 
-static consteval bool forms_fit_and_ascend() {
-  char32_t previous = 0;
-  for (const CodeForm& other : OTHER_LATEX) {
-    if (other.code <= previous || !form_fits(other.form)) return false;
-    previous = other.code;
-  }
-  return std::ranges::all_of(LATIN_LATEX, form_fits) &&
-         std::ranges::all_of(GREEK_LATEX, form_fits);
-}
-static_assert(forms_fit_and_ascend(),
-              "OTHER_LATEX ascends and no form is longer than promised");
-
-char32_t code_page_letter(unsigned char byte) {
+static char32_t code_page_letter(unsigned char byte) {
   return byte < 0x80 ? byte : CODE_PAGE_850[byte - 0x80];
 }
 

@@ -10,14 +10,13 @@
 
 namespace refmill {
 
-// Bytes a stream buffers between system calls: few calls a run, and three
-// streams below a megabyte.
+// Bytes a stream buffers between system calls.
 constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{256} * 1024;
 
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.
 constexpr char DOS_END_OF_FILE = '\x1A';
 
-// The UTF-8 byte-order mark of Windows editors. Every input stream skips it
+// The UTF-8 byte-order mark of Windows editors: every input stream skips it
 // at the very start of its input and reads it anywhere else.
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 constexpr std::size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
@@ -27,43 +26,40 @@ struct TextStreamState {
   int fd = 0;  // -1 for a memory stream.
   bool is_open = false;
   bool writing = false;
-  bool owns_fd = false;  // Closing the stream closes fd.
-  bool at_end = false;   // Nothing more to read, or a stream not for reading.
-  bool failed = false;   // Sticky.
-  bool flush_each = false;      // A terminal: writes go out at once.
-  bool line_feed_ends = false;  // See use_line_feed_ends().
-  bool at_start = false;        // Nothing read yet: a byte-order mark may come.
+  bool owns_fd = false;          // Closing the stream closes fd.
+  bool at_end = false;           // Nothing (more) to read.
+  bool failed = false;           // Sticky.
+  bool flush_each = false;       // A terminal: writes go out at once.
+  bool line_feed_ends = false;   // See use_line_feed_ends().
+  bool at_start = false;         // Nothing read: a byte-order mark may come.
   bool bytes_after_end = false;  // Bytes stood after the Ctrl-Z, unread.
-  // The end of the file was met, and is not asked for again (a terminal
-  // would wait for a second Ctrl-D).
-  bool source_ended = false;
-  char last_flushed = 0;  // The last byte handed on; '\n' before any.
+  bool source_ended = false;     // Its end is not asked for again (a
+                                 // terminal would wait for a second Ctrl-D).
+  char last_flushed = 0;         // The last byte handed on; '\n' before any.
   // Reading: the bytes not yet taken are data[position, size).
   // Writing: buffer[0, size) waits for the next flush.
   const char* data = nullptr;
   std::size_t position = 0;
   std::size_t size = 0;
-  // A memory output target in place of fd, and what it has taken.
-  char* memory = nullptr;
+  char* memory = nullptr;  // A memory output target in place of fd.
   std::size_t memory_capacity = 0;
   std::size_t memory_size = 0;
 };
 
-// A buffered DOS text file, for reading or for writing, never both: reads
-// drop every CR and stop at Ctrl-Z; writes turn each '\n' into CR LF. The
-// first failing call sets failed. Use the functions below; every member
-// starts as zero, so that a static stream lies in zero-filled storage.
+// A buffered DOS text file, for reading or for writing: reads drop every CR
+// and stop at Ctrl-Z, writes turn '\n' into CR LF; the first failing call
+// sets failed. Used through the functions below. All zero at first, so that
+// a static stream lies in zero-filled storage.
 struct TextStream : TextStreamState {
   char buffer[TEXT_BUFFER_SIZE] = {};
 };
 
 // The openings return false, leaving the stream closed, when the file cannot
 // be opened (for input: is a directory). An attached descriptor is not the
-// stream's to close; an input one may be a pipe or a terminal, since reading
-// never seeks. A memory input reads the size bytes at text, which must
-// outlive it, as a file of them would. A memory output keeps at most
-// capacity bytes at target and fails past them. An attached output goes out
-// at once on a terminal, at a flush otherwise.
+// stream's to close; an input one may be a pipe or a terminal. A memory
+// input reads the size bytes at text, which must outlive it, as a file of
+// them. A memory output keeps at most capacity bytes at target and fails
+// past them. An attached output goes out at once on a terminal.
 bool open_text_input(TextStream& stream, const char* path);
 bool attach_text_input(TextStream& stream, int fd);
 void open_text_input_memory(TextStream& stream, const char* text,

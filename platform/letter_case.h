@@ -3,10 +3,9 @@
 
 namespace refmill {
 
-// The case of a letter, as decode_letter() gives it: ASCII, Latin-1, Latin
-// Extended-A, Greek and Cyrillic, which hold the letters of code page 850
-// and of the names and titles of exports. Any other code, digits and
-// symbols included, is neither capital nor small.
+// The case of a code point in ASCII, Latin-1, Latin Extended-A, Greek and
+// Cyrillic, which hold the letters of code page 850 and of exports' names
+// and titles. Anything else is neither.
 bool is_capital_letter(char32_t code);
 bool is_small_letter(char32_t code);
 

@@ -40,7 +40,8 @@ TEST(ByteScan, FindsTheBytesBelowALimit) {
         EXPECT_EQ(expected, mark_span_bytes_below(span.data(), limit, copy))
             << label;
         EXPECT_EQ(span, std::string(copy, SCAN_SPAN)) << label;
-        EXPECT_EQ(expected & 0xFFFF, mark_bytes_below(span.data(), limit))
+        EXPECT_EQ(expected & 0xFFFF,
+                  marks_of(flag_bytes_below(span.data(), limit)))
             << label;
         for (std::size_t count : {std::size_t{0}, at, at + 1, std::size_t{17},
                                   std::size_t{SCAN_SPAN}}) {
