@@ -139,14 +139,25 @@ inline unsigned mark_class_candidates(const char* bytes) {
 }
 
 // The marks of the bytes below limit (unsigned; at least 1) among the
-// SCAN_SPAN bytes at bytes, which are copied to copy: one read for both.
+// SCAN_BLOCK bytes at bytes, which are copied to copy unless that is null:
+// one read for both.
+inline unsigned mark_bytes_below(const char* bytes, unsigned char limit,
+                                 char* copy = nullptr) {
+  ByteBlock block = load_block(bytes);
+  if (copy != nullptr) std::memcpy(copy, &block, SCAN_BLOCK);
+  return marks_of(flag_block_below(block, limit));
+}
+
+// The same for the SCAN_SPAN bytes at bytes.
 inline std::uint64_t mark_span_bytes_below(const char* bytes,
-                                           unsigned char limit, char* copy) {
+                                           unsigned char limit,
+                                           char* copy = nullptr) {
   std::uint64_t marks = 0;
-  for (std::size_t i = 0; i < SCAN_SPAN; i += SCAN_BLOCK) {
-    ByteBlock block = load_block(bytes + i);
-    std::memcpy(copy + i, &block, SCAN_BLOCK);
-    marks |= std::uint64_t{marks_of(flag_block_below(block, limit))} << i;
+  for (std::size_t i = 0; i < SCAN_SPAN / SCAN_BLOCK; ++i) {
+    char* block_copy = copy != nullptr ? copy + i * SCAN_BLOCK : nullptr;
+    marks |= std::uint64_t{mark_bytes_below(bytes + i * SCAN_BLOCK, limit,
+                                            block_copy)}
+             << (i * SCAN_BLOCK);
   }
   return marks;
 }

@@ -25,12 +25,6 @@ static void reset(TextStream& stream, int fd, bool writing, bool owns_fd) {
   };
 }
 
-// Whether the count bytes at bytes are the start of the mark, or all of it.
-static bool may_be_mark(const char* bytes, std::size_t count) {
-  std::string_view mark = BYTE_ORDER_MARK;
-  return mark.starts_with({bytes, std::min(count, mark.size())});
-}
-
 bool attach_text_input(TextStream& stream, int fd) {
   // open() accepts a directory for reading; only read() would fail on it.
   struct stat status;
@@ -55,7 +49,7 @@ void open_text_input_memory(TextStream& stream, const char* text,
   reset(stream, -1, false, false);
   stream.data = text;
   stream.size = size;
-  if (size >= BYTE_ORDER_MARK_SIZE && may_be_mark(text, size)) {
+  if (std::string_view(text, size).starts_with(BYTE_ORDER_MARK)) {
     stream.position = BYTE_ORDER_MARK_SIZE;
   }
 }
@@ -85,14 +79,14 @@ static bool fill(TextStream& stream);
 // drops a byte-order mark. Returns whether text is buffered.
 static bool skip_mark(TextStream& stream) {
   stream.at_start = false;
+  std::string_view mark = BYTE_ORDER_MARK;
   // A pipe may hand over the mark a byte at a time.
-  while (stream.size < BYTE_ORDER_MARK_SIZE &&
-         may_be_mark(stream.buffer, stream.size) && fill(stream)) {
+  while (stream.size < mark.size() &&
+         mark.starts_with({stream.buffer, stream.size}) && fill(stream)) {
   }
-  if (stream.size >= BYTE_ORDER_MARK_SIZE &&
-      may_be_mark(stream.buffer, stream.size)) {
-    stream.data += BYTE_ORDER_MARK_SIZE;
-    stream.size -= BYTE_ORDER_MARK_SIZE;
+  if (std::string_view(stream.buffer, stream.size).starts_with(mark)) {
+    stream.data += mark.size();
+    stream.size -= mark.size();
   }
   return stream.size > 0 || fill(stream);
 }
