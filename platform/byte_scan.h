@@ -74,12 +74,6 @@ inline ByteFlags flag_bytes_between(const char* bytes, unsigned char low,
   return shifted <= static_cast<signed char>(high - low - 0x80);
 }
 
-// The bytes whose bits under mask are those of value.
-inline ByteFlags flag_bytes_masked(const char* bytes, unsigned char mask,
-                                   unsigned char value) {
-  return ByteFlags((load_block(bytes) & mask) == value);
-}
-
 // The bytes equal to any of wanted.
 template <std::same_as<char>... Wanted>
 inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
@@ -90,30 +84,24 @@ inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
 // The classes of bytes the writers' scans stop at: the one definition of
 // each.
 enum ByteClass : std::uint8_t {
-  // Not written as it stands in LaTeX text outside math: the control
-  // characters but the tab, 127, all beyond ASCII, and "\\{}$&%#_^<>|".
-  TEX_SPECIAL = 1,
-  // What the pairing of math and braces reads.
-  TEX_PAIRING = 2,
-  // At or above 0x80.
-  HIGH_BYTE = 4,
+  TEX_SPECIAL = 1,  // Not written as it stands in LaTeX text outside math.
+  TEX_PAIRING = 2,  // What the pairing of math and braces reads.
+  HIGH_BYTE = 4,    // At or above 0x80.
 };
-
-constexpr std::uint8_t byte_classes_of(unsigned char byte) {
-  auto is_one_of = [byte](std::string_view set) {
-    return set.find(static_cast<char>(byte)) != set.npos;
-  };
-  bool high = byte >= 0x80;
-  bool control = (byte < ' ' && byte != '\t') || byte == 0x7F;
-  std::uint8_t classes = high ? HIGH_BYTE : 0;
-  if (control || high || is_one_of("\\{}$&%#_^<>|")) classes |= TEX_SPECIAL;
-  if (is_one_of("${}\\")) classes |= TEX_PAIRING;
-  return classes;
-}
 
 inline constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = [] {
   std::array<std::uint8_t, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) table[byte] = byte_classes_of(byte);
+  auto is_one_of = [](char c, std::string_view set) {
+    return set.find(c) != set.npos;
+  };
+  for (int byte = 0; byte < 256; ++byte) {
+    auto c = static_cast<char>(byte);
+    bool high = byte >= 0x80;
+    bool special = (byte < ' ' && c != '\t') || byte == 0x7F || high ||
+                   is_one_of(c, "\\{}$&%#_^<>|");
+    table[byte] = (special ? TEX_SPECIAL : 0) | (high ? HIGH_BYTE : 0) |
+                  (is_one_of(c, "${}\\") ? TEX_PAIRING : 0);
+  }
   return table;
 }();
 
@@ -132,10 +120,10 @@ inline unsigned mark_class_candidates(const char* bytes) {
   if constexpr (CLASS == HIGH_BYTE) return marks_of(flag_high_bytes(bytes));
   // Controls and all beyond ASCII (below the space, signed); "#$%&";
   // "<=>?", "\\]^_", "|}~" and 127 (the last four of each 32); "{".
-  return marks_of((ByteFlags(load_block(bytes)) < ' ') |
-                  flag_bytes_between(bytes, '#', '&') |
-                  flag_bytes_masked(bytes, 0x9C, 0x1C) |
-                  flag_bytes_equal(bytes, '{'));
+  ByteBlock block = load_block(bytes);
+  return marks_of(
+      (ByteFlags(block) < ' ') | flag_bytes_between(bytes, '#', '&') |
+      ByteFlags((block & 0x9C) == 0x1C) | flag_bytes_equal(bytes, '{'));
 }
 
 // The marks of the bytes below limit (unsigned; at least 1) among the

@@ -101,9 +101,6 @@ TEST(ByteScan, FlagsTheBytesOfEachKind) {
       {"between 0 and 0",
        [](const char* b) { return flag_bytes_between(b, 0, 0); },
        [](unsigned char c) { return c == 0; }},
-      {"masked 0x9C 0x1C",
-       [](const char* b) { return flag_bytes_masked(b, 0x9C, 0x1C); },
-       [](unsigned char c) { return (c & 0x9C) == 0x1C; }},
       {"equal to one of four",
        [](const char* b) {
          return flag_bytes_equal(b, '\\', '{', '\0', '\xE9');
