@@ -1,8 +1,8 @@
 #include "platform/code_page.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string_view>
 
@@ -11,12 +11,6 @@
 
 namespace refmill {
 
-// The tables run up to the end of Latin Extended-A and up to omega.
-static constexpr char32_t FIRST_LATIN_FORM = 0xA0;
-static constexpr char32_t FIRST_LATIN_LETTER = 0xC0;
-static constexpr char32_t LATIN_END = 0x180;
-static constexpr char32_t FIRST_GREEK_FORM = 0x391;
-static constexpr char32_t GREEK_END = 0x3CA;
 static_assert(FIRST_LATIN_FORM + std::size(LATIN_LATEX) == LATIN_END &&
               FIRST_LATIN_LETTER + std::size(LATIN_KEY_LETTERS) == LATIN_END &&
               FIRST_GREEK_FORM + std::size(GREEK_LATEX) == GREEK_END);

@@ -5,19 +5,17 @@
 
 namespace refmill {
 
-// Takes the converted text when no output file is named: the user's
-// terminal, apart from standard output, which then holds only the messages.
+// Takes the converted text when no output file is named: the terminal, not
+// standard output, which then holds the messages alone.
 constexpr const char CONSOLE_DEVICE[] = "/dev/tty";
 
-// The messages, option diagnostics included: standard output, or standard
-// error when the converted text goes to standard output.
+// The messages: standard output, or standard error when the converted text
+// goes to standard output.
 inline constinit TextStream standard_output;
 
-// The export, opened by main and read by the line reader.
+// The export; and the output file or the console, which only the writers
+// write to, flushed and closed at termination.
 inline constinit TextStream input_stream;
-
-// The output file or the console: written by the writers only, flushed and
-// closed at termination.
 inline constinit TextStream output_stream;
 
 }  // namespace refmill

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -102,7 +103,8 @@ static bool fill(TextStream& stream) {
     stream.position = 0;
     stream.size = 0;
   }
-  auto end = static_cast<std::size_t>(stream.data - stream.buffer) + stream.size;
+  auto end =
+      static_cast<std::size_t>(stream.data - stream.buffer) + stream.size;
   if (end == sizeof stream.buffer) return false;
   ssize_t got;
   do {
@@ -236,23 +238,8 @@ void put_char(TextStream& stream, char c) { put_text(stream, &c, 1); }
 
 void put_number(TextStream& stream, std::uint64_t value) {
   char digits[20];
-  std::size_t first = sizeof digits;
-  do {
-    digits[--first] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  put_text(stream, digits + first, sizeof digits - first);
-}
-
-// The text already buffered loses its CRs too: the banner may have been put
-// before the options chose the line ends.
-void use_line_feed_ends(TextStream& stream) {
-  stream.line_feed_ends = true;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < stream.size; ++i) {
-    if (stream.buffer[i] != '\r') stream.buffer[kept++] = stream.buffer[i];
-  }
-  stream.size = kept;
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  put_text(stream, digits, static_cast<std::size_t>(end - digits));
 }
 
 bool ends_inside_line(const TextStream& stream) {

@@ -145,9 +145,11 @@ void put_number(TextStream& stream, std::uint64_t value);
 void put_bytes(TextStream& stream, const char* text, std::size_t length);
 
 // Makes an output stream end its lines with LF alone, as the system does:
-// put_text() then drops every CR, the text already buffered included. Kept
-// until the stream is opened again.
-void use_line_feed_ends(TextStream& stream);
+// put_text() then drops every CR. Call before the first put; kept until the
+// stream is opened again.
+inline void use_line_feed_ends(TextStream& stream) {
+  stream.line_feed_ends = true;
+}
 
 // Hands the buffered output on. Returns false when the stream has failed,
 // now or earlier; after a failure output is dropped.

@@ -12,7 +12,7 @@ constexpr int STANDARD_INPUT = 0;
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 
-// Tells files apart, through whatever name, link or descriptor.
+// A file, whatever the name, link or descriptor it is reached through.
 struct FileIdentity {
   bool known = false;    // The file exists and could be looked at.
   bool regular = false;  // No directory, FIFO or device.
@@ -29,17 +29,15 @@ bool is_same_file(const FileIdentity& a, const FileIdentity& b);
 
 bool is_terminal(int fd);
 
-// Reads up to capacity of the first bytes of the regular file that path
-// names into bytes, and returns how many. 0 for any other name (none, a
-// directory, a FIFO or device, which reading could block or rob) and for a
-// file that cannot be read.
+// Reads the first bytes, at most capacity, of the regular file that path
+// names, and returns how many; 0 for a file that cannot be read and for
+// anything else (reading a FIFO or a device could wait or take others' data).
 std::size_t read_file_start(const char* path, char* bytes,
                             std::size_t capacity);
 
-// Gives standard output and standard error, if closed at the start,
-// /dev/null opened for reading, where writes fail as on a closed
-// descriptor: so no file opened later takes their numbers and gets the
-// messages. Call before any file is opened.
+// Opens /dev/null, for reading, on standard output and standard error where
+// closed, so that writes to them still fail and no file opened later takes
+// their numbers and the messages. Call before any file is opened.
 void reserve_message_descriptors();
 
 // Makes writes to a closed pipe (SIGPIPE) and past the file-size limit

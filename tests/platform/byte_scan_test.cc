@@ -159,8 +159,8 @@ TEST(ByteClasses, BlockTestsAgreeWithTheTable) {
     auto byte = static_cast<unsigned char>(value);
     char c = static_cast<char>(value);
     bool control = (byte < ' ' && c != '\t') || byte == 0x7F;
-    bool special = control || byte >= 0x80 ||
-                   specials.find(c) != std::string::npos;
+    bool special =
+        control || byte >= 0x80 || specials.find(c) != std::string::npos;
     EXPECT_EQ(special, is_of_class(c, TEX_SPECIAL)) << value;
     EXPECT_EQ(c == '$' || c == '{' || c == '}' || c == '\\',
               is_of_class(c, TEX_PAIRING))

@@ -572,14 +572,13 @@ TEST_F(DosTextTest, BytesGoOutAsTheyStand) {
 }
 
 // With LF line ends put_text() drops every CR and writes '\n' as it is,
-// across buffer boundaries, the text buffered before the mode was chosen
-// included; put_bytes() still writes its bytes as they stand; a stream
-// opened again writes CR LF.
+// across buffer boundaries; put_bytes() still writes its bytes as they
+// stand; a stream opened again writes CR LF.
 TEST_F(DosTextTest, LineFeedEndsDropEveryCarriageReturn) {
   std::unique_ptr<char[]> target(new char[4 * TEXT_BUFFER_SIZE]);
   open_text_output_memory(stream_, target.get(), 4 * TEXT_BUFFER_SIZE);
-  put_text(stream_, "banner\n");
   use_line_feed_ends(stream_);
+  put_text(stream_, "banner\r\n");
   std::string expected = "banner\n";
   // The buffer is then full but for one byte: the CR LF meets a flush.
   std::string spaces = repeated(' ', TEXT_BUFFER_SIZE - 8);
