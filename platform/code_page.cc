@@ -57,15 +57,8 @@ Letter decode_letter(const char* text, std::size_t length) {
 }
 
 std::size_t put_utf8(char32_t code, char* out) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    out[0] = '?';
-    return 1;
-  }
-  std::size_t size = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = '?';
+  std::size_t size = 1 + (code >= 0x80) + (code >= 0x800) + (code >= 0x10000);
   static constexpr unsigned char LEAD[5] = {0, 0, 0xC0, 0xE0, 0xF0};
   for (std::size_t i = size - 1; i > 0; --i) {
     out[i] = static_cast<char>(0x80 | (code & 0x3F));

@@ -45,16 +45,6 @@ bool open_text_input(TextStream& stream, const char* path) {
   return true;
 }
 
-void open_text_input_memory(TextStream& stream, const char* text,
-                            std::size_t size) {
-  reset(stream, -1, false, false);
-  stream.data = text;
-  stream.size = size;
-  if (std::string_view(text, size).starts_with(BYTE_ORDER_MARK)) {
-    stream.position = BYTE_ORDER_MARK_SIZE;
-  }
-}
-
 bool open_text_output(TextStream& stream, const char* path) {
   int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -76,20 +66,28 @@ void attach_text_output(TextStream& stream, int fd) {
 
 static bool fill(TextStream& stream);
 
-// At the start of a file input, which fill() has just read into the buffer:
-// drops a byte-order mark. Returns whether text is buffered.
+// At the start of the input, all of it unread in data[0, size): drops a
+// byte-order mark. Returns whether text is there.
 static bool skip_mark(TextStream& stream) {
   stream.at_start = false;
   std::string_view mark = BYTE_ORDER_MARK;
   // A pipe may hand over the mark a byte at a time.
   while (stream.size < mark.size() &&
-         mark.starts_with({stream.buffer, stream.size}) && fill(stream)) {
+         mark.starts_with({stream.data, stream.size}) && fill(stream)) {
   }
-  if (std::string_view(stream.buffer, stream.size).starts_with(mark)) {
+  if (std::string_view(stream.data, stream.size).starts_with(mark)) {
     stream.data += mark.size();
     stream.size -= mark.size();
   }
   return stream.size > 0 || fill(stream);
+}
+
+void open_text_input_memory(TextStream& stream, const char* text,
+                            std::size_t size) {
+  reset(stream, -1, false, false);
+  stream.data = text;
+  stream.size = size;
+  skip_mark(stream);
 }
 
 // Reads what the kernel gives of a file input after the bytes not yet
