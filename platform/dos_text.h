@@ -47,9 +47,8 @@ struct TextStreamState {
 };
 
 // A buffered DOS text file, for reading or for writing: reads drop every CR
-// and stop at Ctrl-Z, writes turn '\n' into CR LF; the first failing call
-// sets failed. Used through the functions below. All zero at first, so that
-// a static stream lies in zero-filled storage.
+// and stop at Ctrl-Z, writes turn '\n' into CR LF. All zero at first, so
+// that a static stream lies in zero-filled storage.
 struct TextStream : TextStreamState {
   char buffer[TEXT_BUFFER_SIZE] = {};
 };
@@ -69,10 +68,9 @@ void open_text_output_memory(TextStream& stream, char* target,
                              std::size_t capacity);
 void attach_text_output(TextStream& stream, int fd);
 
-// Reads more of a file input into the buffer without taking any of it:
-// data[position, size) then holds every byte not yet taken. Returns false,
-// reading nothing, at the end of the input, with the buffer full, or for a
-// stream that is no file input; a failing read sets failed.
+// Reads more of a file input into data[position, size) without taking any
+// of it. Returns false at the end of the input, with the buffer full, on a
+// failing read (which sets failed), and for any other stream.
 bool read_ahead(TextStream& stream);
 
 // Reads the next line into line, which must hold max_length + 1 bytes: the
@@ -127,8 +125,8 @@ inline bool peek_line(const TextStream& stream, std::size_t max_length,
                    max_length, line);
 }
 
-// Reads up to line.next, which a peek_line() or find_line() on the stream's
-// unread bytes has given, with nothing read since.
+// Reads up to line.next, given by peek_line() or by find_line() on the
+// unread bytes, with nothing read since.
 inline void skip_line(TextStream& stream, const TextLine& line) {
   stream.position = static_cast<std::size_t>(line.next - stream.data);
 }

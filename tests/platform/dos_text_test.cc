@@ -716,6 +716,31 @@ TEST_F(DosTextTest, AttachedInputReadsInPiecesAndStaysOpen) {
   ::close(directory);
 }
 
+// A terminal ends its input with one Ctrl-D, and nothing is read after it,
+// which would wait for a second: the terminal here does not wait, and a
+// read past the end would fail the stream.
+TEST_F(DosTextTest, TerminalInputEndsAtTheFirstEnd) {
+  for (const char* typed : {"ab\n\x04", "\x04"}) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      GTEST_SKIP() << "no pseudo-terminal";
+    }
+    int terminal = ::open(::ptsname(master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0);
+    auto length = static_cast<ssize_t>(std::strlen(typed));
+    ASSERT_EQ(length, ::write(master, typed, std::strlen(typed)));
+    ASSERT_TRUE(attach_text_input(stream_, terminal));
+    while (read_ahead(stream_)) {
+    }
+    std::vector<std::string> lines = read_lines(stream_);
+    EXPECT_EQ(typed[0] == 'a' ? 2u : 1u, lines.size()) << describe_lines(lines);
+    EXPECT_FALSE(stream_.failed) << escaped(typed);
+    close_text(stream_);
+    ::close(terminal);
+    ::close(master);
+  }
+}
+
 // Whether the text taken so far ends inside a line, before and after a
 // flush, and for a stream that has taken nothing.
 TEST_F(DosTextTest, TellsWhetherTextEndsInsideALine) {
