@@ -1,23 +1,17 @@
 #include "cli/convert.h"
 
-#include <charconv>
-#include <initializer_list>
 #include <iterator>
-#include <limits>
-#include <string_view>
 
 #include "cli/known_articles.h"
+#include "cli/message_table.h"
 #include "cli/settings.h"
-#include "cli/warning_table.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/line_reader.h"
-#include "reader/record_reader.h"
 #include "reader/source_parser.h"
 #include "writer/bibtex_writer.h"
 #include "writer/citation_key.h"
-#include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/physrev_writer.h"
 
@@ -42,15 +36,23 @@ void put_place(const char* name, std::uint64_t line) {
   put_number(standard_output, line);
 }
 
-// Writes one warning line: the place in the input, then the parts.
-static void warn(std::uint64_t line,
-                 std::initializer_list<std::string_view> parts) {
-  put_place(settings.input_name, line);
-  put_text(standard_output, ": ");
+void put_line(std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) {
     put_text(standard_output, part.data(), part.size());
   }
   put_char(standard_output, '\n');
+}
+
+// Writes the place of a warning in the input: "NAME:LINE: ".
+static void begin_warning(std::uint64_t line) {
+  put_place(settings.input_name, line);
+  put_text(standard_output, ": ");
+}
+
+static void warn(std::uint64_t line,
+                 std::initializer_list<std::string_view> parts) {
+  begin_warning(line);
+  put_line(parts);
 }
 
 // The warning of loss at line; also the reader's report of a dropped record.
@@ -64,6 +66,15 @@ static void warn_of_loss(std::uint64_t line, Loss loss) {
        {modern_cut ? MODERN_CUT_WARNINGS[long_field] : LOSS_WARNINGS[kind]});
 }
 
+// One warning "TAG what" for each tag of tags, at its line.
+static void warn_of_tags(TagSet tags, const std::uint64_t* lines, Loss loss) {
+  for (unsigned tag = 0; tag < FIELD_TAG_COUNT; ++tag) {
+    if ((tags & (1u << tag)) == 0) continue;
+    warn(lines[tag],
+         {FIELD_TAGS[tag], LOSS_WARNINGS[static_cast<unsigned>(loss)]});
+  }
+}
+
 // The tags that the run's writer writes: a field of another tag dropped
 // before the "Author" line is no loss. Phys. Rev. writes no keywords,
 // address or entry type, and with -t no title.
@@ -75,27 +86,8 @@ static TagSet written_tags() {
   return tags;
 }
 
-// One warning for each tag of tags, "NAME:LINE: TAG what", at its line.
-static void warn_of_tags(TagSet tags, const std::uint64_t* lines, Loss loss) {
-  for (unsigned tag = 0; tag < FIELD_TAG_COUNT; ++tag) {
-    if ((tags & (1u << tag)) == 0) continue;
-    warn(lines[tag],
-         {FIELD_TAGS[tag], LOSS_WARNINGS[static_cast<unsigned>(loss)]});
-  }
-}
-
-static void warn_of_second_author(const ArticleRecord& record) {
-  char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
-  char* end =
-      std::to_chars(digits, std::end(digits), record.second_author_line).ptr;
-  warn(record.first_line,
-       {LOSS_WARNINGS[static_cast<unsigned>(Loss::second_author)],
-        {digits, end},
-        ": two records run together"});
-}
-
-// One warning for each loss of the record, in the order of Loss. A record
-// dropped lost all: only why is told.
+// One warning for each loss of the record, in the order of Loss. Of a
+// record dropped, only why is told.
 static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
   if ((losses & DROPPING_LOSSES) != 0) losses &= DROPPING_LOSSES;
   for (unsigned kind = 0; losses != 0; ++kind, losses >>= 1) {
@@ -103,7 +95,10 @@ static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
     auto loss = static_cast<Loss>(kind);
     switch (loss) {
       case Loss::second_author:
-        warn_of_second_author(record);
+        begin_warning(record.first_line);
+        put_text(standard_output, LOSS_WARNINGS[kind]);
+        put_number(standard_output, record.second_author_line);
+        put_line({": two records run together"});
         break;
       case Loss::fields_before_author:
         warn_of_loss(record.early_line, loss);
@@ -141,15 +136,11 @@ static void warn_of_journal_words(const ArticleRecord& record) {
   }
 }
 
-// The record of the run, reused for every article: 60 KB, which would crowd
-// a stack and must not come from the heap.
+// The storage of the run, static: the record (60 KB, too much for a stack),
+// the key set of -K (1.5 MiB, untouched without it) and the entry buffer.
 static constinit ArticleRecord record{};
-
-// The citation keys of the run (-K): 1.5 MiB, untouched without -K.
 static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
 static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
-
-// The entry the writers gather, and what they need of the options.
 static constinit Entry entry{};
 
 WriterOptions writer_options() {
@@ -163,32 +154,17 @@ WriterOptions writer_options() {
           settings.physrev_title};
 }
 
-static void write_record(const ArticleRecord& record) {
-  entry.losses = 0;
-  if (settings.output_format == 'B') {
-    write_bibtex_entry(entry, record);
-  } else {
-    write_physrev_item(entry, record);
-  }
-  if (settings.warn) {
-    warn_of_losses(record, record.losses | entry.losses);
-    warn_of_journal_words(record);
-  }
-}
-
 ReaderOptions reader_options() {
-  ReaderOptions options;
-  options.write_keywords = settings.write_keywords;
-  options.write_abstract = settings.write_abstract;
-  options.write_address = settings.write_address;
-  options.first_page_only = settings.first_page_only;
-  options.write_keys = settings.write_keys;
-  options.modern_fields = settings.modern_fields;
-  options.find_duplicates = settings.find_duplicates;
-  options.author_form = {settings.dot_initials, settings.commas_to_and,
-                         settings.latex_safe_text};
-  options.report_dropped_record = settings.warn ? warn_of_loss : nullptr;
-  return options;
+  return {.write_keywords = settings.write_keywords,
+          .write_abstract = settings.write_abstract,
+          .write_address = settings.write_address,
+          .first_page_only = settings.first_page_only,
+          .write_keys = settings.write_keys,
+          .modern_fields = settings.modern_fields,
+          .find_duplicates = settings.find_duplicates,
+          .author_form = {settings.dot_initials, settings.commas_to_and,
+                          settings.latex_safe_text},
+          .report_dropped_record = settings.warn ? warn_of_loss : nullptr};
 }
 
 std::uint64_t convert_records() {
@@ -218,7 +194,16 @@ std::uint64_t convert_records() {
     if (settings.write_keys) {
       make_key_unique(key_set, record.key, base_length, record.first_line);
     }
-    write_record(record);
+    entry.losses = 0;
+    if (settings.output_format == 'B') {
+      write_bibtex_entry(entry, record);
+    } else {
+      write_physrev_item(entry, record);
+    }
+    if (settings.warn) {
+      warn_of_losses(record, record.losses | entry.losses);
+      warn_of_journal_words(record);
+    }
   }
   // Bytes after the Ctrl-Z that ended the input are lost too.
   if (settings.warn && input_stream.bytes_after_end) {

@@ -15,7 +15,7 @@ std::uint64_t duplicate_count = 0;
 static constinit std::uint32_t loading_file = 0;
 static constinit bool keys_full = false;
 static constinit bool out_of_memory = false;
-static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen\n";
+static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen";
 
 static void take_entry(const BibEntry& entry, const ArticleRecord& article) {
   // A key past the key set's room could be made again: refused, not risked.
@@ -40,23 +40,18 @@ bool load_bibliographies() {
     loading_file = static_cast<std::uint32_t>(i + 1);
     BibResult result = read_bibliography(name, take_entry);
     if (result.status == BibStatus::cannot_open) {
-      put_text(standard_output, "Cannot open bibliography ");
-      put_text(standard_output, name);
-      put_char(standard_output, '\n');
+      put_line({"Cannot open bibliography ", name});
       return false;
     }
     if (result.status == BibStatus::unbalanced) {
       put_place(name, result.line);
-      put_text(standard_output, ": unbalanced braces in entry ");
-      put_text(standard_output, result.key);
-      put_char(standard_output, '\n');
+      put_line({": unbalanced braces in entry ", result.key});
       return false;
     }
     // A full key set outranks a full memory.
     if (keys_full || out_of_memory) {
-      put_text(standard_output,
-               keys_full ? "Too many citation keys in the bibliographies\n"
-                         : OUT_OF_MEMORY);
+      put_line({keys_full ? "Too many citation keys in the bibliographies"
+                          : OUT_OF_MEMORY});
       return false;
     }
   }
@@ -73,25 +68,6 @@ bool is_bibliography(const char* path) {
   return false;
 }
 
-static void warn_of_duplicate(const ArticleRecord& record,
-                              const ArticleIdentity& identity,
-                              const ArticleMatch& match) {
-  put_place(settings.input_name, record.first_line);
-  put_text(standard_output, ": duplicate of ");
-  put_place(match.origin.file == 0
-                ? settings.input_name
-                : settings.bibliography_names[match.origin.file - 1],
-            match.origin.line);
-  if (match.by_doi) {
-    put_text(standard_output, " (doi ");
-    put_text(standard_output, identity.doi);
-    put_text(standard_output, ")\n");
-  } else {
-    put_text(standard_output,
-             " (first author, year, volume, page and title word)\n");
-  }
-}
-
 bool is_known_article(const ArticleRecord& record, std::string_view base_key) {
   static ArticleIdentity identity;
   identify_article(record, base_key, identity);
@@ -100,12 +76,23 @@ bool is_known_article(const ArticleRecord& record, std::string_view base_key) {
       find_or_add_article(identity, {0, record.first_line}, match);
   if (lookup == ArticleLookup::out_of_memory && !out_of_memory) {
     // Written twice is better than stopped: the record stays.
-    put_text(standard_output, OUT_OF_MEMORY);
+    put_line({OUT_OF_MEMORY});
     out_of_memory = true;
   }
   if (lookup != ArticleLookup::found) return false;
   ++duplicate_count;
-  if (settings.warn) warn_of_duplicate(record, identity, match);
+  if (!settings.warn) return true;
+  put_place(settings.input_name, record.first_line);
+  put_text(standard_output, ": duplicate of ");
+  std::uint32_t file = match.origin.file;
+  put_place(
+      file == 0 ? settings.input_name : settings.bibliography_names[file - 1],
+      match.origin.line);
+  if (match.by_doi) {
+    put_line({" (doi ", identity.doi, ")"});
+  } else {
+    put_line({" (first author, year, volume, page and title word)"});
+  }
   return true;
 }
 

@@ -8,8 +8,8 @@
 
 namespace refmill {
 
-// The articles the run has written or found in the bibliographies of -A,
-// for -D: a record of one of them is left out.
+// The articles that the run has written or found in the bibliographies of
+// -A, for -D: a record of one of them is left out.
 
 // Reads the files of settings.bibliography_names: their keys go into the
 // key set (in lower case, as bibtex compares them), their articles into the
