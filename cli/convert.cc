@@ -2,14 +2,16 @@
 
 #include <iterator>
 
-#include "cli/known_articles.h"
 #include "cli/message_table.h"
 #include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
+#include "platform/system.h"
 #include "reader/article_record.h"
+#include "reader/bib_reader.h"
 #include "reader/line_reader.h"
 #include "reader/source_parser.h"
+#include "writer/article_set.h"
 #include "writer/bibtex_writer.h"
 #include "writer/citation_key.h"
 #include "writer/journal_names.h"
@@ -43,7 +45,7 @@ void put_line(std::initializer_list<std::string_view> parts) {
   put_char(standard_output, '\n');
 }
 
-// Writes the place of a warning in the input: "NAME:LINE: ".
+// Writes where in the input a warning is: "NAME:LINE: ".
 static void begin_warning(std::uint64_t line) {
   put_place(settings.input_name, line);
   put_text(standard_output, ": ");
@@ -143,6 +145,102 @@ static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
 static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
 static constinit Entry entry{};
 
+std::uint64_t duplicate_count = 0;
+
+// What the load of the -A files ran out of, and the file it reads (its
+// index in bibliography_names, plus 1: 0 is the input).
+static constinit bool keys_full = false;
+static constinit bool out_of_memory = false;
+static constinit std::uint32_t loading_file = 0;
+static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen";
+
+static void take_entry(const BibEntry& bib, const ArticleRecord& article) {
+  // A key past the key set's room could be made again: refused, not risked.
+  if (settings.write_keys && !reserve_key(key_set, bib.key, bib.key_length)) {
+    keys_full = true;
+  }
+  if (!bib.counted) return;
+  static ArticleIdentity identity;
+  char key[CITATION_KEY_WIDTH];
+  identify_article(article, {key, make_base_key(article, key)}, identity);
+  ArticleMatch ignored;
+  if (find_or_add_article(identity, {loading_file, bib.line}, ignored) ==
+      ArticleLookup::out_of_memory) {
+    out_of_memory = true;
+  }
+}
+
+bool load_bibliographies() {
+  for (int i = 0; i < settings.bibliography_count; ++i) {
+    const char* name = settings.bibliography_names[i];
+    loading_file = static_cast<std::uint32_t>(i + 1);
+    BibResult result = read_bibliography(name, take_entry);
+    if (result.status == BibStatus::cannot_open) {
+      put_line({"Cannot open bibliography ", name});
+      return false;
+    }
+    if (result.status == BibStatus::unbalanced) {
+      put_place(name, result.line);
+      put_line({": unbalanced braces in entry ", result.key});
+      return false;
+    }
+    // A full key set outranks a full memory.
+    if (keys_full || out_of_memory) {
+      put_line({keys_full ? "Too many citation keys in the bibliographies"
+                          : OUT_OF_MEMORY});
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_bibliography(const char* path) {
+  FileIdentity file = identify_file(path);
+  for (int i = 0; i < settings.bibliography_count; ++i) {
+    if (is_same_file(file, identify_file(settings.bibliography_names[i]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether record's article was written or read before; a new one is noted.
+// A record left out is counted and, under -w, named.
+static bool is_known_article(std::string_view base_key) {
+  static ArticleIdentity identity;
+  identify_article(record, base_key, identity);
+  ArticleMatch match;
+  ArticleLookup lookup =
+      find_or_add_article(identity, {0, record.first_line}, match);
+  if (lookup == ArticleLookup::out_of_memory && !out_of_memory) {
+    // Written twice is better than stopped: the record stays.
+    put_line({OUT_OF_MEMORY});
+    out_of_memory = true;
+  }
+  if (lookup != ArticleLookup::found) return false;
+  ++duplicate_count;
+  if (!settings.warn) return true;
+  begin_warning(record.first_line);
+  put_text(standard_output, "duplicate of ");
+  std::uint32_t file = match.origin.file;
+  put_place(
+      file == 0 ? settings.input_name : settings.bibliography_names[file - 1],
+      match.origin.line);
+  if (match.by_doi) {
+    put_line({" (doi ", identity.doi, ")"});
+  } else {
+    put_line({" (first author, year, volume, page and title word)"});
+  }
+  return true;
+}
+
+void reset_known_articles() {
+  reset_article_set();
+  duplicate_count = 0;
+  keys_full = false;
+  out_of_memory = false;
+}
+
 WriterOptions writer_options() {
   return {{settings.latex_safe_text, settings.utf8_text},
           {settings.commas_to_and, settings.dot_initials,
@@ -187,7 +285,7 @@ std::uint64_t convert_records() {
       base_length = make_base_key(record, record.key);
     }
     if (settings.find_duplicates &&
-        is_known_article(record, {record.key, base_length})) {
+        is_known_article({record.key, base_length})) {
       continue;
     }
     ++item_count;
@@ -210,10 +308,6 @@ std::uint64_t convert_records() {
     warn(line_state.line_number, {"bytes after Ctrl-Z left unread"});
   }
   return item_count;
-}
-
-bool reserve_citation_key(const char* key, std::size_t length) {
-  return reserve_key(key_set, key, length);
 }
 
 void reset_citation_keys() { clear_key_set(key_set); }

@@ -1,7 +1,6 @@
 #ifndef REFMILL_CLI_CONVERT_H_
 #define REFMILL_CLI_CONVERT_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -20,12 +19,22 @@ std::uint64_t convert_records();
 ReaderOptions reader_options();
 WriterOptions writer_options();
 
-// Marks key, of length bytes, as given before the run, so that no record
-// gets it. Returns false only when the key set has no room left for it.
-bool reserve_citation_key(const char* key, std::size_t length);
+// Reads the .bib files of -A: their keys are not made again, their articles
+// are left out like those written before. Returns false after one message
+// line when a file cannot be read, its braces are left open or the room for
+// the keys or the articles runs out.
+bool load_bibliographies();
 
-// Empties the key set (tests and fuzzers run many conversions).
+// Whether path is one of the files of -A.
+bool is_bibliography(const char* path);
+
+// The records that -D left out in the run.
+extern std::uint64_t duplicate_count;
+
+// Empty the key set, and the articles and duplicate_count, for another
+// conversion in the same process (tests and fuzzers).
 void reset_citation_keys();
+void reset_known_articles();
 
 // Writes "NAME:LINE" to standard_output, as editors and compilers read it.
 void put_place(const char* name, std::uint64_t line);

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "cli/convert.h"
-#include "cli/known_articles.h"
 #include "cli/message_table.h"
 #include "cli/option_scanner.h"
+#include "cli/option_table.h"
 #include "cli/settings.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
@@ -18,8 +18,6 @@
 #include "writer/journal_names.h"
 
 namespace refmill {
-
-static constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwj:A:D";
 
 // Every run ends here, completed or not: the converted text first, so that
 // it is complete before the summary that reports it. A message channel that
@@ -124,28 +122,6 @@ static void refuse_messages_into_input(int channel) {
 // there is none): refused under -M.
 static constinit char rejected_option[] = "-\0";
 
-// The letters that set or clear a flag of the settings and do nothing else.
-static constexpr struct {
-  char letter;
-  bool Settings::*flag;
-  bool value;
-} FLAG_OPTIONS[] = {
-    {',', &Settings::commas_to_and, true},
-    {'.', &Settings::dot_initials, false},
-    {'D', &Settings::find_duplicates, true},
-    {'K', &Settings::write_keys, true},
-    {'M', &Settings::modern_fields, true},
-    {'a', &Settings::write_abstract, true},
-    {'d', &Settings::write_address, true},
-    {'e', &Settings::latex_safe_text, true},
-    {'k', &Settings::write_keywords, true},
-    {'n', &Settings::use_abstract_label, true},
-    {'p', &Settings::first_page_only, false},
-    {'t', &Settings::physrev_title, false},
-    {'u', &Settings::utf8_text, true},
-    {'w', &Settings::warn, true},
-};
-
 static void apply_option(char letter) {
   for (const auto& option : FLAG_OPTIONS) {
     if (letter == option.letter) settings.*option.flag = option.value;
@@ -220,16 +196,16 @@ static void refuse_same_file() {
   if (same) fatal({"Input and output file are the same."});
 }
 
-// Whether the count bytes at bytes hold a line of an export: a record's tag
-// in columns 2 to 10, white space dropped as the reader drops it and a zero
-// byte ending it, and a space in column 11. CRs are dropped, as the reader
-// drops them; a line cut off by the end of the bytes counts as it is.
-static bool holds_export_line(const char* bytes, std::size_t count) {
+// Whether bytes hold a line of an export: a record's tag in columns 2 to
+// 10, white space dropped as the reader drops it and a zero byte ending it,
+// and a space in column 11. CRs are dropped too; a line cut off by the end
+// of the bytes counts as it is.
+static bool holds_export_line(std::string_view bytes) {
   constexpr std::size_t TAG_END = VALUE_COLUMN - 1;
   char line[VALUE_COLUMN];  // Columns 1 to 11 are all that is looked at.
   std::size_t length = 0;
-  for (std::size_t i = 0; i <= count; ++i) {
-    if (i < count && bytes[i] != '\n') {
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '\n') {
       if (bytes[i] != '\r' && length < sizeof line) line[length++] = bytes[i];
       continue;
     }
@@ -254,52 +230,41 @@ static void refuse_export_as_output() {
   if (start.starts_with(BYTE_ORDER_MARK)) {
     start.remove_prefix(BYTE_ORDER_MARK_SIZE);
   }
-  if (holds_export_line(start.data(), start.size())) {
+  if (holds_export_line(start)) {
     fatal({"Output file ", output_file,
            " holds an export; it is not overwritten."});
   }
 }
 
-// Reads the start of the input's text into its buffer: up to 64 KiB, a
-// Ctrl-Z or the end, and no further than the first line that holds a tag,
-// so that a pipe or a terminal is read no further than it must be. Returns
-// how many bytes it holds, 0 after a failing read, which the conversion
-// reports.
-static std::size_t look_at_input() {
-  constexpr std::size_t LOOK_SIZE = 65536;
-  std::size_t count = 0;
-  std::size_t unread_line = 0;  // The first line not yet looked at.
-  while (count < LOOK_SIZE && read_ahead(input_stream)) {
-    const char* text = input_stream.data + input_stream.position;
-    count = std::min(input_stream.size - input_stream.position, LOOK_SIZE);
-    const void* end = std::memchr(text, DOS_END_OF_FILE, count);
-    if (end != nullptr) count = static_cast<const char*>(end) - text;
-    const void* last = memrchr(text + unread_line, '\n', count - unread_line);
-    if (last != nullptr) {
-      std::size_t next = static_cast<const char*>(last) - text + 1;
-      if (holds_export_line(text + unread_line, next - unread_line)) break;
-      unread_line = next;
-    }
-    if (end != nullptr) break;
-  }
-  return input_stream.failed ? 0 : count;
-}
-
 // A .bib, a RIS or a text file named as the input would give an empty
 // output and status 0; so would an export whose lines end in CR alone. The
 // export's header alone, white space alone and an empty input convert as
-// they are.
+// they are. The look takes up to 64 KiB of the input into its buffer, up to
+// a Ctrl-Z, and no further than the first whole line that holds a tag, so
+// that a pipe or a terminal is read no further than it must be.
 static void refuse_input_not_an_export() {
-  std::size_t count = look_at_input();
-  const char* text = input_stream.data + input_stream.position;
-  std::string_view look(text, count);
-  if (look.find_first_not_of(" \t\n\v\f\r") == look.npos) return;
+  std::string_view look;
+  while (look.size() < 65536 && read_ahead(input_stream)) {
+    look = {input_stream.data + input_stream.position,
+            std::min<std::size_t>(input_stream.size - input_stream.position,
+                                  65536)};
+    std::size_t end = look.find(DOS_END_OF_FILE);
+    look = look.substr(0, end);
+    if (end != look.npos ||
+        holds_export_line(look.substr(0, look.rfind('\n') + 1))) {
+      break;
+    }
+  }
+  // A failing read is the conversion's to report.
+  if (input_stream.failed ||
+      look.find_first_not_of(" \t\n\v\f\r") == look.npos) {
+    return;
+  }
   if (look.find('\r') != look.npos && look.find('\n') == look.npos) {
     fatal({"Input file ", input_file,
            " has CR line ends only: convert them to CR LF or LF."});
   }
-  if (holds_export_line(text, count) ||
-      look.starts_with("CCoD search export")) {
+  if (holds_export_line(look) || look.starts_with("CCoD search export")) {
     return;
   }
   fatal({"Input file ", input_file,

@@ -39,7 +39,6 @@
 #include <string>
 
 #include "cli/convert.h"
-#include "cli/known_articles.h"
 #include "cli/option_scanner.h"
 #include "cli/settings.h"
 #include "platform/code_page.h"
