@@ -5,9 +5,7 @@
 #include "cli/message_table.h"
 #include "cli/settings.h"
 #include "platform/console.h"
-#include "platform/dos_text.h"
 #include "platform/system.h"
-#include "reader/article_record.h"
 #include "reader/bib_reader.h"
 #include "reader/line_reader.h"
 #include "reader/source_parser.h"
@@ -26,10 +24,9 @@ static_assert(SHORT_FIELD_LINES == 9 && ABSTRACT_LINES == 73 &&
                   MAX_SOURCE_LENGTH == 511 && NUMBER_WIDTH == 20 &&
                   MODERN_FIELD_LINES == 400 && NAMED_JOURNAL_MAX == 4096,
               "the warnings name the capacities");
-static_assert(static_cast<unsigned>(Loss::address_lines) ==
-                      static_cast<unsigned>(Loss::keyword_lines) + 1 &&
-                  static_cast<unsigned>(Loss::abstract_lines) ==
-                      static_cast<unsigned>(Loss::keyword_lines) + 2,
+constexpr auto KEYWORD_LINES = static_cast<unsigned>(Loss::keyword_lines);
+static_assert(Loss{KEYWORD_LINES + 1} == Loss::address_lines &&
+                  Loss{KEYWORD_LINES + 2} == Loss::abstract_lines,
               "MODERN_CUT_WARNINGS follows Loss");
 
 void put_place(const char* name, std::uint64_t line) {
@@ -60,8 +57,7 @@ static void warn(std::uint64_t line,
 // The warning of loss at line; also the reader's report of a dropped record.
 static void warn_of_loss(std::uint64_t line, Loss loss) {
   auto kind = static_cast<unsigned>(loss);
-  // Wraps around below keyword_lines, past the table.
-  unsigned long_field = kind - static_cast<unsigned>(Loss::keyword_lines);
+  unsigned long_field = kind - KEYWORD_LINES;  // Wraps around below.
   bool modern_cut =
       settings.modern_fields && long_field < std::size(MODERN_CUT_WARNINGS);
   warn(line,
@@ -147,8 +143,8 @@ static constinit Entry entry{};
 
 std::uint64_t duplicate_count = 0;
 
-// What the load of the -A files ran out of, and the file it reads (its
-// index in bibliography_names, plus 1: 0 is the input).
+// What the load of the -A files ran out of, and the file it reads: its
+// index in bibliography_names plus 1, since 0 is the input.
 static constinit bool keys_full = false;
 static constinit bool out_of_memory = false;
 static constinit std::uint32_t loading_file = 0;
@@ -192,16 +188,6 @@ bool load_bibliographies() {
     }
   }
   return true;
-}
-
-bool is_bibliography(const char* path) {
-  FileIdentity file = identify_file(path);
-  for (int i = 0; i < settings.bibliography_count; ++i) {
-    if (is_same_file(file, identify_file(settings.bibliography_names[i]))) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // Whether record's article was written or read before; a new one is noted.

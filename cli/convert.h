@@ -25,9 +25,6 @@ WriterOptions writer_options();
 // the keys or the articles runs out.
 bool load_bibliographies();
 
-// Whether path is one of the files of -A.
-bool is_bibliography(const char* path);
-
 // The records that -D left out in the run.
 extern std::uint64_t duplicate_count;
 

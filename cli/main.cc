@@ -10,18 +10,15 @@
 #include "cli/option_table.h"
 #include "cli/settings.h"
 #include "platform/console.h"
-#include "platform/dos_text.h"
 #include "platform/system.h"
-#include "reader/line_reader.h"
 #include "reader/record_reader.h"
 #include "reader/text.h"
 #include "writer/journal_names.h"
 
 namespace refmill {
 
-// Every run ends here, completed or not: the converted text first, so that
-// it is complete before the summary that reports it. A message channel that
-// fails makes the status 1: the report of the run is lost.
+// Every run ends here: the converted text first, complete before the
+// summary that reports it; a message channel that fails makes the status 1.
 [[noreturn]] static void end_run(int status) {
   close_text(output_stream);
   close_text(input_stream);
@@ -56,8 +53,7 @@ static FileIdentity identify(const char* name, int standard_fd) {
                                   : identify_file(name);
 }
 
-// The element that ended the options by being consumed ("--" and the
-// like), or null.
+// The element that ended the options by being consumed ("--"), or null.
 static constinit const char* options_end_element = nullptr;
 
 // Scans the options from the first element, handing each result but the
@@ -165,9 +161,8 @@ static void apply_options(int argc, char** argv) {
   if (settings.output_format == 'B') settings.commas_to_and = true;
 }
 
-// An output file named like an option is an option typed too late, and an
-// element such as --modern one that would run another conversion than the
-// one asked for.
+// An output file named like an option is an option typed too late; an
+// element such as --modern would run another conversion than the one asked.
 static void refuse_misplaced_options() {
   if (output_file[0] == '-' && !is_standard_stream(output_file)) {
     fatal({"Options go before the file names: ", output_file});
@@ -182,16 +177,18 @@ static void refuse_misplaced_options() {
 // Two names are refused when they reach one file of any kind; standard
 // input and output only when they are one regular file, which the run would
 // read while it empties or grows it (a terminal or /dev/null is fine). An
-// output that is a bibliography of -A would lose it.
+// output named as a bibliography of -A would lose it; standard output
+// appended to one (>>) adds to it, as meant.
 static void refuse_same_file() {
   if (to_console) return;
-  bool named =
-      !is_standard_stream(input_file) && !is_standard_stream(output_file);
+  bool named_output = !is_standard_stream(output_file);
   FileIdentity input = identify(input_file, STANDARD_INPUT);
-  bool same = (named || input.regular) &&
-              is_same_file(input, identify(output_file, STANDARD_OUTPUT));
-  if (!is_standard_stream(output_file)) {
-    same = same || is_bibliography(output_file);
+  FileIdentity output = identify(output_file, STANDARD_OUTPUT);
+  bool named = named_output && !is_standard_stream(input_file);
+  bool same = (named || input.regular) && is_same_file(input, output);
+  for (int i = 0; named_output && i < settings.bibliography_count; ++i) {
+    const char* bibliography = settings.bibliography_names[i];
+    same = same || is_same_file(output, identify_file(bibliography));
   }
   if (same) fatal({"Input and output file are the same."});
 }

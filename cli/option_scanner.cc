@@ -53,35 +53,6 @@ static void report(char* const* argument_vector, const char* before,
   put_text(standard_output, after);
 }
 
-// Takes the count arguments of letter: the rest of the group, when any, and
-// then whole elements.
-static char take_arguments(int argument_count, char* const* argument_vector,
-                           char letter, int count) {
-  const char* taken[3] = {nullptr, nullptr, nullptr};
-  int filled = 0;
-  if (*option_cursor != '\0') taken[filled++] = option_cursor;
-  option_cursor = NO_GROUP;
-  // At most one past the element in progress, which lies below
-  // argument_count: option_index stays within it.
-  int next = option_index + 1;
-  if (next + (count - filled) > argument_count) {
-    option_index = next;
-    static constexpr const char* ENDINGS[] = {
-        " requires an argument\n",
-        " requires two arguments\n",
-        " requires three arguments\n",
-    };
-    report(argument_vector, ": option -", letter, ENDINGS[count - 1]);
-    return 0;
-  }
-  while (filled < count) taken[filled++] = argument_vector[next++];
-  option_argument = taken[0];
-  option_argument_2 = taken[1];
-  option_argument_3 = taken[2];
-  option_index = next;
-  return letter;
-}
-
 char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string) {
   if (options_ended) return OPTION_END;
@@ -97,17 +68,34 @@ char next_option(int argument_count, char* const* argument_vector,
                           ? nullptr
                           : std::strchr(option_string, letter);
   int count = entry != nullptr ? count_arguments(entry[1]) : 0;
-  if (count > 0) {
-    return take_arguments(argument_count, argument_vector, letter, count);
+  const char* taken[3] = {nullptr, nullptr, nullptr};
+  if (count == 0) {
+    if (*option_cursor == '\0') ++option_index;
+    if (entry == nullptr) {
+      report(argument_vector, ": illegal option -- ", letter, "\n");
+      return 0;
+    }
+  } else {
+    int filled = 0;
+    if (*option_cursor != '\0') taken[filled++] = option_cursor;
+    option_cursor = NO_GROUP;
+    // At most one past the element in progress, which lies below
+    // argument_count: option_index stays within it.
+    ++option_index;
+    if (option_index + (count - filled) > argument_count) {
+      static constexpr const char* ENDINGS[] = {
+          " requires an argument\n",
+          " requires two arguments\n",
+          " requires three arguments\n",
+      };
+      report(argument_vector, ": option -", letter, ENDINGS[count - 1]);
+      return 0;
+    }
+    while (filled < count) taken[filled++] = argument_vector[option_index++];
   }
-  if (*option_cursor == '\0') ++option_index;
-  if (entry == nullptr) {
-    report(argument_vector, ": illegal option -- ", letter, "\n");
-    return 0;
-  }
-  option_argument = nullptr;
-  option_argument_2 = nullptr;
-  option_argument_3 = nullptr;
+  option_argument = taken[0];
+  option_argument_2 = taken[1];
+  option_argument_3 = taken[2];
   return letter;
 }
 
