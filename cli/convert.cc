@@ -220,7 +220,8 @@ static bool is_known_article(std::string_view base_key) {
   return true;
 }
 
-void reset_known_articles() {
+void reset_conversion() {
+  clear_key_set(key_set);
   reset_article_set();
   duplicate_count = 0;
   keys_full = false;
@@ -295,7 +296,5 @@ std::uint64_t convert_records() {
   }
   return item_count;
 }
-
-void reset_citation_keys() { clear_key_set(key_set); }
 
 }  // namespace refmill

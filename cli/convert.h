@@ -28,10 +28,9 @@ bool load_bibliographies();
 // The records that -D left out in the run.
 extern std::uint64_t duplicate_count;
 
-// Empty the key set, and the articles and duplicate_count, for another
+// Empties the key set, the articles and duplicate_count, for another
 // conversion in the same process (tests and fuzzers).
-void reset_citation_keys();
-void reset_known_articles();
+void reset_conversion();
 
 // Writes "NAME:LINE" to standard_output, as editors and compilers read it.
 void put_place(const char* name, std::uint64_t line);

@@ -2,7 +2,7 @@
 #define REFMILL_CLI_MESSAGE_TABLE_H_
 
 // The texts of refmill's messages: the banner, the usage and help texts,
-// and -w's warnings of lost data.
+// the option scanner's, and -w's warnings of lost data.
 
 namespace refmill {
 
@@ -85,6 +85,14 @@ Examples:
 Exit status: 0 when the run is complete, 1 after an error or -?.
 The manual page: man refmill (man -l doc/refmill.1 in the sources).
 )";
+
+// The ends of the scanner's message for a letter that lacks its one, two or
+// three arguments.
+inline constexpr const char* MISSING_ARGUMENTS[] = {
+    " requires an argument\n",
+    " requires two arguments\n",
+    " requires three arguments\n",
+};
 
 inline constexpr char BIBTEX_HINT[] =
     "Now use your favourite editor or awk skript to find the string\n"

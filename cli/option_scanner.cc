@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cli/message_table.h"
 #include "platform/console.h"
 
 namespace refmill {
@@ -83,12 +84,8 @@ char next_option(int argument_count, char* const* argument_vector,
     // argument_count: option_index stays within it.
     ++option_index;
     if (option_index + (count - filled) > argument_count) {
-      static constexpr const char* ENDINGS[] = {
-          " requires an argument\n",
-          " requires two arguments\n",
-          " requires three arguments\n",
-      };
-      report(argument_vector, ": option -", letter, ENDINGS[count - 1]);
+      report(argument_vector, ": option -", letter,
+             MISSING_ARGUMENTS[count - 1]);
       return 0;
     }
     while (filled < count) taken[filled++] = argument_vector[option_index++];

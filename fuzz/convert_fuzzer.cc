@@ -330,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   apply_settings(header[0], header[1]);
   settings.write_keys = true;
-  reset_citation_keys();
+  reset_conversion();
   Run keyed = convert(text, text_size, false, keyed_output, SINK_SIZE);
   check(keyed.item_count == first.item_count, "-K changed the count");
   if (first.complete && capacity == SINK_SIZE && keyed.complete) {
@@ -346,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   settings.latex_safe_text = true;
   settings.warn = true;
   if (settings.output_format == 'B') settings.commas_to_and = true;
-  reset_citation_keys();
+  reset_conversion();
   // Its count may differ: -M drops a record for a malformed line among the
   // fields before its Author line, and keeps a last Author line without its
   // line end.
@@ -361,8 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // -M -D: every record is written or left out as a duplicate; with none
   // left out the output is that of -M.
   settings.find_duplicates = true;
-  reset_citation_keys();
-  reset_known_articles();
+  reset_conversion();
   Run unique = convert(text, text_size, false, unique_output, SINK_SIZE);
   check(unique.item_count + duplicate_count == modern.item_count,
         "-D: records written and left out != records read");
