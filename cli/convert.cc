@@ -65,11 +65,10 @@ static void warn_of_loss(std::uint64_t line, Loss loss) {
 }
 
 // One warning "TAG what" for each tag of tags, at its line.
-static void warn_of_tags(TagSet tags, const std::uint64_t* lines, Loss loss) {
+static void warn_of_tags(TagSet tags, const std::uint64_t* lines,
+                         const char* what) {
   for (unsigned tag = 0; tag < FIELD_TAG_COUNT; ++tag) {
-    if ((tags & (1u << tag)) == 0) continue;
-    warn(lines[tag],
-         {FIELD_TAGS[tag], LOSS_WARNINGS[static_cast<unsigned>(loss)]});
+    if ((tags & (1u << tag)) != 0) warn(lines[tag], {FIELD_TAGS[tag], what});
   }
 }
 
@@ -103,10 +102,11 @@ static void warn_of_losses(const ArticleRecord& record, LossSet losses) {
         break;
       case Loss::dropped_before_author:
         warn_of_tags(record.early_tags & written_tags(), record.tag_lines,
-                     loss);
+                     LOSS_WARNINGS[kind]);
         break;
       case Loss::given_twice:
-        warn_of_tags(record.repeated_tags, record.repeat_lines, loss);
+        warn_of_tags(record.repeated_tags, record.repeat_lines,
+                     LOSS_WARNINGS[kind]);
         break;
       case Loss::last_line_cut:
         warn_of_loss(record.cut_line, loss);
