@@ -234,11 +234,10 @@ static void refuse_export_as_output() {
 }
 
 // A .bib, a RIS or a text file named as the input would give an empty
-// output and status 0; so would an export whose lines end in CR alone. The
-// export's header alone, white space alone and an empty input convert as
-// they are. The look takes up to 64 KiB of the input into its buffer, up to
-// a Ctrl-Z, and no further than the first whole line that holds a tag, so
-// that a pipe or a terminal is read no further than it must be.
+// output and status 0, as would an export whose lines end in CR alone; an
+// export's header alone, white space alone and an empty input are fine. The
+// look reads up to 64 KiB, a Ctrl-Z or the first whole line with a tag: a
+// pipe or a terminal is read no further than it must be.
 static void refuse_input_not_an_export() {
   std::string_view look;
   while (look.size() < 65536 && read_ahead(input_stream)) {
@@ -284,9 +283,8 @@ static void load_journal_tables(int argc, char** argv) {
   });
 }
 
-// The checks come in this order, and all of them before the output is
-// opened, which would empty it: a slip on the command line must not cost a
-// file.
+// The checks come in this order, all before the output is opened, which
+// would empty it: a slip on the command line must not cost a file.
 static void open_streams(int argc, char** argv) {
   if (input_file == nullptr) fatal({"Input file not given."});
   settings.input_name = input_file;
@@ -356,9 +354,8 @@ int main(int argc, char** argv) {
   attach_text_output(standard_output, channel);
   // -M writes for today's systems: lines end with LF, the messages' too.
   if (modern) use_line_feed_ends(standard_output);
-  // "--help" and "--version" count only as the sole argument; elsewhere they
-  // end the options like "--". --help comes before the banner: its first
-  // line says what refmill is.
+  // --help and --version count only alone; elsewhere they end the options
+  // like "--". The help comes before the banner: it says what refmill is.
   std::string_view sole = argc == 2 ? argv[1] : "";
   if (sole == "--help") {
     put_text(standard_output, HELP);
