@@ -66,7 +66,7 @@ static WriterOptions options;
 static Entry entry{};
 
 static void apply_option_set(std::int64_t option_set) {
-  reset_settings();
+  settings = Settings();
   if (option_set == 1) {
     settings.write_keywords = true;
     settings.write_abstract = true;

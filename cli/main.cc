@@ -174,25 +174,6 @@ static void refuse_misplaced_options() {
   refuse_unknown_option(element);
 }
 
-// Two names are refused when they reach one file of any kind; standard
-// input and output only when they are one regular file, which the run would
-// read while it empties or grows it (a terminal or /dev/null is fine). An
-// output named as a bibliography of -A would lose it; standard output
-// appended to one (>>) adds to it, as meant.
-static void refuse_same_file() {
-  if (to_console) return;
-  bool named_output = !is_standard_stream(output_file);
-  FileIdentity input = identify(input_file, STANDARD_INPUT);
-  FileIdentity output = identify(output_file, STANDARD_OUTPUT);
-  bool named = named_output && !is_standard_stream(input_file);
-  bool same = (named || input.regular) && is_same_file(input, output);
-  for (int i = 0; named_output && i < settings.bibliography_count; ++i) {
-    const char* bibliography = settings.bibliography_names[i];
-    same = same || is_same_file(output, identify_file(bibliography));
-  }
-  if (same) fatal({"Input and output file are the same."});
-}
-
 // Whether bytes hold a line of an export: a record's tag in columns 2 to
 // 10, white space dropped as the reader drops it and a zero byte ending it,
 // and a space in column 11. CRs are dropped too; a line cut off by the end
@@ -218,10 +199,26 @@ static bool holds_export_line(std::string_view bytes) {
   return false;
 }
 
-// refmill a.ccod b.ccod, meant for two exports, would empty the second: an
-// output file whose first 4 KiB hold an export line is left alone.
-static void refuse_export_as_output() {
-  if (to_console || is_standard_stream(output_file)) return;
+// An output that the run needs is refused. Two names are refused when they
+// reach one file of any kind; standard input and output only when they are
+// one regular file, which the run would read while it empties or grows it
+// (a terminal or /dev/null is fine). A bibliography of -A named as the
+// output would be lost (standard output appended to one adds to it, as
+// meant), and so would an export: refmill a.ccod b.ccod, meant for two
+// exports, leaves an output whose first 4 KiB hold an export line alone.
+static void refuse_output_file() {
+  if (to_console) return;
+  bool named_output = !is_standard_stream(output_file);
+  FileIdentity input = identify(input_file, STANDARD_INPUT);
+  FileIdentity output = identify(output_file, STANDARD_OUTPUT);
+  bool named = named_output && !is_standard_stream(input_file);
+  bool same = (named || input.regular) && is_same_file(input, output);
+  for (int i = 0; named_output && i < settings.bibliography_count; ++i) {
+    const char* bibliography = settings.bibliography_names[i];
+    same = same || is_same_file(output, identify_file(bibliography));
+  }
+  if (same) fatal({"Input and output file are the same."});
+  if (!named_output) return;
   static char probe[4096];
   std::string_view start(probe, read_file_start(output_file, probe, 4096));
   if (start.starts_with(BYTE_ORDER_MARK)) {
@@ -295,8 +292,7 @@ static void open_streams(int argc, char** argv) {
   if (!opened) fatal({"Cannot open input file ", input_file});
   refuse_input_not_an_export();
   if (surplus_operand) fatal({"Too much parameters."});
-  refuse_same_file();
-  refuse_export_as_output();
+  refuse_output_file();
   load_journal_tables(argc, argv);
   if (!load_bibliographies()) end_run(1);
   if (is_standard_stream(output_file)) {

@@ -30,10 +30,6 @@ struct Settings {
 
 inline constinit Settings settings;
 
-// Gives settings their initial values again (tests and fuzzers run many
-// conversions in one process).
-inline void reset_settings() { settings = Settings(); }
-
 }  // namespace refmill
 
 #endif  // REFMILL_CLI_SETTINGS_H_

@@ -90,7 +90,7 @@ void check(bool holds, const char* what) {
 }
 
 void apply_settings(std::uint8_t flags, std::uint8_t more_flags) {
-  reset_settings();
+  settings = Settings();
   settings.output_format = (flags & 0x01) != 0 ? 'P' : 'B';
   settings.write_address = (flags & 0x02) != 0;
   settings.write_keywords = (flags & 0x04) != 0;
