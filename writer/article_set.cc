@@ -174,21 +174,19 @@ enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 // volume and page that known names, the others taken as not known.
 static std::uint64_t member_hash(std::uint64_t doi_hash,
                                  const PackedArticle& article, unsigned known) {
-  const char* start = article.values[YEAR].data();
-  std::string_view values(
-      start, static_cast<std::size_t>(article.values[PAGE].end() - start));
-  char masked[PACKED_ARTICLE_SIZE];
-  if (known != known_values(article)) {
-    std::size_t size = 0;
-    for (int i = YEAR; i <= PAGE; ++i) {
-      std::string_view value = article.values[i];
-      if ((known >> (i - YEAR) & 1) == 0) value = {"\0", 1};
-      std::memcpy(masked + size, value.data(), value.size());
-      size += value.size();
+  if (article_hashes_collide) return 0;
+  std::uint64_t state = doi_hash ^ MEMBER;
+  for (int i = YEAR; i <= PAGE; ++i) {
+    std::uint64_t number = 0;
+    if ((known >> (i - YEAR) & 1) != 0) {
+      const char* value = article.values[i].data();
+      get_varint(reinterpret_cast<const unsigned char*>(value), number);
+      // A number is its packed form; a text, its hash.
+      if ((number & 1) == 0) number = hash_bytes(article.values[i], MEMBER);
     }
-    values = {masked, size};
+    state = mix_into(state, number);
   }
-  return mix_into(doi_hash, hash_bytes(values, MEMBER));
+  return state;
 }
 
 // The sets of known values that members of groups have, a bit each: a
