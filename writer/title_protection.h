@@ -43,6 +43,11 @@ namespace refmill {
 // the first, in one pass; reads no settings, writes to no stream.
 void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count);
 
+// True when the word (length bytes of code page 850 or UTF-8) is one of
+// PROPER_NOUNS exactly, its letters in the same case: a proper noun or
+// adjective whose capital a title keeps ("Bose", "Raman", "British").
+bool is_proper_noun(const char* word, std::size_t length);
+
 // The same for the whole field, record.title.
 template <std::size_t N>
 void protect_title(char (&title)[N][SLOT_WIDTH]) {
