@@ -22,8 +22,8 @@ static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
   return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
 }));
 
-// The listed words in a hash table with open addressing, built when
-// compiling: each slot holds the index of its word plus one, or 0.
+// The listed words in a hash table with open addressing: each slot holds
+// the index of its word plus one, or 0.
 constexpr unsigned NOUN_SLOT_BITS = 11;
 constexpr std::size_t NOUN_SLOTS = std::size_t{1} << NOUN_SLOT_BITS;
 static_assert(2 * PROPER_NOUNS.size() <= NOUN_SLOTS);
@@ -42,15 +42,14 @@ static constexpr auto NOUN_TABLE = [] {
   return slots;
 }();
 
-// A first look that refuses nearly every word: by the first byte of the
-// word, a capital, and its length in UTF-8 or in code page 850 (where a
-// letter of two bytes is one), the kinds of second byte (bits 0 to 26) and
-// of last byte (bits 32 to 58) that listed words have: a small ASCII letter
-// or any other byte (26).
+// A first look that refuses nearly every word: by its first byte, a
+// capital, and its length in UTF-8 or in code page 850 (where a letter of
+// two bytes is one), the kinds of second byte (bits 0 to 26) and of last
+// byte (bits 32 to 58) of the listed words: a small ASCII letter, or 26.
 static constexpr auto BYTE_KINDS = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
-    kinds[byte] = byte >= 'a' && byte <= 'z' ? byte - 'a' : 26;
+    kinds[byte] = static_cast<std::uint8_t>(byte - 'a' < 26 ? byte - 'a' : 26);
   }
   return kinds;
 }();
@@ -138,7 +137,6 @@ static Word read_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   Word word;
   std::size_t i = start;
   for (;;) {
-    // Unsigned, so that one comparison tells a range.
     unsigned c = static_cast<unsigned char>(line[i]);
     bool capital = c - 'A' < 26u;
     std::size_t length = 1;
@@ -192,11 +190,10 @@ static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
 // Whether the title is written all in capitals: no small letter, and two
 // words of two letters or more. Command names are no words ("\alpha").
 static bool is_in_capitals(const char (*title)[SLOT_WIDTH],
-                           std::size_t slot_count) {
+                           std::size_t line_count) {
   std::size_t long_words = 0;
-  for (std::size_t slot = 0; slot < slot_count; ++slot) {
+  for (std::size_t slot = 0; slot < line_count; ++slot) {
     const char* line = title[slot];
-    if (slot != 0 && line[0] == '\0') break;
     std::size_t letters = 0;  // Of the word being read.
     for (std::size_t i = 0;;) {
       auto byte = static_cast<unsigned char>(line[i]);
@@ -226,11 +223,10 @@ static bool is_in_capitals(const char (*title)[SLOT_WIDTH],
 // The dollar signs of the title that are no "\$" (an odd run of
 // backslashes before one escapes it), less a last one without a partner.
 static std::size_t count_paired_dollars(const char (*title)[SLOT_WIDTH],
-                                        std::size_t slot_count) {
+                                        std::size_t line_count) {
   std::size_t dollars = 0;
-  for (std::size_t slot = 0; slot < slot_count; ++slot) {
+  for (std::size_t slot = 0; slot < line_count; ++slot) {
     const char* line = title[slot];
-    if (slot != 0 && line[0] == '\0') break;
     for (const char* c = std::strchr(line, '$'); c != nullptr;
          c = std::strchr(c + 1, '$')) {
       const char* run = c;
@@ -243,28 +239,25 @@ static std::size_t count_paired_dollars(const char (*title)[SLOT_WIDTH],
 
 // The scan of the title, carried from line to line.
 struct TitleScan {
-  std::size_t paired_dollars = 0;
+  std::size_t paired_dollars;
   std::size_t dollars = 0;  // Dollar signs met so far.
   std::size_t depth = 0;    // Braces open.
   bool math = false;
-  // A backslash alone (before a letter beyond ASCII) ended the last line.
-  bool backslash_at_end = false;
+  bool backslash_at_end = false;  // A backslash alone ended the last line.
 };
 
 // The scan of one line: what was taken ends at next; a control sequence
 // ends at command_end, a backslash alone at backslash_end.
 struct LineScan {
   std::size_t length;  // Of the line, braces put in included.
-  // What is protected: the proper nouns, the other words and commands.
-  bool nouns;
-  bool shapes;
+  bool nouns;          // Proper nouns are protected,
+  bool shapes;         // and the other words and commands.
   std::size_t next = 0;
   std::size_t command_end = SIZE_MAX;
   std::size_t backslash_end = SIZE_MAX;
 };
 
-// Puts braces around the length bytes at line[at] when the line has room
-// for them, and returns whether it had.
+// Braces the length bytes at line[at] when the line has room for two more.
 static bool brace(char (&line)[SLOT_WIDTH], LineScan& scan, std::size_t at,
                   std::size_t length) {
   if (scan.length + 2 > SLOT_WIDTH - 1) return false;
@@ -285,7 +278,6 @@ static bool brace(char (&line)[SLOT_WIDTH], LineScan& scan, std::size_t at,
 static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
                                 std::size_t start, const Word& word,
                                 const LineScan& scan) {
-  // Nearly every word is of small letters after a first capital.
   if (!word.later_capital && !word.digit && word.letters != 1) return false;
   if (start == scan.backslash_end) return false;
   if (word.later_capital || (word.capital && word.digit)) return true;
@@ -295,9 +287,9 @@ static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
          next != '}';
 }
 
-// Takes the control sequence at line[i]: counts the brace of "\{" and "\}",
-// and braces a command whose name starts with a capital and that takes no
-// argument ("{\TeX}", "{\Delta}"). Returns the index after it.
+// Takes the control sequence at line[i], counting "\{" and "\}", and braces a
+// command named with a capital first that takes no argument ("{\TeX}").
+// Returns the index after it.
 static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
                                 TitleScan& title, LineScan& scan) {
   ControlSequence control = read_control(line + i, SLOT_WIDTH - i, false);
@@ -318,9 +310,9 @@ static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
   return end;
 }
 
-// Takes the word that holds line[i], a capital or a byte beyond ASCII, and
-// braces it when it is a listed proper noun or has a protected shape.
-// Returns the index after it.
+// Takes the word that holds line[i], a capital or a byte beyond ASCII,
+// braced when it is a proper noun or has a protected shape. Returns the
+// index after it.
 static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
                              const TitleScan& title, LineScan& scan) {
   // A capital inside a word (after a letter or a digit) starts none.
@@ -345,8 +337,8 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   return end;
 }
 
-// Takes the byte at line[i], one that the block scan marked, and what
-// belongs to it; returns the index after what it took.
+// Takes the marked byte at line[i] and what belongs to it; returns the
+// index after it.
 static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
                                TitleScan& title, LineScan& scan) {
   switch (line[i]) {
@@ -366,10 +358,9 @@ static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
   }
 }
 
-// Most bytes of a title are small letters, digits, spaces and punctuation,
-// which neither need braces nor change the scan: a block at a time, only
-// capitals, bytes beyond ASCII, the TeX that counts and the line's zero are
-// looked at.
+// Most bytes of a title (small letters, digits, spaces, punctuation) need
+// nothing: a block at a time, only capitals, bytes beyond ASCII, the TeX
+// that counts and the line's zero are looked at. Returns the line's length.
 static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
                                 TitleScan& title, bool nouns, bool shapes) {
   LineScan scan{length, nouns, shapes};
@@ -401,11 +392,11 @@ static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
 }
 
 void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
-  if (is_in_capitals(title, slot_count)) return;
-  TitleScan scan;
-  scan.paired_dollars = count_paired_dollars(title, slot_count);
-  for (std::size_t slot = 0; slot < slot_count; ++slot) {
-    if (slot != 0 && title[slot][0] == '\0') break;
+  std::size_t line_count = 1;
+  while (line_count < slot_count && title[line_count][0] != '\0') ++line_count;
+  if (is_in_capitals(title, line_count)) return;
+  TitleScan scan{count_paired_dollars(title, line_count)};
+  for (std::size_t slot = 0; slot < line_count; ++slot) {
     // Braces at most double a line, so one of half a slot always has room;
     // a longer one may run out of it, and the proper nouns take it first.
     std::size_t length = find_byte_below(title[slot], SLOT_WIDTH, 1);
