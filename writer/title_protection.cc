@@ -114,8 +114,8 @@ bool is_proper_noun(const char* word, std::size_t length) {
   return is_listed({utf8, size});
 }
 
-// A letter beyond ASCII at text, with room bytes there; its length is 0 for
-// a symbol ("+-", the degree sign), which ends a word.
+// The letter beyond ASCII at text; of length 0 for a symbol ("+-"), which
+// ends a word.
 static Letter word_letter(const char* text, std::size_t room) {
   Letter letter = decode_letter(text, room);
   if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
@@ -162,7 +162,7 @@ static Word read_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   return word;
 }
 
-// The word at line[start] measured a block at a time when it is of ASCII
+// The word at line[start], measured a block at a time when it is of ASCII
 // and shorter than a block, as nearly every word is.
 static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   if (start + SCAN_BLOCK > SLOT_WIDTH) return read_word(line, start);
