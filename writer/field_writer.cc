@@ -113,8 +113,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
       std::size_t length =
           verbatim ? copy_to_zero(out, looked_at, SLOT_WIDTH)
                    : copy_plain_line(looked_at, SLOT_WIDTH, form, out);
-      if (length != NOT_PLAIN && length < SLOT_WIDTH &&
-          slots[i][length] != '\0') {
+      if (length < SLOT_WIDTH && slots[i][length] != '\0') {
         // Braces were put into the line: the line is longer.
         length = std::strlen(slots[i]);
         std::memcpy(out, slots[i], length);
