@@ -295,7 +295,7 @@ std::vector<std::string> converted_field(const std::vector<std::string>& lines,
   }
   slots[lines.size()][0] = '\0';
   copy_text(slots[lines.size() + 1], "not read");
-  scan_latex_field(field, slots, form);
+  scan_latex_field(field, slots, LONG_FIELD_SLOTS, form);
   return written_lines();
 }
 
