@@ -246,22 +246,23 @@ std::size_t latex_line_room(const LatexField& field, std::size_t line) {
   return latex_text_room(line_length(field, line));
 }
 
-// ---------------------------------------------------------------------------
-// The writing.
-
 static char* put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 
+// A line being written, and the marks of the scan from its first byte on.
+struct Line {
+  LatexField& field;
+  const char* text;
+  std::size_t length;
+  const bool* paired;
+};
+
 // A control character: a line end or a page break is a space to TeX's
 // eyes, anything else it refuses.
 static char control_character_form(char c) {
   return c == '\n' || c == '\r' || c == '\v' || c == '\f' ? ' ' : '?';
-}
-
-static bool is_control_character(char c) {
-  return (static_cast<unsigned char>(c) < ' ' && c != '\t') || c == 0x7F;
 }
 
 // A brace without a partner.
@@ -270,32 +271,33 @@ static char* put_lone_brace(char* out, char brace, bool in_math) {
   return put(out, brace == '{' ? "\\textbraceleft{}" : "\\textbraceright{}");
 }
 
-// The letter at text outside math, of which length bytes are there.
-static char* put_text_letter(LatexField& field, char* out, const char* text,
-                             std::size_t length, std::size_t& taken) {
-  Letter letter = decode_letter(text, length);
+// The letter at text[i] outside math.
+static char* put_text_letter(Line& line, char* out, std::size_t i,
+                             std::size_t& taken) {
+  Letter letter = decode_letter(line.text + i, line.length - i);
+  TextForm form = line.field.form;
   taken = letter.length;
-  if (!field.form.latex_safe) return out + put_utf8(letter.code, out);
+  if (!form.latex_safe) return out + put_utf8(letter.code, out);
   LatexLetter latex = latex_letter(letter.code);
-  if (field.form.utf8 && latex.kind == LatexKind::text && !latex.approximate &&
+  if (form.utf8 && latex.kind == LatexKind::text && !latex.approximate &&
       !latex.command_only) {
     return out + put_utf8(letter.code, out);
   }
-  if (latex.kind == LatexKind::none) field.letters_lost = true;
+  if (latex.kind == LatexKind::none) line.field.letters_lost = true;
   if (latex.kind != LatexKind::math) return put(out, latex.form);
   out = put(out, "{$");
   out = put(out, latex.form);
   return put(out, "$}");
 }
 
-// The letter at text inside math: a form that is a bare superscript is
+// The letter at text[i] inside math: a form that is a bare superscript is
 // braced, so that it never meets a script of the text; one that ends in a
 // command name is parted from a letter that may follow.
-static char* put_math_letter(char* out, const char* text, std::size_t length,
+static char* put_math_letter(const Line& line, char* out, std::size_t i,
                              std::size_t& taken) {
-  Letter letter = decode_letter(text, length);
-  taken = letter.length;
+  Letter letter = decode_letter(line.text + i, line.length - i);
   LatexLetter latex = latex_letter(letter.code);
+  taken = letter.length;
   if (latex.kind != LatexKind::math) return put(out, "?");
   if (latex.form[0] == '^') {
     out = put(out, "{");
@@ -307,92 +309,75 @@ static char* put_math_letter(char* out, const char* text, std::size_t length,
   return out;
 }
 
-// Writes the formula part at text[i] of line. Everything in a formula has
-// passed the check of math, so most of it is copied.
-static char* put_math_part(LatexField& field, char* out, std::size_t line,
-                           std::size_t i, std::size_t& taken) {
-  const char* text = field.lines[line];
-  std::size_t length = line_length(field, line);
-  char c = text[i];
+// The formula part at text[i]. Everything in a formula has passed the check
+// of math, so most of it is copied.
+static char* put_math_part(const Line& line, char* out, std::size_t i,
+                           std::size_t& taken) {
+  char c = line.text[i];
+  auto byte = static_cast<unsigned char>(c);
   taken = 1;
   if (c == '&' || c == '%' || c == '#') {
     *out++ = '\\';
   } else if (c == '\\') {
-    ControlSequence control = read_control(text + i, length - i, false);
+    ControlSequence control =
+        read_control(line.text + i, line.length - i, false);
     taken = control.length;
-    bool brace = control.symbol == '{' || control.symbol == '}';
-    if (brace && !field.paired[place_of(field, line, i)]) {
+    if ((control.symbol == '{' || control.symbol == '}') && !line.paired[i]) {
       return put_lone_brace(out, control.symbol, true);
     }
-    return put(out, {text + i, taken});
-  } else if (static_cast<unsigned char>(c) >= 0x80) {
-    return put_math_letter(out, text + i, length - i, taken);
-  } else if (is_control_character(c)) {
+    return put(out, {line.text + i, taken});
+  } else if (byte >= 0x80) {
+    return put_math_letter(line, out, i, taken);
+  } else if ((byte < ' ' && c != '\t') || byte == 0x7F) {
     c = control_character_form(c);
   }
   *out++ = c;
   return out;
 }
 
-// Whether the argument a text command wants is at text[i]: a brace with its
-// partner, or a letter or digit.
-static bool has_text_argument(const LatexField& field, std::size_t line,
-                              std::size_t i) {
-  const char* text = field.lines[line];
-  if (i == line_length(field, line)) return false;
-  if (text[i] == '{') return field.paired[place_of(field, line, i)];
-  return is_ascii_alnum(text[i]);
-}
-
 // Whether text[i] is "\i" or "\j", the dotless letters an accent takes.
-static bool is_dotless_letter(const char* text, std::size_t i,
-                              std::size_t length) {
-  return i + 2 <= length && text[i] == '\\' &&
+static bool is_dotless_letter(const Line& line, std::size_t i) {
+  const char* text = line.text;
+  return i + 2 <= line.length && text[i] == '\\' &&
          (text[i + 1] == 'i' || text[i + 1] == 'j') &&
-         (i + 2 == length || !is_ascii_letter(text[i + 2]));
+         (i + 2 == line.length || !is_ascii_letter(text[i + 2]));
 }
 
 // Whether an accent has its letter at text[i]: a letter, "\i" or "\j", or a
 // group of its own holding one of those, two letters (\t{oo}) or nothing
 // (\^{}). Anything else an accent refuses, or places badly.
-static bool has_accent_letter(const LatexField& field, std::size_t line,
-                              std::size_t i) {
-  const char* text = field.lines[line];
-  std::size_t length = line_length(field, line);
-  if (i == length) return false;
-  if (is_ascii_letter(text[i]) || is_dotless_letter(text, i, length)) {
-    return true;
-  }
-  if (text[i] != '{' || !field.paired[place_of(field, line, i)]) return false;
+static bool has_accent_letter(const Line& line, std::size_t i) {
+  const char* text = line.text;
+  if (i == line.length) return false;
+  if (is_ascii_letter(text[i]) || is_dotless_letter(line, i)) return true;
+  if (text[i] != '{' || !line.paired[i]) return false;
   std::size_t j = i + 1;
-  if (is_dotless_letter(text, j, length)) {
+  if (is_dotless_letter(line, j)) {
     j += 2;
   } else {
-    while (j < length && j < i + 3 && is_ascii_letter(text[j])) ++j;
+    while (j < line.length && j < i + 3 && is_ascii_letter(text[j])) ++j;
   }
-  return j < length && text[j] == '}';
+  return j < line.length && text[j] == '}';
 }
 
-// The control sequence at text[i] of line, outside math.
-static char* put_text_control(LatexField& field, char* out, std::size_t line,
-                              std::size_t i, std::size_t& taken) {
-  const char* text = field.lines[line];
-  std::size_t length = line_length(field, line);
-  ControlSequence control = read_control(text + i, length - i);
+// The control sequence at text[i] outside math.
+static char* put_text_control(Line& line, char* out, std::size_t i,
+                              std::size_t& taken) {
+  const char* text = line.text;
+  ControlSequence control = read_control(text + i, line.length - i);
+  const Command* command = control.command;
   char symbol = control.symbol;
-  InText kind =
-      control.command != nullptr ? control.command->text : InText::other;
+  InText kind = command != nullptr ? command->text : InText::other;
   taken = control.length;
-  if (kind == InText::wrap) {
-    std::size_t end = math_command_end(text, i, length);
-    if (end != 0) {
-      out = put(out, "{$");
-      for (std::size_t j = i; j < end; j += taken) {
-        out = put_math_part(field, out, line, j, taken);
-      }
-      taken = end - i;
-      return put(out, "$}");
+  std::size_t end =
+      kind == InText::wrap ? math_command_end(text, i, line.length) : 0;
+  if (end != 0) {
+    out = put(out, "{$");
+    for (std::size_t j = i; j < end; j += taken) {
+      out = put_math_part(line, out, j, taken);
     }
+    taken = end - i;
+    return put(out, "$}");
   }
   if (symbol == ' ' || symbol == ',') {
     // Braced: bibtex drops the space of a "\ " that ends a field, which
@@ -403,21 +388,22 @@ static char* put_text_control(LatexField& field, char* out, std::size_t line,
     return put(out, "}");
   }
   std::size_t argument = i + taken;
-  while (kind != InText::other && argument < length && text[argument] == ' ') {
-    ++argument;
-  }
-  bool keep = is_text_symbol(symbol) || (is_accent_symbol(symbol) &&
-                                         has_accent_letter(field, line, i + 2));
+  while (argument < line.length && text[argument] == ' ') ++argument;
+  bool keep = is_text_symbol(symbol) ||
+              (is_accent_symbol(symbol) && has_accent_letter(line, i + 2));
   if (kind == InText::keep) {
-    keep =
-        control.command->args == 0 || has_text_argument(field, line, argument);
+    // Its argument: a brace with its partner, or a letter or digit.
+    keep = command->args == 0 ||
+           (argument < line.length &&
+            (text[argument] == '{' ? line.paired[argument]
+                                   : is_ascii_alnum(text[argument])));
   }
-  if (kind == InText::accent) keep = has_accent_letter(field, line, argument);
+  if (kind == InText::accent) keep = has_accent_letter(line, argument);
   if (keep) return put(out, {text + i, taken});
-  if (symbol == '{' || symbol == '}') {
-    if (field.paired[place_of(field, line, i)]) return put(out, {text + i, 2});
-    return put_lone_brace(out, symbol, false);
+  if ((symbol == '{' || symbol == '}') && line.paired[i]) {
+    return put(out, {text + i, taken});
   }
+  if (symbol == '{' || symbol == '}') return put_lone_brace(out, symbol, false);
   out = put(out, "\\textbackslash{}");
   if (symbol == '\\') return put(out, "\\textbackslash{}");
   // The name of an unknown command is letters, written as they are; the
@@ -430,77 +416,66 @@ static char* put_text_control(LatexField& field, char* out, std::size_t line,
 static constexpr struct {
   char special;
   std::string_view form;
-} TEXT_FORMS[] = {
-    {'&', "\\&"},
-    {'%', "\\%"},
-    {'#', "\\#"},
-    {'_', "\\_"},
-    {'^', "\\^{}"},
-    {'<', "\\textless{}"},
-    {'>', "\\textgreater{}"},
-    {'|', "\\textbar{}"},
-};
+} TEXT_FORMS[] = {{'&', "\\&"},
+                  {'%', "\\%"},
+                  {'#', "\\#"},
+                  {'_', "\\_"},
+                  {'^', "\\^{}"},
+                  {'<', "\\textless{}"},
+                  {'>', "\\textgreater{}"},
+                  {'|', "\\textbar{}"}};
 
-// The byte at text[i] of line outside math that is not copied, and what
-// belongs to it.
-static char* put_text_special(LatexField& field, char* out, std::size_t line,
-                              std::size_t i, std::size_t& taken,
-                              bool& in_math) {
-  const char* text = field.lines[line];
-  char c = text[i];
+// The byte at text[i] outside math that is not copied, and what belongs to
+// it.
+static char* put_text_special(Line& line, char* out, std::size_t i,
+                              std::size_t& taken, bool& in_math) {
+  char c = line.text[i];
   taken = 1;
   if (static_cast<unsigned char>(c) >= 0x80) {
-    return put_text_letter(field, out, text + i, line_length(field, line) - i,
-                           taken);
+    return put_text_letter(line, out, i, taken);
   }
   for (const auto& [special, form] : TEXT_FORMS) {
     if (c == special) return put(out, form);
   }
-  if (c == '\\') return put_text_control(field, out, line, i, taken);
-  if (c != '$' && c != '{' && c != '}') {
-    *out++ = control_character_form(c);
-    return out;
+  if (c == '\\') return put_text_control(line, out, i, taken);
+  if (c == '$') {
+    in_math = line.paired[i];
+    return put(out, in_math ? "{$" : "\\$");
   }
-  bool paired = field.paired[place_of(field, line, i)];
-  if (c != '$') {
-    return paired ? put(out, {text + i, 1}) : put_lone_brace(out, c, false);
+  if (c == '{' || c == '}') {
+    return line.paired[i] ? put(out, {&c, 1}) : put_lone_brace(out, c, false);
   }
-  in_math = paired;
-  return put(out, paired ? "{$" : "\\$");
+  *out++ = control_character_form(c);
+  return out;
 }
 
-// A line in -e or -u.
-static char* put_formed_line(LatexField& field, std::size_t line, char* out) {
-  const char* text = field.lines[line];
-  std::size_t length = line_length(field, line);
-  bool in_math = field.starts_in_math[line];
-  std::size_t i = in_math ? 0 : field.first_special[line];
-  out = put(out, {text, i});
-  while (i < length) {
+char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
+  if (line_index >= field.line_count) return out;
+  Line line{field, field.lines[line_index], line_length(field, line_index),
+            field.paired + field.start[line_index]};
+  if (!field.form.latex_safe && !field.form.utf8) {
+    return put(out, {line.text, line.length});
+  }
+  bool in_math = field.starts_in_math[line_index];
+  std::size_t i = in_math ? 0 : field.first_special[line_index];
+  out = put(out, {line.text, i});
+  while (i < line.length) {
     std::size_t taken = 1;
-    if (in_math && text[i] == '$') {
+    if (in_math && line.text[i] == '$') {
       out = put(out, "$}");
       in_math = false;
     } else if (in_math) {
-      out = put_math_part(field, out, line, i, taken);
+      out = put_math_part(line, out, i, taken);
     } else {
-      std::size_t run_end = find_special(field.form, text, i, length);
-      out = put(out, {text + i, run_end - i});
+      std::size_t run_end = find_special(field.form, line.text, i, line.length);
+      out = put(out, {line.text + i, run_end - i});
       i = run_end;
-      if (i == length) break;
-      out = put_text_special(field, out, line, i, taken, in_math);
+      if (i == line.length) break;
+      out = put_text_special(line, out, i, taken, in_math);
     }
     i += taken;
   }
   return out;
-}
-
-char* put_latex_line(LatexField& field, std::size_t line, char* out) {
-  if (line >= field.line_count) return out;
-  if (!field.form.latex_safe && !field.form.utf8) {
-    return put(out, {field.lines[line], line_length(field, line)});
-  }
-  return put_formed_line(field, line, out);
 }
 
 }  // namespace refmill
