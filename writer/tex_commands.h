@@ -7,10 +7,8 @@
 
 namespace refmill {
 
-// What refmill knows of TeX's commands, written down once: a command that
-// is not in its table is a backslash that prints as one.
-
-// What a command is outside math.
+// What refmill knows of TeX's commands: one that is not in its table is a
+// backslash that prints as one. What a command is outside math:
 enum class InText : unsigned char {
   other,   // Unknown in text: written as \textbackslash{} and its name.
   keep,    // A text command, kept when its argument is there.
@@ -18,7 +16,7 @@ enum class InText : unsigned char {
   wrap,    // Known in math only: put in math, with its arguments.
 };
 
-// A part of a formula, as the check of math sees it; a command is one too.
+// A part of a formula, as the check of math sees it, a command's too.
 enum class MathPart : unsigned char {
   skip,         // White space.
   argument,     // One token that may stand as an argument or a script.
@@ -45,18 +43,17 @@ struct Command {
 // The command of that name, or nullptr.
 const Command* find_command(std::string_view name);
 
-// A backslash and what belongs to it.
+// A backslash and what belongs to it: a control word and its command (or
+// nullptr), a control symbol and its character, or a backslash alone.
 struct ControlSequence {
-  std::size_t length;      // The backslash included.
-  const Command* command;  // A known control word's, or nullptr.
-  char symbol;  // A control symbol's character; 0 for a control word or a
-                // backslash alone.
+  std::size_t length;  // The backslash included.
+  const Command* command;
+  char symbol;  // 0 for a control word or a backslash alone.
 };
 
 // Reads the control sequence at text[0], a backslash, of which length bytes
-// are there (a zero ends them too): a control word (ASCII letters), a
-// control symbol (one ASCII character), or a backslash alone before the end
-// or a byte beyond ASCII. Without look_up, command stays null.
+// are there (a zero ends them too); a backslash before the end or a byte
+// beyond ASCII is alone. Without look_up, command stays null.
 ControlSequence read_control(const char* text, std::size_t length,
                              bool look_up = true);
 

@@ -9,20 +9,16 @@
 
 namespace refmill {
 
+// The helpers of feed() are called while the check is good.
 static void open_group(MathCheck& check) {
-  if (check.depth + 1 == MATH_DEPTH) {
-    check.good = false;
-    return;
-  }
-  check.levels[++check.depth] = MathLevel{};
+  check.good = check.depth + 1 < MATH_DEPTH;
+  if (check.good) check.levels[++check.depth] = MathLevel{};
 }
 
 // The group is the argument its operator wanted, or a symbol.
 static void close_group(MathCheck& check) {
-  if (check.depth == 0 || check.levels[check.depth].wanted > 0) {
-    check.good = false;
-    return;
-  }
+  check.good = check.depth > 0 && check.levels[check.depth].wanted == 0;
+  if (!check.good) return;
   MathLevel& level = check.levels[--check.depth];
   if (level.wanted > 0) {
     --level.wanted;
@@ -33,7 +29,7 @@ static void close_group(MathCheck& check) {
 
 // A script operator: TeX refuses a second one of a kind on one symbol.
 static void start_script(MathCheck& check, MathLevel& level, bool& used) {
-  if (used) check.good = false;
+  check.good = !used;
   used = true;
   level.wanted = 1;
   level.wants_script = true;
@@ -69,39 +65,26 @@ static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
     } else {
       check.good = false;
     }
-    return;
-  }
-  switch (part) {
-    case MathPart::open:
-      open_group(check);
-      break;
-    case MathPart::close:
-      close_group(check);
-      break;
-    case MathPart::superscript:
-      start_script(check, level, level.superscript);
-      level.after_primes = primes_take_script;
-      break;
-    case MathPart::subscript:
-      start_script(check, level, level.subscript);
-      break;
-    case MathPart::prime:
-      // Primes are a superscript: x'^2 and x'' are fine, x^2', x'_1' and
-      // x' ' are double superscripts.
-      if (level.superscript) check.good = false;
-      level.after_prime = true;
-      break;
-    case MathPart::command:
-    case MathPart::scripted_command:
-      level = MathLevel{args};
-      break;
-    case MathPart::declaration:
-      break;
-    case MathPart::bad:
-      check.good = false;
-      break;
-    default:
-      level = MathLevel{};
+  } else if (part == MathPart::open) {
+    open_group(check);
+  } else if (part == MathPart::close) {
+    close_group(check);
+  } else if (part == MathPart::superscript) {
+    start_script(check, level, level.superscript);
+    level.after_primes = primes_take_script;
+  } else if (part == MathPart::subscript) {
+    start_script(check, level, level.subscript);
+  } else if (part == MathPart::prime) {
+    // Primes are a superscript: x'^2 and x'' are fine, x^2', x'_1' and
+    // x' ' are double superscripts.
+    check.good = !level.superscript;
+    level.after_prime = true;
+  } else if (part == MathPart::command || part == MathPart::scripted_command) {
+    level = MathLevel{args};
+  } else if (part == MathPart::bad) {
+    check.good = false;
+  } else if (part != MathPart::declaration) {
+    level = MathLevel{};
   }
 }
 

@@ -8,9 +8,8 @@ namespace refmill {
 
 // The check of math: whether TeX takes a formula without an error (braces
 // that pair, every script and argument there and no script doubled, only
-// commands that plain LaTeX knows in math).
-
-// TeX's rules for the scripts and arguments of one group of a formula.
+// commands that plain LaTeX knows in math). What the check knows of one
+// group of the formula:
 struct MathLevel {
   std::uint8_t wanted = 0;    // Arguments the last operator still wants.
   bool wants_script = false;  // That operator is "^" or "_".
@@ -21,8 +20,7 @@ struct MathLevel {
   bool after_prime = false;   // a prime came just now.
 };
 
-// Deeper groups than this make a formula text.
-constexpr std::size_t MATH_DEPTH = 32;
+constexpr std::size_t MATH_DEPTH = 32;  // Deeper groups make a formula text.
 
 struct MathCheck {
   MathLevel levels[MATH_DEPTH];
@@ -31,8 +29,8 @@ struct MathCheck {
   bool empty = true;
 };
 
-// Gives check the formula text[begin] to text[end], after a space: called
-// once for each line of a formula, whose line ends count as spaces.
+// Gives check the formula text[begin] to text[end], after a space: once for
+// each line of a formula, whose line ends count as spaces.
 void read_math(MathCheck& check, const char* text, std::size_t begin,
                std::size_t end);
 
