@@ -138,22 +138,15 @@ static void scan_dollars(LatexField& field) {
   if (open) field.paired[place_of(field, open_line, open_column)] = false;
 }
 
-// The braces of one kind that wait for a partner, from bottom up or from
-// top down in brace_stack.
+// The braces of one kind that wait for a partner.
 struct BraceStack {
+  Place* entries;
   std::size_t size = 0;
-  bool from_top = false;
 };
-
-static Place& stack_entry(LatexField& field, const BraceStack& stack,
-                          std::size_t index) {
-  return stack.from_top ? field.brace_stack[LATEX_FIELD_BYTES - 1 - index]
-                        : field.brace_stack[index];
-}
 
 static void open_brace(LatexField& field, BraceStack& stack, Place place) {
   field.paired[place] = false;
-  stack_entry(field, stack, stack.size++) = place;
+  stack.entries[stack.size++] = place;
 }
 
 // Pairs a closing brace with the last open one above floor.
@@ -162,17 +155,17 @@ static void close_brace(LatexField& field, BraceStack& stack, Place place,
   field.paired[place] = stack.size != floor;
   if (stack.size == floor) {
     field.braces_mended = true;
-    return;
+  } else {
+    field.paired[stack.entries[--stack.size]] = true;
   }
-  field.paired[stack_entry(field, stack, --stack.size)] = true;
 }
 
 // Pairs the braces outside math over the whole field, and the "\{" inside
 // each formula apart. The group braces of a formula pair, or it would not
 // be one.
 static void scan_braces(LatexField& field) {
-  BraceStack groups;
-  BraceStack literals{0, true};
+  BraceStack groups{field.group_stack};
+  BraceStack literals{field.literal_stack};
   std::size_t math_floor = 0;  // Where a formula's "\{" begin in literals.
   bool in_math = false;
   for (std::size_t line = 0; line < field.line_count; ++line) {
@@ -246,9 +239,14 @@ std::size_t latex_line_room(const LatexField& field, std::size_t line) {
   return latex_text_room(line_length(field, line));
 }
 
-static char* put(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+// Writes the texts to out, one after another, and returns their end.
+template <typename... Texts>
+static char* put(char* out, const Texts&... texts) {
+  for (std::string_view text : {std::string_view(texts)...}) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  }
+  return out;
 }
 
 // A line being written, and the marks of the scan from its first byte on.
@@ -258,6 +256,12 @@ struct Line {
   std::size_t length;
   const bool* paired;
 };
+
+// The bytes of line from text[i] on.
+static std::string_view bytes(const Line& line, std::size_t i,
+                              std::size_t count) {
+  return {line.text + i, count};
+}
 
 // A control character: a line end or a page break is a space to TeX's
 // eyes, anything else it refuses.
@@ -271,47 +275,36 @@ static char* put_lone_brace(char* out, char brace, bool in_math) {
   return put(out, brace == '{' ? "\\textbraceleft{}" : "\\textbraceright{}");
 }
 
-// The letter at text[i] outside math.
-static char* put_text_letter(Line& line, char* out, std::size_t i,
-                             std::size_t& taken) {
+// The letter at text[i]. Inside math, a form that is a bare superscript is
+// braced, so that it never meets a script of the text, and one that ends
+// in a command name is parted from a letter that may follow.
+static char* put_letter(Line& line, char* out, std::size_t i,
+                        std::size_t& taken, bool in_math) {
   Letter letter = decode_letter(line.text + i, line.length - i);
   TextForm form = line.field.form;
   taken = letter.length;
   if (!form.latex_safe) return out + put_utf8(letter.code, out);
   LatexLetter latex = latex_letter(letter.code);
+  std::string_view latex_form = latex.form;
+  if (in_math && latex.kind != LatexKind::math) return put(out, "?");
+  if (in_math && latex_form[0] == '^') return put(out, "{", latex_form, "}");
+  if (in_math) {
+    out = put(out, latex_form);
+    if (latex_form[0] == '\\' && is_ascii_letter(out[-1])) *out++ = ' ';
+    return out;
+  }
   if (form.utf8 && latex.kind == LatexKind::text && !latex.approximate &&
       !latex.command_only) {
     return out + put_utf8(letter.code, out);
   }
   if (latex.kind == LatexKind::none) line.field.letters_lost = true;
-  if (latex.kind != LatexKind::math) return put(out, latex.form);
-  out = put(out, "{$");
-  out = put(out, latex.form);
-  return put(out, "$}");
-}
-
-// The letter at text[i] inside math: a form that is a bare superscript is
-// braced, so that it never meets a script of the text; one that ends in a
-// command name is parted from a letter that may follow.
-static char* put_math_letter(const Line& line, char* out, std::size_t i,
-                             std::size_t& taken) {
-  Letter letter = decode_letter(line.text + i, line.length - i);
-  LatexLetter latex = latex_letter(letter.code);
-  taken = letter.length;
-  if (latex.kind != LatexKind::math) return put(out, "?");
-  if (latex.form[0] == '^') {
-    out = put(out, "{");
-    out = put(out, latex.form);
-    return put(out, "}");
-  }
-  out = put(out, latex.form);
-  if (latex.form[0] == '\\' && is_ascii_letter(out[-1])) *out++ = ' ';
-  return out;
+  if (latex.kind != LatexKind::math) return put(out, latex_form);
+  return put(out, "{$", latex_form, "$}");
 }
 
 // The formula part at text[i]. Everything in a formula has passed the check
 // of math, so most of it is copied.
-static char* put_math_part(const Line& line, char* out, std::size_t i,
+static char* put_math_part(Line& line, char* out, std::size_t i,
                            std::size_t& taken) {
   char c = line.text[i];
   auto byte = static_cast<unsigned char>(c);
@@ -325,9 +318,9 @@ static char* put_math_part(const Line& line, char* out, std::size_t i,
     if ((control.symbol == '{' || control.symbol == '}') && !line.paired[i]) {
       return put_lone_brace(out, control.symbol, true);
     }
-    return put(out, {line.text + i, taken});
+    return put(out, bytes(line, i, taken));
   } else if (byte >= 0x80) {
-    return put_math_letter(line, out, i, taken);
+    return put_letter(line, out, i, taken, true);
   } else if ((byte < ' ' && c != '\t') || byte == 0x7F) {
     c = control_character_form(c);
   }
@@ -383,14 +376,13 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
     // Braced: bibtex drops the space of a "\ " that ends a field, which
     // leaves "\}", and takes the comma of "\," in a name list for one
     // between names.
-    out = put(out, "{");
-    out = put(out, {text + i, taken});
-    return put(out, "}");
+    return put(out, "{", bytes(line, i, taken), "}");
   }
   std::size_t argument = i + taken;
   while (argument < line.length && text[argument] == ' ') ++argument;
-  bool keep = is_text_symbol(symbol) ||
-              (is_accent_symbol(symbol) && has_accent_letter(line, i + 2));
+  bool keep =
+      is_one_of(symbol, TEXT_SYMBOLS) ||
+      (is_one_of(symbol, ACCENT_SYMBOLS) && has_accent_letter(line, i + 2));
   if (kind == InText::keep) {
     // Its argument: a brace with its partner, or a letter or digit.
     keep = command->args == 0 ||
@@ -399,17 +391,15 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
                                    : is_ascii_alnum(text[argument])));
   }
   if (kind == InText::accent) keep = has_accent_letter(line, argument);
-  if (keep) return put(out, {text + i, taken});
-  if ((symbol == '{' || symbol == '}') && line.paired[i]) {
-    return put(out, {text + i, taken});
-  }
-  if (symbol == '{' || symbol == '}') return put_lone_brace(out, symbol, false);
+  bool brace = symbol == '{' || symbol == '}';
+  if (keep || (brace && line.paired[i])) return put(out, bytes(line, i, taken));
+  if (brace) return put_lone_brace(out, symbol, false);
+  if (symbol == '\\') return put(out, "\\textbackslash{}\\textbackslash{}");
   out = put(out, "\\textbackslash{}");
-  if (symbol == '\\') return put(out, "\\textbackslash{}");
   // The name of an unknown command is letters, written as they are; the
   // character of any other control symbol is written as it would be alone.
   if (symbol != '\0') taken = 1;
-  return put(out, {text + i + 1, taken - 1});
+  return put(out, bytes(line, i + 1, taken - 1));
 }
 
 // The forms of the ASCII specials outside math that stand for themselves.
@@ -432,7 +422,7 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
   char c = line.text[i];
   taken = 1;
   if (static_cast<unsigned char>(c) >= 0x80) {
-    return put_text_letter(line, out, i, taken);
+    return put_letter(line, out, i, taken, false);
   }
   for (const auto& [special, form] : TEXT_FORMS) {
     if (c == special) return put(out, form);
@@ -443,7 +433,8 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
     return put(out, in_math ? "{$" : "\\$");
   }
   if (c == '{' || c == '}') {
-    return line.paired[i] ? put(out, {&c, 1}) : put_lone_brace(out, c, false);
+    return line.paired[i] ? put(out, bytes(line, i, 1))
+                          : put_lone_brace(out, c, false);
   }
   *out++ = control_character_form(c);
   return out;
@@ -454,11 +445,11 @@ char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
   Line line{field, field.lines[line_index], line_length(field, line_index),
             field.paired + field.start[line_index]};
   if (!field.form.latex_safe && !field.form.utf8) {
-    return put(out, {line.text, line.length});
+    return put(out, bytes(line, 0, line.length));
   }
   bool in_math = field.starts_in_math[line_index];
   std::size_t i = in_math ? 0 : field.first_special[line_index];
-  out = put(out, {line.text, i});
+  out = put(out, bytes(line, 0, i));
   while (i < line.length) {
     std::size_t taken = 1;
     if (in_math && line.text[i] == '$') {
@@ -468,7 +459,7 @@ char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
       out = put_math_part(line, out, i, taken);
     } else {
       std::size_t run_end = find_special(field.form, line.text, i, line.length);
-      out = put(out, {line.text + i, run_end - i});
+      out = put(out, bytes(line, i, run_end - i));
       i = run_end;
       if (i == line.length) break;
       out = put_text_special(line, out, i, taken, in_math);

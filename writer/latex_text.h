@@ -43,7 +43,7 @@ constexpr std::size_t LATEX_FIELD_BYTES = LONG_FIELD_SLOTS * SLOT_WIDTH;
 using Place = std::uint32_t;
 static_assert(LATEX_FIELD_BYTES <= 0xFFFFFFFF, "a place fits 32 bits");
 
-// The field last scanned: the writing's scratch space (1 MB), owned by the
+// The field last scanned: the writing's scratch space (1.4 MB), owned by the
 // record loop.
 struct LatexField {
   const char* lines[LONG_FIELD_SLOTS];
@@ -57,9 +57,9 @@ struct LatexField {
   bool letters_lost;   // put_latex_line() wrote a letter as "?".
   // At each "$" and brace: a "$" of a math pair, a brace with its partner.
   bool paired[LATEX_FIELD_BYTES];
-  // Open braces waiting for their partners: the group braces from the
-  // bottom, "\{" from the top (a brace takes a byte, so they never meet).
-  Place brace_stack[LATEX_FIELD_BYTES];
+  // Open braces waiting for their partners ("\{" takes two bytes).
+  Place group_stack[LATEX_FIELD_BYTES];
+  Place literal_stack[LATEX_FIELD_BYTES / 2];
 };
 
 // Scans the slots of a field up to the first empty one after the first, at

@@ -1,7 +1,6 @@
 #include "writer/tex_commands.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "reader/text.h"
 #include "writer/tex_commands_table.h"
@@ -34,16 +33,6 @@ ControlSequence read_control(const char* text, std::size_t length,
   }
   return {2, nullptr, next};
 }
-
-static bool is_one_of(char c, const char* set) {
-  return c != '\0' && std::strchr(set, c) != nullptr;
-}
-
-bool is_accent_symbol(char c) { return is_one_of(c, "'`^\"~=."); }
-
-bool is_text_symbol(char c) { return is_one_of(c, "&%#$_-"); }
-
-bool is_math_symbol(char c) { return is_one_of(c, "&%#$_ ,;:!>|{}"); }
 
 bool capital_command_takes_argument(std::string_view name) {
   static constexpr std::string_view ACCENTS[] = {

@@ -57,12 +57,17 @@ struct ControlSequence {
 ControlSequence read_control(const char* text, std::size_t length,
                              bool look_up = true);
 
+// Whether c is one of set.
+constexpr bool is_one_of(char c, std::string_view set) {
+  return set.find(c) != std::string_view::npos;
+}
+
 // Control symbols that are accents and take a letter (\'e, \"{o}, \^\i);
-// that stand in text whatever follows (not "\/" and "\@", which TeX refuses
-// before a paragraph has begun); that stand in math as a symbol or a space.
-bool is_accent_symbol(char c);
-bool is_text_symbol(char c);
-bool is_math_symbol(char c);
+// that stand in text whatever follows (not "\/" and "\@", which TeX
+// refuses before a paragraph has begun); that stand in math as a symbol.
+constexpr std::string_view ACCENT_SYMBOLS = "'`^\"~=.";
+constexpr std::string_view TEXT_SYMBOLS = "&%#$_-";
+constexpr std::string_view MATH_SYMBOLS = "&%#$_ ,;:!>|{}";
 
 // Whether a command whose name starts with a capital takes what follows
 // it: amsmath's capital accents (\Hat, \Vec, ...) and "Big...", "Make...".

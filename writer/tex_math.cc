@@ -110,9 +110,8 @@ static constexpr auto ASCII_PARTS = [] {
     // Bytes that may stand as a script alone (K^+, x_*, a^(), and the
     // control characters, which are written as "?".
     auto c = static_cast<char>(byte);
-    bool scripted = c < ' ' || c == 0x7F ||
-                    std::string_view("+-*=<>()[].,/|!?:;@\"").find(c) !=
-                        std::string_view::npos;
+    bool scripted =
+        c < ' ' || c == 0x7F || is_one_of(c, "+-*=<>()[].,/|!?:;@\"");
     parts[byte] = is_ascii_alnum(c) ? MathPart::argument
                   : scripted        ? MathPart::scripted
                                     : MathPart::atom;
@@ -136,8 +135,8 @@ static std::size_t read_math_part(MathCheck& check, const char* text,
     if (control.command != nullptr) {
       feed(check, control.command->math, control.command->args);
     } else {
-      feed(check,
-           is_math_symbol(control.symbol) ? MathPart::atom : MathPart::bad);
+      feed(check, is_one_of(control.symbol, MATH_SYMBOLS) ? MathPart::atom
+                                                          : MathPart::bad);
     }
     return control.length;
   }
