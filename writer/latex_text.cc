@@ -402,19 +402,6 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
   return put(out, bytes(line, i + 1, taken - 1));
 }
 
-// The forms of the ASCII specials outside math that stand for themselves.
-static constexpr struct {
-  char special;
-  std::string_view form;
-} TEXT_FORMS[] = {{'&', "\\&"},
-                  {'%', "\\%"},
-                  {'#', "\\#"},
-                  {'_', "\\_"},
-                  {'^', "\\^{}"},
-                  {'<', "\\textless{}"},
-                  {'>', "\\textgreater{}"},
-                  {'|', "\\textbar{}"}};
-
 // The byte at text[i] outside math that is not copied, and what belongs to
 // it.
 static char* put_text_special(Line& line, char* out, std::size_t i,
@@ -424,9 +411,11 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
   if (static_cast<unsigned char>(c) >= 0x80) {
     return put_letter(line, out, i, taken, false);
   }
-  for (const auto& [special, form] : TEXT_FORMS) {
-    if (c == special) return put(out, form);
-  }
+  if (is_one_of(c, "&%#_")) return put(out, "\\", bytes(line, i, 1));
+  if (c == '^') return put(out, "\\^{}");
+  if (c == '<') return put(out, "\\textless{}");
+  if (c == '>') return put(out, "\\textgreater{}");
+  if (c == '|') return put(out, "\\textbar{}");
   if (c == '\\') return put_text_control(line, out, i, taken);
   if (c == '$') {
     in_math = line.paired[i];

@@ -13,9 +13,16 @@ static_assert(std::ranges::adjacent_find(COMMANDS, std::ranges::greater_equal{},
                                          &Command::name) == std::end(COMMANDS),
               "COMMANDS is sorted, each name once");
 
+// The order of COMMANDS, in which most steps of a search are told by the
+// first byte.
+static bool is_before(std::string_view a, std::string_view b) {
+  return a[0] != b[0] ? a[0] < b[0] : a < b;
+}
+
 const Command* find_command(std::string_view name) {
+  if (name.empty()) return nullptr;
   const Command* found =
-      std::ranges::lower_bound(COMMANDS, name, {}, &Command::name);
+      std::ranges::lower_bound(COMMANDS, name, is_before, &Command::name);
   return found != std::end(COMMANDS) && found->name == name ? found : nullptr;
 }
 
