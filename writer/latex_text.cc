@@ -46,10 +46,6 @@ static std::size_t find_special(TextForm form, const char* text,
                          : find_stop<HIGH_BYTE>(text, from, size);
 }
 
-static std::size_t line_length(const LatexField& field, std::size_t line) {
-  return static_cast<std::size_t>(field.start[line + 1] - field.start[line]);
-}
-
 static Place place_of(const LatexField& field, std::size_t line,
                       std::size_t column) {
   return static_cast<Place>(field.start[line] + column);
@@ -71,7 +67,7 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
   size = std::min(size, LATEX_FIELD_BYTES - field.start[line]);
   std::size_t first = find_special(field.form, text, 0, size);
   std::size_t length = first + strnlen(text + first, size - first);
-  field.lines[line] = text;
+  field.lines[line] = {text, length};
   field.start[line + 1] = static_cast<Place>(field.start[line] + length);
   field.first_special[line] = static_cast<std::uint16_t>(first);
   field.has_pairing[line] = false;
@@ -83,8 +79,8 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
 template <typename Visit>
 static void visit_pairing(const LatexField& field, std::size_t line,
                           Visit visit) {
-  const char* text = field.lines[line];
-  std::size_t length = line_length(field, line);
+  const char* text = field.lines[line].data();
+  std::size_t length = field.lines[line].size();
   for (std::size_t i =
            find_stop<TEX_PAIRING>(text, field.first_special[line], length);
        i < length; i = find_stop<TEX_PAIRING>(text, i, length)) {
@@ -99,19 +95,6 @@ static void visit_pairing(const LatexField& field, std::size_t line,
     }
     i += control.length;
   }
-}
-
-// Whether the text between the "$" at column open of line open_line and
-// the one at column close of line close_line is good math.
-static bool is_good_math(const LatexField& field, std::size_t open_line,
-                         std::size_t open, std::size_t close_line,
-                         std::size_t close) {
-  MathCheck check;
-  for (std::size_t line = open_line; line <= close_line; ++line) {
-    read_math(check, field.lines[line], line == open_line ? open + 1 : 0,
-              line == close_line ? close : line_length(field, line));
-  }
-  return is_whole_formula(check);
 }
 
 // Pairs the "$" signs from left to right over the whole field.
@@ -129,7 +112,8 @@ static void scan_dollars(LatexField& field) {
         open_column = i;
         return;
       }
-      bool math = is_good_math(field, open_line, open_column, line, i);
+      bool math = is_good_math({field.lines + open_line, line - open_line + 1},
+                               open_column + 1, i);
       field.paired[place_of(field, open_line, open_column)] = math;
       field.paired[place_of(field, line, i)] = math;
       open = false;
@@ -231,12 +215,12 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
 }
 
 bool latex_line_is_plain(const LatexField& field, std::size_t line) {
-  return field.first_special[line] == line_length(field, line) &&
+  return field.first_special[line] == field.lines[line].size() &&
          !field.starts_in_math[line];
 }
 
 std::size_t latex_line_room(const LatexField& field, std::size_t line) {
-  return latex_text_room(line_length(field, line));
+  return latex_text_room(field.lines[line].size());
 }
 
 // Writes the texts to out, one after another, and returns their end.
@@ -431,7 +415,8 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
 
 char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
   if (line_index >= field.line_count) return out;
-  Line line{field, field.lines[line_index], line_length(field, line_index),
+  std::string_view text = field.lines[line_index];
+  Line line{field, text.data(), text.size(),
             field.paired + field.start[line_index]};
   if (!field.form.latex_safe && !field.form.utf8) {
     return put(out, bytes(line, 0, line.length));

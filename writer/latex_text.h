@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/code_page.h"
 #include "reader/article_record.h"
@@ -46,8 +47,8 @@ static_assert(LATEX_FIELD_BYTES <= 0xFFFFFFFF, "a place fits 32 bits");
 // The field last scanned: the writing's scratch space (1.4 MB), owned by the
 // record loop.
 struct LatexField {
-  const char* lines[LONG_FIELD_SLOTS];
-  Place start[LONG_FIELD_SLOTS + 1];  // Line i is start[i] to start[i + 1].
+  std::string_view lines[LONG_FIELD_SLOTS];
+  Place start[LONG_FIELD_SLOTS + 1];              // Where each line starts.
   std::uint16_t first_special[LONG_FIELD_SLOTS];  // Its first byte not plain.
   bool has_pairing[LONG_FIELD_SLOTS];             // A "$" or a brace.
   bool starts_in_math[LONG_FIELD_SLOTS];

@@ -9,6 +9,26 @@
 
 namespace refmill {
 
+// What the check knows of one group of the formula.
+struct MathLevel {
+  std::uint8_t wanted = 0;    // Arguments the last operator still wants.
+  bool wants_script = false;  // That operator is "^" or "_".
+  bool after_primes = false;  // A "^" the primes took: a macro reads its
+                              // argument, one token or a group.
+  bool superscript = false;   // The symbol before has one already,
+  bool subscript = false;     // and a subscript;
+  bool after_prime = false;   // a prime came just now.
+};
+
+constexpr std::size_t MATH_DEPTH = 32;  // Deeper groups make a formula text.
+
+struct MathCheck {
+  MathLevel levels[MATH_DEPTH];
+  std::size_t depth = 0;
+  bool good = true;
+  bool empty = true;
+};
+
 // The helpers of feed() are called while the check is good.
 static void open_group(MathCheck& check) {
   check.good = check.depth + 1 < MATH_DEPTH;
@@ -88,7 +108,7 @@ static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
   }
 }
 
-bool is_whole_formula(const MathCheck& check) {
+static bool is_whole_formula(const MathCheck& check) {
   return check.good && !check.empty && check.depth == 0 &&
          check.levels[0].wanted == 0;
 }
@@ -149,12 +169,19 @@ static std::size_t read_math_part(MathCheck& check, const char* text,
   return 1;
 }
 
-void read_math(MathCheck& check, const char* text, std::size_t begin,
-               std::size_t end) {
-  feed(check, MathPart::skip);
-  while (begin < end && check.good) {
-    begin += read_math_part(check, text, begin, end);
+bool is_good_math(std::span<const std::string_view> lines, std::size_t begin,
+                  std::size_t end) {
+  MathCheck check;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const char* text = lines[line].data();
+    std::size_t i = line == 0 ? begin : 0;
+    std::size_t line_end = line + 1 == lines.size() ? end : lines[line].size();
+    feed(check, MathPart::skip);
+    while (i < line_end && check.good) {
+      i += read_math_part(check, text, i, line_end);
+    }
   }
+  return is_whole_formula(check);
 }
 
 // Whether the formula read so far wants more: a group or an argument.
