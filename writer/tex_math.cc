@@ -29,25 +29,8 @@ struct MathCheck {
   bool empty = true;
 };
 
-// The helpers of feed() are called while the check is good.
-static void open_group(MathCheck& check) {
-  check.good = check.depth + 1 < MATH_DEPTH;
-  if (check.good) check.levels[++check.depth] = MathLevel{};
-}
-
-// The group is the argument its operator wanted, or a symbol.
-static void close_group(MathCheck& check) {
-  check.good = check.depth > 0 && check.levels[check.depth].wanted == 0;
-  if (!check.good) return;
-  MathLevel& level = check.levels[--check.depth];
-  if (level.wanted > 0) {
-    --level.wanted;
-  } else {
-    level = MathLevel{};
-  }
-}
-
-// A script operator: TeX refuses a second one of a kind on one symbol.
+// A script operator, while the check is good: TeX refuses a second one of a
+// kind on one symbol.
 static void start_script(MathCheck& check, MathLevel& level, bool& used) {
   check.good = !used;
   used = true;
@@ -71,11 +54,12 @@ static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
   }
   if (part == MathPart::skip) return;
   check.empty = false;
-  if (level.wanted > 0) {
-    if (part == MathPart::open) {
-      open_group(check);
-    } else if (part == MathPart::scripted_command && level.wants_script &&
-               !level.after_primes) {
+  if (part == MathPart::open) {
+    check.good = check.depth + 1 < MATH_DEPTH;
+    if (check.good) check.levels[++check.depth] = MathLevel{};
+  } else if (level.wanted > 0) {
+    if (part == MathPart::scripted_command && level.wants_script &&
+        !level.after_primes) {
       // x_\mathrm{ee}: the script is the command, which wants its own.
       level.wanted = args;
       level.wants_script = false;
@@ -85,10 +69,16 @@ static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
     } else {
       check.good = false;
     }
-  } else if (part == MathPart::open) {
-    open_group(check);
   } else if (part == MathPart::close) {
-    close_group(check);
+    // The group is the argument its operator wanted, or a symbol.
+    check.good = check.depth > 0;
+    if (!check.good) return;
+    MathLevel& outer = check.levels[--check.depth];
+    if (outer.wanted > 0) {
+      --outer.wanted;
+    } else {
+      outer = MathLevel{};
+    }
   } else if (part == MathPart::superscript) {
     start_script(check, level, level.superscript);
     level.after_primes = primes_take_script;
