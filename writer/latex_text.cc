@@ -46,12 +46,6 @@ static std::size_t find_special(TextForm form, const char* text,
                          : find_stop<HIGH_BYTE>(text, from, size);
 }
 
-static Place place_of(const LatexField& field, std::size_t line,
-                      std::size_t column) {
-  return static_cast<Place>(field.start[line] + column);
-}
-
-// ---------------------------------------------------------------------------
 // The scan.
 
 static void begin_field(LatexField& field, TextForm form) {
@@ -74,8 +68,8 @@ static void add_line(LatexField& field, const char* text, std::size_t size) {
   field.starts_in_math[line] = false;
 }
 
-// Calls visit(column, symbol, escaped) for each "$", brace, "\{" and "\}"
-// of line, in order.
+// Calls visit(column, place, symbol, escaped) for each "$", brace, "\{" and
+// "\}" of line, in order.
 template <typename Visit>
 static void visit_pairing(const LatexField& field, std::size_t line,
                           Visit visit) {
@@ -85,13 +79,13 @@ static void visit_pairing(const LatexField& field, std::size_t line,
            find_stop<TEX_PAIRING>(text, field.first_special[line], length);
        i < length; i = find_stop<TEX_PAIRING>(text, i, length)) {
     if (text[i] != '\\') {
-      visit(i, text[i], false);
+      visit(i, field.start[line] + i, text[i], false);
       ++i;
       continue;
     }
     ControlSequence control = read_control(text + i, length - i, false);
     if (control.symbol == '{' || control.symbol == '}') {
-      visit(i, control.symbol, true);
+      visit(i, field.start[line] + i, control.symbol, true);
     }
     i += control.length;
   }
@@ -102,24 +96,26 @@ static void scan_dollars(LatexField& field) {
   bool open = false;
   std::size_t open_line = 0;
   std::size_t open_column = 0;
+  Place open_place = 0;
   for (std::size_t line = 0; line < field.line_count; ++line) {
-    visit_pairing(field, line, [&](std::size_t i, char c, bool) {
+    visit_pairing(field, line, [&](std::size_t i, Place place, char c, bool) {
       field.has_pairing[line] = true;
       if (c != '$') return;
       if (!open) {
         open = true;
         open_line = line;
         open_column = i;
+        open_place = place;
         return;
       }
       bool math = is_good_math({field.lines + open_line, line - open_line + 1},
                                open_column + 1, i);
-      field.paired[place_of(field, open_line, open_column)] = math;
-      field.paired[place_of(field, line, i)] = math;
+      field.paired[open_place] = math;
+      field.paired[place] = math;
       open = false;
     });
   }
-  if (open) field.paired[place_of(field, open_line, open_column)] = false;
+  if (open) field.paired[open_place] = false;
 }
 
 // The braces of one kind that wait for a partner.
@@ -155,27 +151,27 @@ static void scan_braces(LatexField& field) {
   for (std::size_t line = 0; line < field.line_count; ++line) {
     field.starts_in_math[line] = in_math;
     if (!field.has_pairing[line]) continue;
-    visit_pairing(field, line, [&](std::size_t i, char c, bool escaped) {
-      Place place = place_of(field, line, i);
-      if (escaped && c == '{') {
-        open_brace(field, literals, place);
-      } else if (escaped) {
-        close_brace(field, literals, place, in_math ? math_floor : 0);
-      } else if (c == '$' && field.paired[place] && !in_math) {
-        in_math = true;
-        math_floor = literals.size;
-      } else if (c == '$' && field.paired[place]) {
-        in_math = false;
-        if (literals.size > math_floor) field.braces_mended = true;
-        literals.size = math_floor;
-      } else if (c != '$' && in_math) {
-        field.paired[place] = true;
-      } else if (c == '{') {
-        open_brace(field, groups, place);
-      } else if (c == '}') {
-        close_brace(field, groups, place, 0);
-      }
-    });
+    visit_pairing(
+        field, line, [&](std::size_t, Place place, char c, bool escaped) {
+          if (escaped && c == '{') {
+            open_brace(field, literals, place);
+          } else if (escaped) {
+            close_brace(field, literals, place, in_math ? math_floor : 0);
+          } else if (c == '$' && field.paired[place] && !in_math) {
+            in_math = true;
+            math_floor = literals.size;
+          } else if (c == '$' && field.paired[place]) {
+            in_math = false;
+            if (literals.size > math_floor) field.braces_mended = true;
+            literals.size = math_floor;
+          } else if (c != '$' && in_math) {
+            field.paired[place] = true;
+          } else if (c == '{') {
+            open_brace(field, groups, place);
+          } else if (c == '}') {
+            close_brace(field, groups, place, 0);
+          }
+        });
   }
   if (groups.size > 0 || literals.size > 0) field.braces_mended = true;
 }
@@ -312,29 +308,21 @@ static char* put_math_part(Line& line, char* out, std::size_t i,
   return out;
 }
 
-// Whether text[i] is "\i" or "\j", the dotless letters an accent takes.
-static bool is_dotless_letter(const Line& line, std::size_t i) {
-  const char* text = line.text;
-  return i + 2 <= line.length && text[i] == '\\' &&
-         (text[i + 1] == 'i' || text[i + 1] == 'j') &&
-         (i + 2 == line.length || !is_ascii_letter(text[i + 2]));
-}
-
 // Whether an accent has its letter at text[i]: a letter, "\i" or "\j", or a
 // group of its own holding one of those, two letters (\t{oo}) or nothing
 // (\^{}). Anything else an accent refuses, or places badly.
 static bool has_accent_letter(const Line& line, std::size_t i) {
-  const char* text = line.text;
-  if (i == line.length) return false;
-  if (is_ascii_letter(text[i]) || is_dotless_letter(line, i)) return true;
-  if (text[i] != '{' || !line.paired[i]) return false;
-  std::size_t j = i + 1;
-  if (is_dotless_letter(line, j)) {
-    j += 2;
-  } else {
-    while (j < line.length && j < i + 3 && is_ascii_letter(text[j])) ++j;
-  }
-  return j < line.length && text[j] == '}';
+  std::string_view rest = bytes(line, i, line.length - i);
+  auto is_dotless = [](std::string_view text) {
+    return (text.starts_with("\\i") || text.starts_with("\\j")) &&
+           (text.size() == 2 || !is_ascii_letter(text[2]));
+  };
+  if (rest.empty()) return false;
+  if (is_ascii_letter(rest[0]) || is_dotless(rest)) return true;
+  if (rest[0] != '{' || !line.paired[i]) return false;
+  std::size_t j = is_dotless(rest.substr(1)) ? 3 : 1;
+  while (j < 3 && j < rest.size() && is_ascii_letter(rest[j])) ++j;
+  return j < rest.size() && rest[j] == '}';
 }
 
 // The control sequence at text[i] outside math.
