@@ -229,19 +229,19 @@ static char* put(char* out, const Texts&... texts) {
   return out;
 }
 
+// The count bytes of text from text[i] on, without the range check of
+// substr(), which would throw.
+static std::string_view bytes(std::string_view text, std::size_t i,
+                              std::size_t count) {
+  return {text.data() + i, count};
+}
+
 // A line being written, and the marks of the scan from its first byte on.
 struct Line {
   LatexField& field;
-  const char* text;
-  std::size_t length;
+  std::string_view text;
   const bool* paired;
 };
-
-// The bytes of line from text[i] on.
-static std::string_view bytes(const Line& line, std::size_t i,
-                              std::size_t count) {
-  return {line.text + i, count};
-}
 
 // A control character: a line end or a page break is a space to TeX's
 // eyes, anything else it refuses.
@@ -260,7 +260,7 @@ static char* put_lone_brace(char* out, char brace, bool in_math) {
 // in a command name is parted from a letter that may follow.
 static char* put_letter(Line& line, char* out, std::size_t i,
                         std::size_t& taken, bool in_math) {
-  Letter letter = decode_letter(line.text + i, line.length - i);
+  Letter letter = decode_letter(&line.text[i], line.text.size() - i);
   TextForm form = line.field.form;
   taken = letter.length;
   if (!form.latex_safe) return out + put_utf8(letter.code, out);
@@ -293,12 +293,12 @@ static char* put_math_part(Line& line, char* out, std::size_t i,
     *out++ = '\\';
   } else if (c == '\\') {
     ControlSequence control =
-        read_control(line.text + i, line.length - i, false);
+        read_control(&line.text[i], line.text.size() - i, false);
     taken = control.length;
     if ((control.symbol == '{' || control.symbol == '}') && !line.paired[i]) {
       return put_lone_brace(out, control.symbol, true);
     }
-    return put(out, bytes(line, i, taken));
+    return put(out, bytes(line.text, i, taken));
   } else if (byte >= 0x80) {
     return put_letter(line, out, i, taken, true);
   } else if ((byte < ' ' && c != '\t') || byte == 0x7F) {
@@ -312,7 +312,7 @@ static char* put_math_part(Line& line, char* out, std::size_t i,
 // group of its own holding one of those, two letters (\t{oo}) or nothing
 // (\^{}). Anything else an accent refuses, or places badly.
 static bool has_accent_letter(const Line& line, std::size_t i) {
-  std::string_view rest = bytes(line, i, line.length - i);
+  std::string_view rest = bytes(line.text, i, line.text.size() - i);
   auto is_dotless = [](std::string_view text) {
     return (text.starts_with("\\i") || text.starts_with("\\j")) &&
            (text.size() == 2 || !is_ascii_letter(text[2]));
@@ -320,7 +320,7 @@ static bool has_accent_letter(const Line& line, std::size_t i) {
   if (rest.empty()) return false;
   if (is_ascii_letter(rest[0]) || is_dotless(rest)) return true;
   if (rest[0] != '{' || !line.paired[i]) return false;
-  std::size_t j = is_dotless(rest.substr(1)) ? 3 : 1;
+  std::size_t j = is_dotless(bytes(rest, 1, rest.size() - 1)) ? 3 : 1;
   while (j < 3 && j < rest.size() && is_ascii_letter(rest[j])) ++j;
   return j < rest.size() && rest[j] == '}';
 }
@@ -328,14 +328,14 @@ static bool has_accent_letter(const Line& line, std::size_t i) {
 // The control sequence at text[i] outside math.
 static char* put_text_control(Line& line, char* out, std::size_t i,
                               std::size_t& taken) {
-  const char* text = line.text;
-  ControlSequence control = read_control(text + i, line.length - i);
+  std::string_view text = line.text;
+  ControlSequence control = read_control(&text[i], text.size() - i);
   const Command* command = control.command;
   char symbol = control.symbol;
   InText kind = command != nullptr ? command->text : InText::other;
   taken = control.length;
   std::size_t end =
-      kind == InText::wrap ? math_command_end(text, i, line.length) : 0;
+      kind == InText::wrap ? math_command_end(text.data(), i, text.size()) : 0;
   if (end != 0) {
     out = put(out, "{$");
     for (std::size_t j = i; j < end; j += taken) {
@@ -348,30 +348,30 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
     // Braced: bibtex drops the space of a "\ " that ends a field, which
     // leaves "\}", and takes the comma of "\," in a name list for one
     // between names.
-    return put(out, "{", bytes(line, i, taken), "}");
+    return put(out, "{", bytes(text, i, taken), "}");
   }
   std::size_t argument = i + taken;
-  while (argument < line.length && text[argument] == ' ') ++argument;
+  while (argument < text.size() && text[argument] == ' ') ++argument;
   bool keep =
       is_one_of(symbol, TEXT_SYMBOLS) ||
       (is_one_of(symbol, ACCENT_SYMBOLS) && has_accent_letter(line, i + 2));
   if (kind == InText::keep) {
     // Its argument: a brace with its partner, or a letter or digit.
     keep = command->args == 0 ||
-           (argument < line.length &&
+           (argument < text.size() &&
             (text[argument] == '{' ? line.paired[argument]
                                    : is_ascii_alnum(text[argument])));
   }
   if (kind == InText::accent) keep = has_accent_letter(line, argument);
   bool brace = symbol == '{' || symbol == '}';
-  if (keep || (brace && line.paired[i])) return put(out, bytes(line, i, taken));
+  if (keep || (brace && line.paired[i])) return put(out, bytes(text, i, taken));
   if (brace) return put_lone_brace(out, symbol, false);
   if (symbol == '\\') return put(out, "\\textbackslash{}\\textbackslash{}");
   out = put(out, "\\textbackslash{}");
   // The name of an unknown command is letters, written as they are; the
   // character of any other control symbol is written as it would be alone.
   if (symbol != '\0') taken = 1;
-  return put(out, bytes(line, i + 1, taken - 1));
+  return put(out, bytes(text, i + 1, taken - 1));
 }
 
 // The byte at text[i] outside math that is not copied, and what belongs to
@@ -383,7 +383,7 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
   if (static_cast<unsigned char>(c) >= 0x80) {
     return put_letter(line, out, i, taken, false);
   }
-  if (is_one_of(c, "&%#_")) return put(out, "\\", bytes(line, i, 1));
+  if (is_one_of(c, "&%#_")) return put(out, "\\", bytes(line.text, i, 1));
   if (c == '^') return put(out, "\\^{}");
   if (c == '<') return put(out, "\\textless{}");
   if (c == '>') return put(out, "\\textgreater{}");
@@ -394,7 +394,7 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
     return put(out, in_math ? "{$" : "\\$");
   }
   if (c == '{' || c == '}') {
-    return line.paired[i] ? put(out, bytes(line, i, 1))
+    return line.paired[i] ? put(out, bytes(line.text, i, 1))
                           : put_lone_brace(out, c, false);
   }
   *out++ = control_character_form(c);
@@ -403,27 +403,26 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
 
 char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
   if (line_index >= field.line_count) return out;
-  std::string_view text = field.lines[line_index];
-  Line line{field, text.data(), text.size(),
+  Line line{field, field.lines[line_index],
             field.paired + field.start[line_index]};
-  if (!field.form.latex_safe && !field.form.utf8) {
-    return put(out, bytes(line, 0, line.length));
-  }
+  std::string_view text = line.text;
+  if (!field.form.latex_safe && !field.form.utf8) return put(out, text);
   bool in_math = field.starts_in_math[line_index];
   std::size_t i = in_math ? 0 : field.first_special[line_index];
-  out = put(out, bytes(line, 0, i));
-  while (i < line.length) {
+  out = put(out, bytes(text, 0, i));
+  while (i < text.size()) {
     std::size_t taken = 1;
-    if (in_math && line.text[i] == '$') {
+    if (in_math && text[i] == '$') {
       out = put(out, "$}");
       in_math = false;
     } else if (in_math) {
       out = put_math_part(line, out, i, taken);
     } else {
-      std::size_t run_end = find_special(field.form, line.text, i, line.length);
-      out = put(out, bytes(line, i, run_end - i));
+      std::size_t run_end =
+          find_special(field.form, text.data(), i, text.size());
+      out = put(out, bytes(text, i, run_end - i));
       i = run_end;
-      if (i == line.length) break;
+      if (i == text.size()) break;
       out = put_text_special(line, out, i, taken, in_math);
     }
     i += taken;
