@@ -46,8 +46,6 @@ static std::size_t find_special(TextForm form, const char* text,
                          : find_stop<HIGH_BYTE>(text, from, size);
 }
 
-// The scan.
-
 static void begin_field(LatexField& field, TextForm form) {
   field.line_count = 0;
   field.form = form;
@@ -249,8 +247,12 @@ static char control_character_form(char c) {
   return c == '\n' || c == '\r' || c == '\v' || c == '\f' ? ' ' : '?';
 }
 
-// A brace without a partner.
-static char* put_lone_brace(char* out, char brace, bool in_math) {
+// The brace, "{" or "\\{", of count bytes at text[i]: as it stands when it
+// has its partner, else as a command that prints it.
+static char* put_brace(const Line& line, char* out, std::size_t i,
+                       std::size_t count, bool in_math) {
+  char brace = line.text[i + count - 1];
+  if (line.paired[i]) return put(out, bytes(line.text, i, count));
   if (in_math) return put(out, brace == '{' ? "\\lbrace " : "\\rbrace ");
   return put(out, brace == '{' ? "\\textbraceleft{}" : "\\textbraceright{}");
 }
@@ -295,8 +297,8 @@ static char* put_math_part(Line& line, char* out, std::size_t i,
     ControlSequence control =
         read_control(&line.text[i], line.text.size() - i, false);
     taken = control.length;
-    if ((control.symbol == '{' || control.symbol == '}') && !line.paired[i]) {
-      return put_lone_brace(out, control.symbol, true);
+    if (control.symbol == '{' || control.symbol == '}') {
+      return put_brace(line, out, i, taken, true);
     }
     return put(out, bytes(line.text, i, taken));
   } else if (byte >= 0x80) {
@@ -363,9 +365,8 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
                                    : is_ascii_alnum(text[argument])));
   }
   if (kind == InText::accent) keep = has_accent_letter(line, argument);
-  bool brace = symbol == '{' || symbol == '}';
-  if (keep || (brace && line.paired[i])) return put(out, bytes(text, i, taken));
-  if (brace) return put_lone_brace(out, symbol, false);
+  if (keep) return put(out, bytes(text, i, taken));
+  if (symbol == '{' || symbol == '}') return put_brace(line, out, i, 2, false);
   if (symbol == '\\') return put(out, "\\textbackslash{}\\textbackslash{}");
   out = put(out, "\\textbackslash{}");
   // The name of an unknown command is letters, written as they are; the
@@ -393,10 +394,7 @@ static char* put_text_special(Line& line, char* out, std::size_t i,
     in_math = line.paired[i];
     return put(out, in_math ? "{$" : "\\$");
   }
-  if (c == '{' || c == '}') {
-    return line.paired[i] ? put(out, bytes(line.text, i, 1))
-                          : put_lone_brace(out, c, false);
-  }
+  if (c == '{' || c == '}') return put_brace(line, out, i, 1, false);
   *out++ = control_character_form(c);
   return out;
 }
