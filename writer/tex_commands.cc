@@ -13,10 +13,12 @@ static_assert(std::ranges::adjacent_find(COMMANDS, std::ranges::greater_equal{},
                                          &Command::name) == std::end(COMMANDS),
               "COMMANDS is sorted, each name once");
 
-// The order of COMMANDS, in which most steps of a search are told by the
-// first byte.
+// a < b for names that are not empty, most steps of a search told by the
+// first bytes without a call of memcmp().
 static bool is_before(std::string_view a, std::string_view b) {
-  return a[0] != b[0] ? a[0] < b[0] : a < b;
+  auto first_a = static_cast<unsigned char>(a[0]);
+  auto first_b = static_cast<unsigned char>(b[0]);
+  return first_a != first_b ? first_a < first_b : a < b;
 }
 
 const Command* find_command(std::string_view name) {
