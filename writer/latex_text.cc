@@ -208,15 +208,6 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
   return first == size || text[first] == '\0' ? first : NOT_PLAIN;
 }
 
-bool latex_line_is_plain(const LatexField& field, std::size_t line) {
-  return field.first_special[line] == field.lines[line].size() &&
-         !field.starts_in_math[line];
-}
-
-std::size_t latex_line_room(const LatexField& field, std::size_t line) {
-  return latex_text_room(field.lines[line].size());
-}
-
 // Writes the texts to out, one after another, and returns their end.
 template <typename... Texts>
 static char* put(char* out, const Texts&... texts) {

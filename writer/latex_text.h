@@ -86,10 +86,15 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out);
 
 // Whether put_latex_line() writes line exactly as it stands.
-bool latex_line_is_plain(const LatexField& field, std::size_t line);
+inline bool latex_line_is_plain(const LatexField& field, std::size_t line) {
+  return field.first_special[line] == field.lines[line].size() &&
+         !field.starts_in_math[line];
+}
 
 // The room put_latex_line() needs for line.
-std::size_t latex_line_room(const LatexField& field, std::size_t line);
+inline std::size_t latex_line_room(const LatexField& field, std::size_t line) {
+  return latex_text_room(field.lines[line].size());
+}
 
 // Writes line (from 0) of the field to out, which has latex_line_room()
 // bytes, and returns the end of what it wrote (no zero, no line end); sets
