@@ -234,11 +234,11 @@ struct Line {
 
 // A control character: a line end or a page break is a space to TeX's
 // eyes, anything else it refuses.
-static char control_character_form(char c) {
-  return c == '\n' || c == '\r' || c == '\v' || c == '\f' ? ' ' : '?';
+static const char* control_character_form(char c) {
+  return c == '\n' || c == '\r' || c == '\v' || c == '\f' ? " " : "?";
 }
 
-// The brace, "{" or "\\{", of count bytes at text[i]: as it stands when it
+// The brace, "{" or "\{", of count bytes at text[i]: as it stands when it
 // has its partner, else as a command that prints it.
 static char* put_brace(const Line& line, char* out, std::size_t i,
                        std::size_t count, bool in_math) {
@@ -275,32 +275,6 @@ static char* put_letter(Line& line, char* out, std::size_t i,
   return put(out, "{$", latex_form, "$}");
 }
 
-// The formula part at text[i]. Everything in a formula has passed the check
-// of math, so most of it is copied.
-static char* put_math_part(Line& line, char* out, std::size_t i,
-                           std::size_t& taken) {
-  char c = line.text[i];
-  auto byte = static_cast<unsigned char>(c);
-  taken = 1;
-  if (c == '&' || c == '%' || c == '#') {
-    *out++ = '\\';
-  } else if (c == '\\') {
-    ControlSequence control =
-        read_control(&line.text[i], line.text.size() - i, false);
-    taken = control.length;
-    if (control.symbol == '{' || control.symbol == '}') {
-      return put_brace(line, out, i, taken, true);
-    }
-    return put(out, bytes(line.text, i, taken));
-  } else if (byte >= 0x80) {
-    return put_letter(line, out, i, taken, true);
-  } else if ((byte < ' ' && c != '\t') || byte == 0x7F) {
-    c = control_character_form(c);
-  }
-  *out++ = c;
-  return out;
-}
-
 // Whether an accent has its letter at text[i]: a letter, "\i" or "\j", or a
 // group of its own holding one of those, two letters (\t{oo}) or nothing
 // (\^{}). Anything else an accent refuses, or places badly.
@@ -318,21 +292,30 @@ static bool has_accent_letter(const Line& line, std::size_t i) {
   return j < rest.size() && rest[j] == '}';
 }
 
-// The control sequence at text[i] outside math.
-static char* put_text_control(Line& line, char* out, std::size_t i,
-                              std::size_t& taken) {
+static char* put_special(Line& line, char* out, std::size_t i,
+                         std::size_t& taken, bool& in_math);
+
+// The control sequence at text[i]. Everything in a formula has passed the
+// check of math, so it is copied there.
+static char* put_control(Line& line, char* out, std::size_t i,
+                         std::size_t& taken, bool in_math) {
   std::string_view text = line.text;
-  ControlSequence control = read_control(&text[i], text.size() - i);
+  ControlSequence control = read_control(&text[i], text.size() - i, !in_math);
   const Command* command = control.command;
   char symbol = control.symbol;
   InText kind = command != nullptr ? command->text : InText::other;
   taken = control.length;
+  if (symbol == '{' || symbol == '}') {
+    return put_brace(line, out, i, taken, in_math);
+  }
+  if (in_math) return put(out, bytes(text, i, taken));
   std::size_t end =
       kind == InText::wrap ? math_command_end(text.data(), i, text.size()) : 0;
   if (end != 0) {
+    bool math = true;
     out = put(out, "{$");
     for (std::size_t j = i; j < end; j += taken) {
-      out = put_math_part(line, out, j, taken);
+      out = put_special(line, out, j, taken, math);
     }
     taken = end - i;
     return put(out, "$}");
@@ -357,7 +340,6 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
   }
   if (kind == InText::accent) keep = has_accent_letter(line, argument);
   if (keep) return put(out, bytes(text, i, taken));
-  if (symbol == '{' || symbol == '}') return put_brace(line, out, i, 2, false);
   if (symbol == '\\') return put(out, "\\textbackslash{}\\textbackslash{}");
   out = put(out, "\\textbackslash{}");
   // The name of an unknown command is letters, written as they are; the
@@ -366,28 +348,32 @@ static char* put_text_control(Line& line, char* out, std::size_t i,
   return put(out, bytes(text, i + 1, taken - 1));
 }
 
-// The byte at text[i] outside math that is not copied, and what belongs to
-// it.
-static char* put_text_special(Line& line, char* out, std::size_t i,
-                              std::size_t& taken, bool& in_math) {
+// The byte at text[i] that is not copied as it stands outside math, or any
+// byte inside, and what belongs to it; a "$" of a math pair opens or closes
+// math.
+static char* put_special(Line& line, char* out, std::size_t i,
+                         std::size_t& taken, bool& in_math) {
   char c = line.text[i];
+  auto byte = static_cast<unsigned char>(c);
   taken = 1;
-  if (static_cast<unsigned char>(c) >= 0x80) {
-    return put_letter(line, out, i, taken, false);
+  if (byte >= 0x80) return put_letter(line, out, i, taken, in_math);
+  if (c == '\\') return put_control(line, out, i, taken, in_math);
+  if (c == '{' || c == '}') return put_brace(line, out, i, 1, in_math);
+  if (c == '$') {
+    bool closes = in_math;
+    in_math = !closes && line.paired[i];
+    return put(out, closes ? "$}" : in_math ? "{$" : "\\$");
   }
-  if (is_one_of(c, "&%#_")) return put(out, "\\", bytes(line.text, i, 1));
+  if (is_one_of(c, in_math ? "&%#" : "&%#_")) {
+    return put(out, "\\", bytes(line.text, i, 1));
+  }
+  bool control = (byte < ' ' && c != '\t') || byte == 0x7F;
+  if (control) return put(out, control_character_form(c));
+  if (in_math) return put(out, bytes(line.text, i, 1));
   if (c == '^') return put(out, "\\^{}");
   if (c == '<') return put(out, "\\textless{}");
   if (c == '>') return put(out, "\\textgreater{}");
-  if (c == '|') return put(out, "\\textbar{}");
-  if (c == '\\') return put_text_control(line, out, i, taken);
-  if (c == '$') {
-    in_math = line.paired[i];
-    return put(out, in_math ? "{$" : "\\$");
-  }
-  if (c == '{' || c == '}') return put_brace(line, out, i, 1, false);
-  *out++ = control_character_form(c);
-  return out;
+  return put(out, "\\textbar{}");  // "|", the last of TEX_SPECIAL.
 }
 
 char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
@@ -400,20 +386,15 @@ char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
   std::size_t i = in_math ? 0 : field.first_special[line_index];
   out = put(out, bytes(text, 0, i));
   while (i < text.size()) {
-    std::size_t taken = 1;
-    if (in_math && text[i] == '$') {
-      out = put(out, "$}");
-      in_math = false;
-    } else if (in_math) {
-      out = put_math_part(line, out, i, taken);
-    } else {
+    if (!in_math) {
       std::size_t run_end =
           find_special(field.form, text.data(), i, text.size());
       out = put(out, bytes(text, i, run_end - i));
       i = run_end;
       if (i == text.size()) break;
-      out = put_text_special(line, out, i, taken, in_math);
     }
+    std::size_t taken = 1;
+    out = put_special(line, out, i, taken, in_math);
     i += taken;
   }
   return out;
