@@ -29,16 +29,6 @@ struct MathCheck {
   bool empty = true;
 };
 
-// A script operator, while the check is good: TeX refuses a second one of a
-// kind on one symbol.
-static void start_script(MathCheck& check, MathLevel& level, bool& used) {
-  check.good = !used;
-  used = true;
-  level.wanted = 1;
-  level.wants_script = true;
-  level.after_primes = false;
-}
-
 // Gives check the next part of the formula, with the arguments a command
 // wants.
 static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
@@ -79,11 +69,15 @@ static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
     } else {
       outer = MathLevel{};
     }
-  } else if (part == MathPart::superscript) {
-    start_script(check, level, level.superscript);
+  } else if (part == MathPart::superscript || part == MathPart::subscript) {
+    // TeX refuses a second script of a kind on one symbol.
+    bool& used =
+        part == MathPart::superscript ? level.superscript : level.subscript;
+    check.good = !used;
+    used = true;
+    level.wanted = 1;
+    level.wants_script = true;
     level.after_primes = primes_take_script;
-  } else if (part == MathPart::subscript) {
-    start_script(check, level, level.subscript);
   } else if (part == MathPart::prime) {
     // Primes are a superscript: x'^2 and x'' are fine, x^2', x'_1' and
     // x' ' are double superscripts.
