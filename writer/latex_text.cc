@@ -211,10 +211,11 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
 // Writes the texts to out, one after another, and returns their end.
 template <typename... Texts>
 static char* put(char* out, const Texts&... texts) {
-  for (std::string_view text : {std::string_view(texts)...}) {
+  auto put_one = [&out](std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     out += text.size();
-  }
+  };
+  (put_one(texts), ...);
   return out;
 }
 
@@ -382,20 +383,17 @@ char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
             field.paired + field.start[line_index]};
   std::string_view text = line.text;
   if (!field.form.latex_safe && !field.form.utf8) return put(out, text);
+  // What is not special outside math is copied inside too.
   bool in_math = field.starts_in_math[line_index];
-  std::size_t i = in_math ? 0 : field.first_special[line_index];
+  std::size_t i = field.first_special[line_index];
   out = put(out, bytes(text, 0, i));
   while (i < text.size()) {
-    if (!in_math) {
-      std::size_t run_end =
-          find_special(field.form, text.data(), i, text.size());
-      out = put(out, bytes(text, i, run_end - i));
-      i = run_end;
-      if (i == text.size()) break;
-    }
     std::size_t taken = 1;
     out = put_special(line, out, i, taken, in_math);
-    i += taken;
+    std::size_t run_end =
+        find_special(field.form, text.data(), i + taken, text.size());
+    out = put(out, bytes(text, i + taken, run_end - i - taken));
+    i = run_end;
   }
   return out;
 }

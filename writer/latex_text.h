@@ -87,8 +87,7 @@ std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
 
 // Whether put_latex_line() writes line exactly as it stands.
 inline bool latex_line_is_plain(const LatexField& field, std::size_t line) {
-  return field.first_special[line] == field.lines[line].size() &&
-         !field.starts_in_math[line];
+  return field.first_special[line] == field.lines[line].size();
 }
 
 // The room put_latex_line() needs for line.

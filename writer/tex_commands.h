@@ -57,9 +57,13 @@ struct ControlSequence {
 ControlSequence read_control(const char* text, std::size_t length,
                              bool look_up = true);
 
-// Whether c is one of set.
+// Whether c is one of set: a loop the compiler unrolls for a constant set,
+// where find() would call memchr().
 constexpr bool is_one_of(char c, std::string_view set) {
-  return set.find(c) != std::string_view::npos;
+  for (char member : set) {
+    if (member == c) return true;
+  }
+  return false;
 }
 
 // Control symbols that are accents and take a letter (\'e, \"{o}, \^\i);
