@@ -21,15 +21,19 @@ struct TextForm {
 };
 
 // A field is scanned whole, then written a line at a time. The scan pairs
-// the "$" signs left to right across lines, a pair being math when it holds
-// good math (tex_math.h), and the braces inside and outside math apart.
-// latex_safe escapes the specials of TeX and bibtex, writes a math pair as
-// "{$...$}" (bibtex keeps its case) and any other "$" as "\$", puts a
-// math-only command in math with its arguments and scripts, keeps a text
-// command or accent whose argument is there, braces "\ " and "\,", writes
-// any other backslash, and a brace or "\{" without a partner, as a command
-// that prints it, a letter beyond ASCII as latex_letter() gives it, and "?"
-// for a byte without a meaning in text (a line end is a space).
+// the "$" signs left to right across lines (a pair is math when it holds
+// good math, tex_math.h) and the braces inside and outside math apart.
+// With latex_safe, a line goes out with:
+// - "&", "%", "#" escaped, in math too; outside math "_", "^", "<", ">",
+//   "|" escaped or as text commands;
+// - a math pair of "$" as "{$...$}" (bibtex keeps its case), any other "$"
+//   as "\$";
+// - a math-only command put in math with its arguments and scripts; a text
+//   command or an accent kept when its argument is there; "\ " and "\,"
+//   braced; any other backslash as \textbackslash{};
+// - a brace or "\{" without a partner as a command that prints it;
+// - a letter beyond ASCII as latex_letter() gives it, "?" for a byte
+//   without a meaning in text (a line end is a space).
 
 // The most bytes put_latex_line() writes for one byte, and for a line.
 constexpr std::size_t LATEX_GROWTH = LATEX_FORM_MAX + 4;
