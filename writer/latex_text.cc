@@ -73,6 +73,7 @@ static void visit_pairing(const LatexField& field, std::size_t line,
                           Visit visit) {
   const char* text = field.lines[line].data();
   std::size_t length = field.lines[line].size();
+  if (field.first_special[line] == length) return;
   for (std::size_t i =
            find_stop<TEX_PAIRING>(text, field.first_special[line], length);
        i < length; i = find_stop<TEX_PAIRING>(text, i, length)) {

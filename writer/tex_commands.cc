@@ -13,19 +13,19 @@ static_assert(std::ranges::adjacent_find(COMMANDS, std::ranges::greater_equal{},
                                          &Command::name) == std::end(COMMANDS),
               "COMMANDS is sorted, each name once");
 
-// a < b for names that are not empty, most steps of a search told by the
-// first bytes without a call of memcmp().
+// a < b, byte by byte, written out: memcmp() costs more than these names.
 static bool is_before(std::string_view a, std::string_view b) {
-  auto first_a = static_cast<unsigned char>(a[0]);
-  auto first_b = static_cast<unsigned char>(b[0]);
-  return first_a != first_b ? first_a < first_b : a < b;
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() || i == b.size()) return a.size() < b.size();
+  return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
 }
 
 const Command* find_command(std::string_view name) {
-  if (name.empty()) return nullptr;
   const Command* found =
       std::ranges::lower_bound(COMMANDS, name, is_before, &Command::name);
-  return found != std::end(COMMANDS) && found->name == name ? found : nullptr;
+  bool equal = found != std::end(COMMANDS) && !is_before(name, found->name);
+  return equal ? found : nullptr;
 }
 
 ControlSequence read_control(const char* text, std::size_t length,
