@@ -29,8 +29,9 @@ constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
 // key: a citation key of at most 95 characters and its zero.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
 
-// The tags of the fields a record takes, but "Author", in the order of
-// their warnings: a FieldTag bit for each in a TagSet.
+// The tags of the fields a record takes, in the order of their warnings, a
+// bit each in a TagSet; then "Author" and any other line, which the line
+// reader tells too.
 enum class FieldTag : unsigned {
   title,
   source,
@@ -41,10 +42,11 @@ enum class FieldTag : unsigned {
   address,
   doi,
   issn,
-  count,
+  author,
+  other,
 };
 constexpr std::size_t FIELD_TAG_COUNT =
-    static_cast<std::size_t>(FieldTag::count);
+    static_cast<std::size_t>(FieldTag::author);
 using TagSet = std::uint16_t;
 constexpr TagSet tag_bit(FieldTag tag) {
   return static_cast<TagSet>(1u << static_cast<unsigned>(tag));
