@@ -1,7 +1,6 @@
 #ifndef REFMILL_READER_LINE_READER_H_
 #define REFMILL_READER_LINE_READER_H_
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -62,27 +61,30 @@ inline constexpr std::string_view TAG_NAMES[] = {
 // The tag whose head the VALUE_COLUMN bytes at head are; FieldTag::other
 // for any other head.
 inline FieldTag tag_of_head(const char* head) {
-  constexpr std::size_t COUNT = std::size(TAG_NAMES);
-  static constexpr auto HEADS = [] {
-    std::array<LineHead, COUNT> heads{};
-    for (std::size_t i = 0; i < COUNT; ++i) heads[i] = head_of(TAG_NAMES[i]);
-    return heads;
-  }();
-  // The tags a first byte may start, one bit each.
-  static constexpr auto BY_FIRST_BYTE = [] {
-    std::array<TagSet, 256> tags{};
-    for (std::size_t i = 0; i < COUNT; ++i) {
-      tags[static_cast<unsigned char>(TAG_NAMES[i][0])] |=
-          tag_bit(static_cast<FieldTag>(i));
+  // The tags differ in their first two letters, which a multiplicative hash
+  // sends to 16 slots, a tag to each slot at most.
+  auto slot_of = [](unsigned char first, unsigned char second) {
+    return ((first | second << 8) * 0x85u & 0xFFFF) >> 12;
+  };
+  struct Slots {
+    LineHead heads[16];
+    FieldTag tags[16];
+    bool one_each;
+  };
+  static constexpr Slots SLOTS = [slot_of] {
+    Slots slots{{}, {}, true};
+    for (auto& tag : slots.tags) tag = FieldTag::other;
+    for (std::size_t i = 0; i < std::size(TAG_NAMES); ++i) {
+      unsigned slot = slot_of(TAG_NAMES[i][0], TAG_NAMES[i][1]);
+      slots.one_each = slots.one_each && slots.tags[slot] == FieldTag::other;
+      slots.heads[slot] = head_of(TAG_NAMES[i]);
+      slots.tags[slot] = static_cast<FieldTag>(i);
     }
-    return tags;
+    return slots;
   }();
-  for (unsigned tags = BY_FIRST_BYTE[static_cast<unsigned char>(head[1])];
-       tags != 0; tags &= tags - 1) {
-    auto tag = static_cast<unsigned>(std::countr_zero(tags));
-    if (has_head(head, HEADS[tag])) return static_cast<FieldTag>(tag);
-  }
-  return FieldTag::other;
+  static_assert(SLOTS.one_each);
+  unsigned slot = slot_of(head[1], head[2]);
+  return has_head(head, SLOTS.heads[slot]) ? SLOTS.tags[slot] : FieldTag::other;
 }
 
 // What the last read left of the current line.
@@ -164,14 +166,16 @@ inline void take_plain_line(const PlainLine& plain) {
   skip_line(input_stream, line);
   line_state.line_number = line_state.next_line_number++;
   line_state.tag = plain.tag;
-  line_state.blank_line = line.length == 0;
   line_state.malformed = false;
-  line_state.line_value_length = 0;
-  line_state.tag_char = 0;
-  if (line_state.blank_line) return;
+  line_state.blank_line = line.length == 0;
+  if (line_state.blank_line) {
+    line_state.line_value_length = 0;
+    line_state.tag_char = 0;
+    return;
+  }
   line_state.line_value = line.text + VALUE_COLUMN;
   line_state.line_value_length = line.length - VALUE_COLUMN;
-  if (!plain.continuation) line_state.tag_char = line.text[1];
+  line_state.tag_char = plain.continuation ? '\0' : line.text[1];
 }
 
 // Reads a line that is not plain into line_buffer.

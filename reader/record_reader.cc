@@ -119,8 +119,8 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
 // Takes the field of tag that the current line starts. Returns false for a
 // one-line field, which leaves the reader on its line; a multi-line field
 // leaves it on the line that ended it.
-static bool take_field(ArticleRecord& record, const RecordReader& reader,
-                       FieldTag tag) {
+[[gnu::always_inline]] static inline bool take_field(
+    ArticleRecord& record, const RecordReader& reader, FieldTag tag) {
   if ((record.taken_tags & tag_bit(tag)) != 0) {
     note_tag(record, Loss::given_twice, tag, record.repeated_tags,
              record.repeat_lines);
