@@ -30,8 +30,8 @@ bool is_record_tag(const char* tag, std::size_t length) {
   return false;
 }
 
-// Whether the current line holds a record's tag: a malformed one in its first
-// word.
+// Whether the current line holds a record's tag; a malformed one in its
+// first word.
 static bool has_record_tag() {
   if (!line_state.malformed) {
     return (RECORD_TAGS & tag_bit(line_state.tag)) != 0;
@@ -44,9 +44,8 @@ static bool has_record_tag() {
 }
 
 // Hands keep() the current line's value and those of the continuation lines
-// after it, up to a tagged or blank line and, with stop_at_empty, a line
-// without a value. A malformed line keeps the tag_char of the line before, so
-// it ends the field after the tagged line and is taken after a continuation.
+// after it, up to a tagged or blank line and, with stop_at_empty, one without
+// a value. A malformed line has the tag_char of the line before.
 template <typename Keep>
 static void take_continued(bool stop_at_empty, Keep keep) {
   do {
@@ -64,9 +63,8 @@ static void take_continued(bool stop_at_empty, Keep keep) {
            (line_state.line_value_length != 0 || !stop_at_empty));
 }
 
-// Takes a multi-line field, one line a slot. Lines past slot_count - 1 are
-// not kept and noted as cut; the slot after the last line kept is emptied,
-// so that nothing of an earlier occurrence shows.
+// Takes a multi-line field, a line a slot; lines past slot_count - 1 are cut.
+// The slot after the last one kept is emptied: no earlier occurrence shows.
 static void take_lines(ArticleRecord& record, char (*slots)[SLOT_WIDTH],
                        std::size_t slot_count, Loss cut) {
   std::size_t kept = 0;
@@ -82,8 +80,8 @@ static void take_lines(ArticleRecord& record, char (*slots)[SLOT_WIDTH],
   slots[kept][0] = '\0';
 }
 
-// The lines of a source are pieces of one text, split where the export's
-// line width ran out: joined with nothing between, cut at MAX_SOURCE_LENGTH.
+// A source's lines are pieces of one text, split where the export's line
+// width ran out: joined with nothing between.
 static void take_source(ArticleRecord& record, bool modern_fields) {
   std::size_t length = 0;
   take_continued(false, [&](const char* value, std::size_t count) {
@@ -99,15 +97,15 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
   if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
-// Notes loss in record. Returns true when it is new there.
+// Notes loss in record; true when it is new there.
 static bool note_loss(ArticleRecord& record, Loss loss) {
   if ((record.losses & loss_bit(loss)) != 0) return false;
   record.losses |= loss_bit(loss);
   return true;
 }
 
-// Notes loss for tag, the current line's: the tag in tags, with its first
-// line in lines. The set starts empty with the loss.
+// Notes loss for tag, the current line's: the tag in tags (emptied with a
+// new loss), with its first line in lines.
 static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
                      TagSet& tags, std::uint64_t (&lines)[FIELD_TAG_COUNT]) {
   if (note_loss(record, loss)) tags = 0;
@@ -117,10 +115,11 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
 }
 
 // Takes the field of tag that the current line starts. Returns false for a
-// one-line field, which leaves the reader on its line; a multi-line field
+// one-line field, which leaves the reader on its line; a multi-line one
 // leaves it on the line that ended it.
-[[gnu::always_inline]] static inline bool take_field(
-    ArticleRecord& record, const RecordReader& reader, FieldTag tag) {
+[[gnu::always_inline]] static inline bool take_field(ArticleRecord& record,
+                                                     const RecordReader& reader,
+                                                     FieldTag tag) {
   if ((record.taken_tags & tag_bit(tag)) != 0) {
     note_tag(record, Loss::given_twice, tag, record.repeated_tags,
              record.repeat_lines);
@@ -155,22 +154,23 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
         char* dash = std::strchr(record.pages, '-');
         if (dash != nullptr) *dash = '\0';
       }
-      return false;
+      break;
     case FieldTag::document:
       copy_text(record.document, value, length);
       uppercase_in_place(record.document, length);
-      return false;
+      break;
     case FieldTag::doi:  // Never cut: a value fits a slot.
       copy_text(record.doi, value, length);
-      return false;
+      break;
     case FieldTag::issn:
       if (!copy_text(record.issn, value, length)) {
         record.losses |= loss_bit(Loss::issn_length);
       }
-      return false;
+      break;
     default:
-      return false;
+      break;
   }
+  return false;
 }
 
 static bool is_wanted(const RecordReader& reader, FieldTag tag) {
@@ -267,9 +267,8 @@ static bool find_author_line(ArticleRecord& record,
   return true;
 }
 
-// Keeps the start of the author lines as the export writes them, so that the
-// citation key is the same under every option. A copy of fixed size costs
-// less than a look for the comma that ends the first author.
+// Keeps the start of the author lines as read, for a key that is the same
+// under every option: a fixed copy costs less than a look for the comma.
 static void keep_first_author(ArticleRecord& record) {
   static_assert(
       FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
@@ -280,26 +279,26 @@ static void keep_first_author(ArticleRecord& record) {
   record.first_author[FIRST_AUTHOR_SPAN] = '\0';
 }
 
-// Reads the record's lines after its author lines. The end of the input is
-// tested only after a field: a last line without a line feed is kept when it
-// continues that field.
+// Reads the lines after the author lines. The end of the input is tested
+// after a field, which a last line without a line feed may continue.
 static void take_fields(ArticleRecord& record, const RecordReader& reader) {
+  // Passes over the lines up to a blank line or one that stops.
   const TagSet stops = reader.wanted | tag_bit(FieldTag::author);
+  auto pass_over = [stops] {
+    read_lines_while([stops](const PlainLine& plain) {
+      return plain.continuation ||
+             (plain.line.length != 0 && (stops & tag_bit(plain.tag)) == 0);
+    });
+  };
   if (line_state.blank_line) return;
   for (;;) {
     FieldTag tag = line_state.tag;
     bool wanted = is_wanted(reader, tag);
-    // A second "Author" line: the blank line that should have ended the
-    // record before it held spaces.
+    // A second "Author" line: the blank line before it held spaces.
     if (tag == FieldTag::author && note_loss(record, Loss::second_author)) {
       record.second_author_line = line_state.line_number;
     }
-    if (!wanted || !take_field(record, reader, tag)) {
-      read_lines_while([stops](const PlainLine& plain) {
-        return plain.continuation ||
-               (plain.line.length != 0 && (stops & tag_bit(plain.tag)) == 0);
-      });
-    }
+    if (!wanted || !take_field(record, reader, tag)) pass_over();
     if (line_state.blank_line) return;
     if (input_stream.at_end && !reader.options.modern_fields) {
       if ((stops & tag_bit(line_state.tag)) != 0) {
@@ -312,23 +311,21 @@ static void take_fields(ArticleRecord& record, const RecordReader& reader) {
 }
 
 RecordReader make_record_reader(const ReaderOptions& options) {
-  RecordReader reader{options, 0, FIELD_SLOTS, ABSTRACT_LINES + 1};
+  bool modern = options.modern_fields;
+  RecordReader reader{options,
+                      tag_bit(FieldTag::title) | tag_bit(FieldTag::source) |
+                          tag_bit(FieldTag::pages) |
+                          tag_bit(FieldTag::document),
+                      modern ? LONG_FIELD_SLOTS : FIELD_SLOTS,
+                      modern ? LONG_FIELD_SLOTS : ABSTRACT_LINES + 1};
   auto want = [&reader](FieldTag tag, bool wanted) {
     if (wanted) reader.wanted |= tag_bit(tag);
   };
-  want(FieldTag::title, true);
-  want(FieldTag::source, true);
-  want(FieldTag::pages, true);
-  want(FieldTag::document, true);
   want(FieldTag::keywords, options.write_keywords);
   want(FieldTag::abstract, options.write_abstract);
   want(FieldTag::address, options.write_address);
-  want(FieldTag::doi, options.modern_fields || options.find_duplicates);
-  want(FieldTag::issn, options.modern_fields);
-  if (options.modern_fields) {
-    reader.long_slots = LONG_FIELD_SLOTS;
-    reader.abstract_slots = LONG_FIELD_SLOTS;
-  }
+  want(FieldTag::doi, modern || options.find_duplicates);
+  want(FieldTag::issn, modern);
   return reader;
 }
 
@@ -340,8 +337,6 @@ void read_record(const RecordReader& reader, ArticleRecord& record) {
   if (options.write_keys || options.find_duplicates) {
     keep_first_author(record);
   }
-  // The modern form of the names is made by the writer, from the lines as
-  // read.
   if (!options.modern_fields) {
     rewrite_authors(record.authors, options.author_form);
   }

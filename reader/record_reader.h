@@ -29,12 +29,13 @@ struct ReaderOptions {
   DroppedRecordReport report_dropped_record = nullptr;
 };
 
-// The record reader of a run: its options, and what they take.
+// The record reader of a run: its options, the fields they take and the
+// slots of keywords and address, and of abstract.
 struct RecordReader {
   ReaderOptions options;
-  TagSet wanted;               // The fields taken.
-  std::size_t long_slots;      // Slots taken of keywords and address,
-  std::size_t abstract_slots;  // and of abstract.
+  TagSet wanted;
+  std::size_t long_slots;
+  std::size_t abstract_slots;
 };
 
 RecordReader make_record_reader(const ReaderOptions& options);
