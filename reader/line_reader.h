@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
+#include "reader/text.h"
 
 namespace refmill {
 
@@ -23,39 +24,35 @@ constexpr std::size_t LINE_BUFFER_SIZE = 523;
 constexpr std::size_t VALUE_COLUMN = 11;
 constexpr std::size_t MAX_VALUE_LENGTH = LINE_READ_LENGTH - VALUE_COLUMN;
 
-// The head of a well-formed line of a tag, white space dropped from its tag
-// area, as two words (bytes 0 to 7 and 3 to 10): two comparisons tell it.
+// The head of a well-formed line of tag, white space dropped from its tag
+// area, as two words (bytes 0 to 7 and 3 to 10) as load_word() reads them.
 struct LineHead {
   std::uint64_t front;
   std::uint64_t back;
 };
 
 constexpr LineHead head_of(std::string_view tag) {
-  struct Word {
-    char bytes[8];
-  } front{}, back{};
-  auto column = [tag](std::size_t i) {
-    return i >= 1 && i - 1 < tag.size() ? tag[i - 1] : ' ';
+  auto word = [tag](std::size_t first) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      std::size_t at = first + i;  // The column; the tag from column 1 on.
+      char c = at >= 1 && at - 1 < tag.size() ? tag[at - 1] : ' ';
+      word |= std::uint64_t{static_cast<unsigned char>(c)} << 8 * i;
+    }
+    return word;
   };
-  for (std::size_t i = 0; i < 8; ++i) {
-    front.bytes[i] = column(i);
-    back.bytes[i] = column(i + 3);
-  }
-  return {std::bit_cast<std::uint64_t>(front),
-          std::bit_cast<std::uint64_t>(back)};
+  return {word(0), word(3)};
 }
 
 inline bool has_head(const char* head, LineHead expected) {
-  std::uint64_t front;
-  std::uint64_t back;
-  std::memcpy(&front, head, sizeof front);
-  std::memcpy(&back, head + 3, sizeof back);
-  return front == expected.front && back == expected.back;
+  // One test for both words.
+  return ((load_word(head) ^ expected.front) |
+          (load_word(head + 3) ^ expected.back)) == 0;
 }
 
 // The tags the reader tells apart, in FieldTag order.
 inline constexpr std::string_view TAG_NAMES[] = {
-    "Title",   "Source",  "Page(s)", "Document", "KeyWords+",
+    "Title",    "Source",  "Page(s)", "Document", "KeyWords+",
     "Abstract", "Address", "DOI",     "ISSN",     "Author"};
 
 // The tag whose head the VALUE_COLUMN bytes at head are; FieldTag::other

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "reader/line_reader.h"
-#include "reader/source_month.h"
 #include "reader/source_parser.h"
 #include "reader/text.h"
 #include "writer/author_rewrite.h"
@@ -177,19 +176,17 @@ static bool is_wanted(const RecordReader& reader, FieldTag tag) {
   return (reader.wanted & tag_bit(tag)) != 0;
 }
 
-// The lines passed over since the last blank line in the search for an
-// "Author" line.
+// The lines since the last blank line in the search for an "Author" line:
+// the first, whether one has a record's tag, the first malformed one's rule.
 struct PassedBlock {
-  std::uint64_t first_line = 0;  // 0 while the block holds no line.
+  std::uint64_t first_line = 0;
   bool record_tag = false;
-  bool malformed = false;
-  Loss fault = Loss::no_author_line;  // The first malformed line's rule.
+  Loss fault = Loss::no_author_line;
 };
 
-// Under -M the fields before the "Author" line are the record's: they are
-// taken, and from the first of them on bad_line stays set, so that a
-// malformed line among them drops the record. Otherwise each wanted tag
-// among them is noted, with its first line, as dropped.
+// Under -M the fields before the "Author" line are taken, and from the first
+// on bad_line stays set: a malformed line among them drops the record.
+// Otherwise each wanted tag among them is noted as dropped.
 static void take_early_field(ArticleRecord& record,
                              const RecordReader& reader) {
   bool modern = reader.options.modern_fields;
@@ -206,8 +203,8 @@ static void take_early_field(ArticleRecord& record,
     note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
              record.tag_lines);
   }
-  // A malformed line before the block's first field, such as the header of
-  // an export that has no blank line after it, drops nothing.
+  // A malformed line before the first field (a header with no blank line
+  // after it) drops nothing.
   if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
     bad_line = false;
   }
@@ -215,9 +212,9 @@ static void take_early_field(ArticleRecord& record,
 }
 
 // Reads up to the next well-formed "Author" line. Returns false, with
-// bad_line set, when the input ends first, or when a block whose fields -M
-// took ends without one. A last line without a line feed arrives with the
-// end: an "Author" line is kept under -M, and noted as cut otherwise.
+// bad_line set, when the input ends first or a block whose fields -M took
+// ends without one. A last "Author" line without a line feed is kept under
+// -M and noted as cut otherwise.
 static bool find_author_line(ArticleRecord& record,
                              const RecordReader& reader) {
   bool modern = reader.options.modern_fields;
@@ -225,8 +222,7 @@ static bool find_author_line(ArticleRecord& record,
   bad_line = false;
   read_line();
   for (;;) {
-    if (bad_line && !block.malformed) {
-      block.malformed = true;
+    if (bad_line && block.fault == Loss::no_author_line) {
       block.fault = line_state.bad_line_loss;
     }
     bool at_end = input_stream.at_end;
@@ -246,7 +242,7 @@ static bool find_author_line(ArticleRecord& record,
         bad_line = true;
         return false;
       }
-      // Fields that -M took go with a block that has no "Author" line.
+      // Fields that -M took go with their block.
       bool took_fields =
           (record.losses & loss_bit(Loss::fields_before_author)) != 0;
       record.losses = 0;

@@ -1,4 +1,4 @@
-#include "reader/source_month.h"
+#include "reader/source_parser.h"
 
 #include <gtest/gtest.h>
 
