@@ -1,9 +1,11 @@
 #include "reader/source_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "reader/text.h"
 
 namespace refmill {
@@ -16,12 +18,29 @@ constexpr std::size_t YEAR_LENGTH = 4;
 
 constexpr std::size_t NONE = std::string_view::npos;
 
+// The first c among the length characters of source, a block at a time:
+// the blocks that hold them lie within the array.
+static std::size_t find_in_source(const char (&source)[SOURCE_WIDTH],
+                                  std::size_t length, char c) {
+  static_assert((MAX_SOURCE_LENGTH - 1) / SCAN_BLOCK * SCAN_BLOCK +
+                    SCAN_BLOCK <=
+                SOURCE_WIDTH);
+  for (std::size_t i = 0; i < length; i += SCAN_BLOCK) {
+    unsigned marks = marks_of(flag_bytes_equal(source + i, c));
+    if (marks != 0) {
+      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(marks));
+      return at < length ? at : NONE;
+    }
+  }
+  return NONE;
+}
+
 // The pieces are told by positions in source, not cut out of a copy: a year
 // that reaches back over the volume's end or the journal's ends there.
 bool split_source(ArticleRecord& record, std::size_t length) {
   const char* source = record.source;
   std::string_view text(source, std::min(length, MAX_SOURCE_LENGTH));
-  std::size_t cut = text.find(':');
+  std::size_t cut = find_in_source(record.source, text.size(), ':');
   if (cut == NONE) {
     std::size_t open_paren = text.rfind('(');
     if (open_paren != 0 && open_paren != NONE) cut = open_paren - 1;
