@@ -51,9 +51,8 @@ constexpr TagSet tag_bit(FieldTag tag) {
   return static_cast<TagSet>(1u << static_cast<unsigned>(tag));
 }
 
-// What a record lost on its way to the output, one bit a kind in a LossSet:
-// the reader notes what it drops, the writers what they change, and the
-// record loop warns of each under -w.
+// What a record lost on its way to the output, a bit a kind in a LossSet,
+// noted by the reader and the writers, warned of under -w.
 enum class Loss : unsigned {
   // The record was dropped: the rule its first malformed line broke, or tags
   // of a record but no "Author" line.
@@ -73,19 +72,16 @@ enum class Loss : unsigned {
   pages_length,
   volume_length,
   issn_length,
-  // Names of a long author list past its lines' room; a DOI that no DOI
-  // field takes (-M).
+  // Names past the author lines' room; a DOI that no field takes (-M).
   author_names,
   doi_left_out,
-  // A second "Author" line (at second_author_line): two records run
-  // together, the second one's authors lost.
+  // A second "Author" line (second_author_line): two records run together.
   second_author,
   // Fields before the "Author" line: kept under -M (from early_line on),
-  // dropped otherwise (each tag of early_tags, at its line in tag_lines).
+  // dropped otherwise (early_tags, tag_lines).
   fields_before_author,
   dropped_before_author,
-  // A field given twice, the later kept (each tag of repeated_tags, the
-  // later one at its line in repeat_lines).
+  // A field given twice, the later kept (repeated_tags, repeat_lines).
   given_twice,
   // The export ends inside a line that starts a field, dropped (cut_line).
   last_line_cut,
@@ -97,8 +93,8 @@ enum class Loss : unsigned {
   address_braces,
   abstract_braces,
   issn_braces,
-  // -M: an ISSN not of 8 characters, written as the export has it; a record
-  // with no field at all, written as a note.
+  // -M: an ISSN not of 8 characters, written as read; a record with no
+  // field, written as a note.
   issn_form,
   no_data,
   // A letter without a LaTeX form (-e, -u), written as "?".
@@ -136,7 +132,7 @@ struct ArticleRecord {
   // second line when the first is empty), so that the key does not depend
   // on the rewrite. The first author ends at a zero or comma.
   char first_author[FIRST_AUTHOR_WIDTH];
-  std::uint64_t first_line;  // The line number of the "Author" line.
+  std::uint64_t first_line;      // The line number of the "Author" line.
   char key[CITATION_KEY_WIDTH];  // Made by the record loop.
   // Under modern_fields: the "DOI" and "ISSN" values and the source's month.
   char doi[SLOT_WIDTH];

@@ -6,8 +6,7 @@
 namespace refmill {
 
 static_assert(LINE_BUFFER_SIZE > LINE_READ_LENGTH &&
-                  LINE_READ_LENGTH > VALUE_COLUMN &&
-                  VALUE_COLUMN <= SCAN_BLOCK,
+                  LINE_READ_LENGTH > VALUE_COLUMN && VALUE_COLUMN <= SCAN_BLOCK,
               "a read and its zero fit the buffer; one block holds a head");
 
 // Column of the space that ends the tag area, and the tag area's width.
@@ -19,7 +18,7 @@ constinit LineState line_state{
 constinit bool bad_line = false;
 
 // The rule that a malformed line breaks: its first wrong column, a tab
-// named as such, since an editor's tab is the likeliest fault.
+// named as such (an editor's tab is the likeliest fault).
 static Loss broken_rule(const char* line, std::size_t length) {
   if (line[0] != ' ') {
     return line[0] == '\t' ? Loss::tab_in_column_1 : Loss::no_space_in_column_1;
@@ -30,8 +29,8 @@ static Loss broken_rule(const char* line, std::size_t length) {
 }
 
 // The tag of the text at tag, up to a zero or width characters, less its
-// white space. A bare word is all of it: one with white space in it, or
-// more than TAG_WIDTH characters, is no tag.
+// white space; a bare word with white space or more than TAG_WIDTH
+// characters is none.
 static FieldTag tag_of_text(const char* tag, std::size_t width,
                             bool bare_word) {
   char head[VALUE_COLUMN];
@@ -50,7 +49,7 @@ static FieldTag tag_of_text(const char* tag, std::size_t width,
 void read_line_in_buffer() {
   char* line = line_state.line_buffer;
   std::size_t length = read_text_line(input_stream, line, LINE_READ_LENGTH);
-  // A read cut at LINE_READ_LENGTH leaves the rest of its line to the next.
+  // A read cut at LINE_READ_LENGTH leaves the rest of the line to the next.
   line_state.line_number = line_state.next_line_number;
   if (length != LINE_READ_LENGTH) ++line_state.next_line_number;
   // A short line's zero serves as its empty value; a zero ends the value.

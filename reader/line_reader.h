@@ -17,10 +17,10 @@ namespace refmill {
 
 // A read takes at most LINE_READ_LENGTH characters of a line: a longer line
 // arrives in pieces, each classified on its own, all with its line number.
-constexpr std::size_t LINE_READ_LENGTH = 510;
-constexpr std::size_t LINE_BUFFER_SIZE = 523;
 // A line is its head (a space, the tag area in columns 1 to 9, a space) and
 // its value from VALUE_COLUMN on (columns counted from 0).
+constexpr std::size_t LINE_READ_LENGTH = 510;
+constexpr std::size_t LINE_BUFFER_SIZE = 523;
 constexpr std::size_t VALUE_COLUMN = 11;
 constexpr std::size_t MAX_VALUE_LENGTH = LINE_READ_LENGTH - VALUE_COLUMN;
 
@@ -55,11 +55,9 @@ inline constexpr std::string_view TAG_NAMES[] = {
     "Title",    "Source",  "Page(s)", "Document", "KeyWords+",
     "Abstract", "Address", "DOI",     "ISSN",     "Author"};
 
-// The tag whose head the VALUE_COLUMN bytes at head are; FieldTag::other
-// for any other head.
+// The tag whose head the VALUE_COLUMN bytes at head are, or FieldTag::other.
 inline FieldTag tag_of_head(const char* head) {
-  // The tags differ in their first two letters, which a multiplicative hash
-  // sends to 16 slots, a tag to each slot at most.
+  // A hash of the first two letters sends each tag to a slot of its own.
   auto slot_of = [](unsigned char first, unsigned char second) {
     return ((first | second << 8) * 0x85u & 0xFFFF) >> 12;
   };
@@ -86,24 +84,21 @@ inline FieldTag tag_of_head(const char* head) {
 
 // What the last read left of the current line.
 struct LineState {
-  // The value: the text from VALUE_COLUMN on, as read, up to a zero in it;
-  // empty for a blank line and a line shorter than 12 characters. A view
-  // into the input stream's buffer or line_buffer, valid until the next read,
-  // with no zero after it.
+  // The value from VALUE_COLUMN on, up to a zero in it (empty for a shorter
+  // line): a view into the stream's buffer or line_buffer, valid until the
+  // next read, with no zero after it.
   const char* line_value;
   std::size_t line_value_length;
-  // The tag of the head, white space dropped; for a malformed line the tag
-  // that the whole line is when it is one word of up to 9 characters.
+  // The tag of the head, white space dropped; of a malformed line, the tag
+  // that the whole line is, if it is one.
   FieldTag tag;
-  // The tag's first character; 0 for a continuation or blank line. A
-  // malformed line leaves it as it was.
+  // The tag's first character; 0 for a continuation or blank line; kept by
+  // a malformed line.
   char tag_char;
-  bool blank_line;  // The line is empty.
-  bool malformed;   // The line broke a rule: line_buffer holds it as read.
-  // The rule broken by the malformed line that set bad_line.
-  Loss bad_line_loss;
-  // The line's number, counted from 1 by the line feeds before it; 0
-  // before the first read. next_line_number is that of the next read.
+  bool blank_line;     // The line is empty.
+  bool malformed;      // The line broke a rule: line_buffer holds it as read.
+  Loss bad_line_loss;  // The rule broken by the line that set bad_line.
+  // Counted from 1 by the line feeds before the line; 0 before a read.
   std::uint64_t line_number;
   std::uint64_t next_line_number;
   // A line that the stream does not offer in place, as read.
@@ -117,20 +112,19 @@ extern constinit LineState line_state;
 extern constinit bool bad_line;
 
 // A line that the input stream offers in place: empty, a continuation line
-// (11 spaces in its head), or framed by spaces with its tag one run from
-// column 1 on. Nearly every line of an export is one.
+// or framed by spaces with its tag one run from column 1 on, as nearly every
+// line of an export is.
 struct PlainLine {
   TextLine line;
   bool continuation;
   FieldTag tag;
 };
 
-// Whether the bytes from text to end, which the input stream buffers, begin
-// with a plain line: then sets plain.
+// Whether the stream's bytes from text to end begin with a plain line, which
+// it then sets.
 [[gnu::always_inline]] inline bool find_plain_line(const char* text,
                                                    const char* end,
                                                    PlainLine& plain) {
-  // The bits of the head's space marks: all of them, the frame, the tag.
   constexpr unsigned HEAD = (1u << VALUE_COLUMN) - 1;
   constexpr unsigned FRAME = 1u | 1u << (VALUE_COLUMN - 1);
   constexpr unsigned TAG = HEAD & ~FRAME;
@@ -156,8 +150,7 @@ struct PlainLine {
   return true;
 }
 
-// Makes the plain line found where the stream's unread bytes begin the
-// current line.
+// Makes the plain line at the stream's unread bytes the current line.
 inline void take_plain_line(const PlainLine& plain) {
   const TextLine& line = plain.line;
   skip_line(input_stream, line);
@@ -175,12 +168,11 @@ inline void take_plain_line(const PlainLine& plain) {
   line_state.tag_char = plain.continuation ? '\0' : line.text[1];
 }
 
-// Reads a line that is not plain into line_buffer.
+// Reads any line into line_buffer.
 void read_line_in_buffer();
 
-// Passes over the next lines while each is plain and pass(plain) holds, and
-// makes the first other line the current line. The state is what a read of
-// each line in turn would leave.
+// Passes over the lines while each is plain and pass(plain) holds, and makes
+// the next one current, as reads of each line in turn would.
 template <typename Pass>
 inline void read_lines_while(Pass pass) {
   PlainLine plain;
@@ -206,11 +198,10 @@ inline void read_lines_while(Pass pass) {
   read_line_in_buffer();
 }
 
-// Reads the next line of input_stream and classifies it: blank, malformed
-// (which sets bad_line), tagged or continuation. Never fails and never
-// prints. The read that meets the end of the input (or a Ctrl-Z) sets
-// input_stream.at_end and delivers what it found; every read after it
-// delivers a blank line.
+// Reads the next line of input_stream and classifies it: blank, malformed,
+// tagged or continuation. Never fails or prints. The read that meets the end
+// of the input (or a Ctrl-Z) sets input_stream.at_end and delivers what it
+// found; every read after it a blank line.
 inline void read_line() {
   read_lines_while([](const PlainLine&) { return false; });
 }

@@ -9,10 +9,10 @@
 
 namespace refmill {
 
-// Called, while set, for each block of lines that the search for an
-// "Author" line passed over although it held a record's tag: a record
-// dropped, with the block's first line and the rule its first malformed line
-// broke, or Loss::no_author_line. The reader itself prints nothing.
+// Called, while set, for each block of lines with a record's tag that the
+// search for an "Author" line passed over: a record dropped, with the
+// block's first line and the rule its first malformed line broke, or
+// Loss::no_author_line.
 using DroppedRecordReport = void (*)(std::uint64_t first_line, Loss reason);
 
 // What the record reader takes of each record.
@@ -42,33 +42,29 @@ RecordReader make_record_reader(const ReaderOptions& options);
 
 // Reads the next record of input_stream into record, just emptied by
 // clear_record(), and prints nothing:
-// - skips to the next well-formed "Author" line (first_line); the lines
-//   before it since the last blank line are lost, each wanted tag among them
-//   noted, but under modern_fields, which takes their fields, a malformed
-//   line among them drops the record;
+// - skips to the next well-formed "Author" line; the lines before it since
+//   the last blank line are lost, each wanted tag among them noted, but
+//   under modern_fields, which takes their fields, a malformed line among
+//   them drops the record;
 // - takes the author lines (9), keeps their start in first_author while
 //   write_keys or find_duplicates is on, and rewrites them in author_form
 //   unless modern_fields is on;
 // - takes the fields up to the blank line that ends the record or the end of
-//   the input: "Page(s)" (cut at its first "-" while first_page_only is on),
-//   "Source" (continuation lines joined with nothing between, then
-//   split_source()), "Document" (upper-cased), "Title", and while asked for
-//   "KeyWords+", "Address" and "Abstract" (9, 9 and 73 lines; 400 each under
-//   modern_fields), "DOI" and "ISSN". Of a field given twice the later is
-//   kept; every other line is passed over, a second "Author" line noted. A
-//   last line without a line feed is kept when it continues a field; one
-//   that would start a field is taken under modern_fields, noted in cut_line
-//   otherwise.
+//   the input: "Page(s)", "Source" (its lines joined, then split_source()),
+//   "Document" (upper-cased), "Title", and those the options ask for (9, 9
+//   and 73 lines of "KeyWords+", "Address" and "Abstract"; 400 each under
+//   modern_fields). Of a field given twice the later is kept; other lines
+//   are passed over. A last line without a line feed is kept when it
+//   continues a field; one that starts a field is taken under modern_fields
+//   and noted in cut_line otherwise.
 // On return bad_line is clear when a record was read, and set when the input
-// ended first or the record is to be dropped (a malformed line in it, or
-// fields that modern_fields took before an "Author" line that never came).
-// record.losses holds what was dropped or cut.
+// ended first or the record is to be dropped. record.losses holds what was
+// dropped or cut.
 void read_record(const RecordReader& reader, ArticleRecord& record);
 
-// Whether the length bytes at tag are the tag of a field a record may hold,
-// which the export's header and the end of the input hold none of: "Author",
-// "Title", "Source", "Page(s)", "Document", "KeyWords+", "Abstract",
-// "Address".
+// Whether the length bytes at tag are a tag that no export's header holds:
+// "Author", "Title", "Source", "Page(s)", "Document", "KeyWords+",
+// "Abstract" or "Address".
 bool is_record_tag(const char* tag, std::size_t length);
 
 }  // namespace refmill

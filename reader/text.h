@@ -15,15 +15,11 @@ namespace refmill {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
 constexpr bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 constexpr bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
-
 constexpr bool is_ascii_letter(char c) {
   return is_ascii_capital(c) || (c >= 'a' && c <= 'z');
 }
-
 constexpr bool is_ascii_alnum(char c) {
   return is_ascii_letter(c) || is_digit(c);
 }

@@ -81,8 +81,7 @@ TEST(ReadLine, ClassifiesEachKindOfLine) {
       {" Author   \tKL Moran", false, true, " Author   \tKL Moran", UNCHANGED,
        "KL Moran"},
       // Code-page letters are never white space; the value is taken as is.
-      {" \x90t\x82       \x82t\x82  ", false, false, "", '\x90',
-       "\x82t\x82  "},
+      {" \x90t\x82       \x82t\x82  ", false, false, "", '\x90', "\x82t\x82  "},
       // A carriage return is dropped wherever it stands.
       {" Author    KL\r Moran", false, false, "Author", 'A', "KL Moran"},
       {"\r", true, false, "", 0, ""},

@@ -1,5 +1,3 @@
-#include "reader/source_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
