@@ -44,12 +44,6 @@ constexpr LineHead head_of(std::string_view tag) {
   return {word(0), word(3)};
 }
 
-inline bool has_head(const char* head, LineHead expected) {
-  // One test for both words.
-  return ((load_word(head) ^ expected.front) |
-          (load_word(head + 3) ^ expected.back)) == 0;
-}
-
 // The tags the reader tells apart, in FieldTag order.
 inline constexpr std::string_view TAG_NAMES[] = {
     "Title",    "Source",  "Page(s)", "Document", "KeyWords+",
@@ -79,7 +73,11 @@ inline FieldTag tag_of_head(const char* head) {
   }();
   static_assert(SLOTS.one_each);
   unsigned slot = slot_of(head[1], head[2]);
-  return has_head(head, SLOTS.heads[slot]) ? SLOTS.tags[slot] : FieldTag::other;
+  const LineHead& expected = SLOTS.heads[slot];
+  // One test for both words.
+  bool same = ((load_word(head) ^ expected.front) |
+               (load_word(head + 3) ^ expected.back)) == 0;
+  return same ? SLOTS.tags[slot] : FieldTag::other;
 }
 
 // What the last read left of the current line.
