@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "reader/article_record.h"
+#include "reader/line_reader.h"
 #include "writer/author_rewrite.h"
 
 namespace refmill {
