@@ -10,21 +10,21 @@
 
 namespace refmill {
 
-static_assert(MAX_SOURCE_LENGTH < SOURCE_WIDTH,
-              "the reader's longest source fits the record");
+static_assert(MAX_SOURCE_LENGTH < SOURCE_WIDTH && SCAN_BLOCK <= NUMBER_WIDTH,
+              "the reader's longest source fits the record, a block a volume");
 
 // Characters of the year: those before the ")", so 'DEC 1995' gives '1995'.
 constexpr std::size_t YEAR_LENGTH = 4;
 
 constexpr std::size_t NONE = std::string_view::npos;
 
-// The first c among the length characters of source, a block at a time:
-// the blocks that hold them lie within the array.
+// The blocks that hold the characters of a source lie within its array.
+static_assert((MAX_SOURCE_LENGTH - 1) / SCAN_BLOCK * SCAN_BLOCK + SCAN_BLOCK <=
+              SOURCE_WIDTH);
+
+// The first c among the length characters of source, a block at a time.
 static std::size_t find_in_source(const char (&source)[SOURCE_WIDTH],
                                   std::size_t length, char c) {
-  static_assert((MAX_SOURCE_LENGTH - 1) / SCAN_BLOCK * SCAN_BLOCK +
-                    SCAN_BLOCK <=
-                SOURCE_WIDTH);
   for (std::size_t i = 0; i < length; i += SCAN_BLOCK) {
     unsigned marks = marks_of(flag_bytes_equal(source + i, c));
     if (marks != 0) {
@@ -33,6 +33,14 @@ static std::size_t find_in_source(const char (&source)[SOURCE_WIDTH],
     }
   }
   return NONE;
+}
+
+// The first length characters of source as the journal, a block at a time.
+static void take_journal(ArticleRecord& record, std::size_t length) {
+  for (std::size_t i = 0; i < length; i += SCAN_BLOCK) {
+    std::memcpy(record.journal + i, record.source + i, SCAN_BLOCK);
+  }
+  record.journal[length] = '\0';
 }
 
 // The pieces are told by positions in source, not cut out of a copy: a year
@@ -49,7 +57,7 @@ bool split_source(ArticleRecord& record, std::size_t length) {
   record.volume[0] = '\0';
   record.year[0] = '\0';
   if (cut == NONE && text.find('(') == NONE) {
-    copy_text(record.journal, source, text.size());
+    take_journal(record, text.size());
   }
   std::size_t before_volume = NONE;
   bool volume_whole = true;
@@ -59,9 +67,16 @@ bool split_source(ArticleRecord& record, std::size_t length) {
     // The character before the volume, as a rule a space, is in no piece.
     if (digits != 0) {
       before_volume = digits - 1;
-      copy_text(record.journal, source, before_volume);
+      take_journal(record, before_volume);
     }
-    volume_whole = copy_text(record.volume, source + digits, cut - digits);
+    std::size_t volume = cut - digits;
+    // Nearly every volume is copied as one block, which the arrays hold.
+    if (volume < SCAN_BLOCK && digits + SCAN_BLOCK <= SOURCE_WIDTH) {
+      std::memcpy(record.volume, source + digits, SCAN_BLOCK);
+      record.volume[volume] = '\0';
+    } else {
+      volume_whole = copy_text(record.volume, source + digits, volume);
+    }
   }
   std::size_t close_paren = text.rfind(')');
   if (close_paren == NONE) return volume_whole;
