@@ -238,39 +238,29 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hashes of the key less none, one and two of its last bytes, from one
-// pass of 8 bytes at a time (read whole: the buffer has 8 bytes past the
-// key), the last word filled with zeros. The high half of a hash places a
-// slot, the low bits tag it.
+// The hashes of the key less none, one and two of its last bytes (any
+// number for a key shorter than that), from one pass of 8 bytes at a time:
+// the words are read whole, so the buffer has 8 bytes past the key. The high
+// half of a hash places a slot, the low bits tag it.
 struct KeyHashes {
   std::uint64_t of_less[3];
 };
 
-static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
-                              std::size_t left) {
-  state = mix_into(state, word & ((std::uint64_t{1} << (8 * left)) - 1));
-  return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
-}
-
 [[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
                                                         std::size_t length) {
-  std::uint64_t state = 0xCBF29CE484222325u, state_before = state;
-  std::uint64_t word = 0, word_before = 0;
-  std::size_t at = 0;
-  for (;; at += 8) {
-    word = load_word(key + at);
-    if (length - at < 8) break;
-    state_before = state;
-    word_before = word;
-    state = mix_into(state, word);
+  // states[i]: of the first i words.
+  std::uint64_t states[CITATION_KEY_WIDTH / 8];
+  states[0] = 0xCBF29CE484222325u;
+  for (std::size_t i = 0; 8 * i + 8 <= length; ++i) {
+    states[i + 1] = mix_into(states[i], load_word(key + 8 * i));
   }
   KeyHashes hashes{};
-  for (std::size_t less = 0; less < 3; ++less) {
-    // A shorter text may end in the word before the last.
-    hashes.of_less[less] =
-        length - at >= less
-            ? end_hash(state, word, length - at - less)
-            : end_hash(state_before, word_before, length - at + 8 - less);
+  for (std::size_t less = 0; less < 3 && less <= length; ++less) {
+    std::size_t end = length - less;
+    std::uint64_t last = load_word(key + end / 8 * 8) &
+                         ((std::uint64_t{1} << (8 * (end % 8))) - 1);
+    std::uint64_t state = mix_into(states[end / 8], last);
+    hashes.of_less[less] = (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
   }
   return hashes;
 }

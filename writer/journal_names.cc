@@ -225,20 +225,10 @@ struct CachedJournal {
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
 
-// The slot of journal in style, or the free slot for it. The hash reads a
-// word at a time, the bytes from the zero on masked off.
+// The slot of journal in style, or the free slot for it.
 static CachedJournal& cache_slot(const char (&journal)[SOURCE_WIDTH],
                                  JournalStyle style) {
-  static_assert(SOURCE_WIDTH % 8 == 0);
-  std::uint64_t hash = 0;
-  for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
-    std::uint64_t word = load_word(journal + i);
-    std::uint64_t zeros =
-        (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-    if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
-    hash = mix_into(hash, word);
-    if (zeros != 0) break;
-  }
+  std::uint64_t hash = hash_text(journal);
   for (std::size_t slot = hash % CACHE_SLOTS;;
        slot = (slot + 1) % CACHE_SLOTS) {
     CachedJournal& cached = cached_journals[slot];
