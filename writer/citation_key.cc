@@ -31,10 +31,11 @@ static constexpr KeyBytes key_bytes(bool in_name) {
   KeyBytes kinds{};
   for (int c = 0; c < 256; ++c) {
     auto& kind = kinds[static_cast<std::size_t>(c)];
-    if (c >= 'a' && c <= 'z') kind = static_cast<unsigned char>(c);
-    if (c >= 'A' && c <= 'Z') kind = static_cast<unsigned char>(c | 0x20);
-    if (c >= '0' && c <= '9' && !in_name) kind = static_cast<unsigned char>(c);
-    if (is_white(static_cast<char>(c))) kind = BYTE_WHITE;
+    auto byte = static_cast<char>(c);
+    if (is_ascii_letter(byte) || (is_digit(byte) && !in_name)) {
+      kind = static_cast<unsigned char>(ascii_lower(byte));
+    }
+    if (is_white(byte)) kind = BYTE_WHITE;
     if (c == 0 || (c == ',' && in_name)) kind = BYTE_END;
     if (c >= 0x80) kind = BYTE_HIGH;
   }
@@ -202,10 +203,7 @@ static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!is_digit(year[i])) return 0;
-  }
-  if (year[4] != '\0') return 0;
+  if (!std::all_of(year, year + 4, is_digit) || year[4] != '\0') return 0;
   std::memcpy(out, year, 4);
   return 4;
 }
@@ -242,9 +240,7 @@ std::size_t make_base_key(const ArticleRecord& record,
 // number for a key shorter than that), from one pass of 8 bytes at a time:
 // the words are read whole, so the buffer has 8 bytes past the key. The high
 // half of a hash places a slot, the low bits tag it.
-struct KeyHashes {
-  std::uint64_t of_less[3];
-};
+using KeyHashes = std::array<std::uint64_t, 3>;
 
 [[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
                                                         std::size_t length) {
@@ -260,7 +256,7 @@ struct KeyHashes {
     std::uint64_t last = load_word(key + end / 8 * 8) &
                          ((std::uint64_t{1} << (8 * (end % 8))) - 1);
     std::uint64_t state = mix_into(states[end / 8], last);
-    hashes.of_less[less] = (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
+    hashes[less] = (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
   }
   return hashes;
 }
@@ -289,24 +285,22 @@ static std::size_t count_of(const KeySet& set, std::uint64_t hash) {
   return *find_slot(set, hash) & COUNT_MASK;
 }
 
-static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
-
 // Whether the key less its last letter or two has gone past the suffix
-// that those letters make: it gave the key.
+// that those letters make: it gave the key. Keys hold small letters only.
 [[gnu::always_inline]] static inline bool is_taken_by_shorter(
     const KeySet& set, const char* key, std::size_t length,
     const KeyHashes& hashes) {
-  if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
+  if (length < 2 || !is_ascii_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, hashes.of_less[1]) > 1 + last) return true;
-  return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, hashes.of_less[2]) >
+  if (count_of(set, hashes[1]) > 1 + last) return true;
+  return length >= 3 && is_ascii_letter(key[length - 2]) &&
+         count_of(set, hashes[2]) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
   KeyHashes hashes = hash_key(key, length);
-  return count_of(set, hashes.of_less[0]) != 0 ||
+  return count_of(set, hashes[0]) != 0 ||
          is_taken_by_shorter(set, key, length, hashes);
 }
 
@@ -326,7 +320,7 @@ static std::size_t put_suffix(std::size_t index, char* out) {
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
   KeyHashes hashes = hash_key(key, base_length);
-  std::uint64_t hash = hashes.of_less[0];
+  std::uint64_t hash = hashes[0];
   std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
@@ -370,7 +364,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_key(folded, length).of_less[0];
+  std::uint64_t hash = hash_key(folded, length)[0];
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;

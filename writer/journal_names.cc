@@ -83,10 +83,6 @@ static bool holds(const std::string_view (&table)[N], std::string_view key) {
 // the corpus's 437 distinct words of more than one letter, with no table, it
 // was right for 337 (77 %); always shortened for 127, always whole for 310.
 static bool looks_shortened(std::string_view word) {
-  static constexpr std::string_view WHOLE_ENDINGS[] = {
-      "AL",  "AN",  "AR", "ED", "ER", "ERS", "ES", "IC", "ICS", "ING",
-      "ION", "ISM", "LY", "ON", "OR", "TH",  "UM", "US", "ENT",
-  };
   if (word.size() > 7 || std::strchr("AEIOUY", word.back()) != nullptr) {
     return false;
   }
@@ -225,20 +221,6 @@ struct CachedJournal {
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
 
-// The slot of journal in style, or the free slot for it.
-static CachedJournal& cache_slot(const char (&journal)[SOURCE_WIDTH],
-                                 JournalStyle style) {
-  std::uint64_t hash = hash_text(journal);
-  for (std::size_t slot = hash % CACHE_SLOTS;;
-       slot = (slot + 1) % CACHE_SLOTS) {
-    CachedJournal& cached = cached_journals[slot];
-    if (!cached.used ||
-        (cached.style == style && std::strcmp(cached.journal, journal) == 0)) {
-      return cached;
-    }
-  }
-}
-
 // The user's tables: for each key, its form, the two in one block of the
 // heap, key first; sorted by key, equal keys in the order of the lines.
 struct UserEntry {
@@ -320,16 +302,22 @@ static bool add_table_line(std::string_view left, std::string_view right) {
          add_user_entry(table_key, right);
 }
 
-// One field of a line, from start to the next separator outside double
-// quotes, trimmed, and unquoted into unquoted ("" stands for a quote). Sets
-// start past the separator.
+// The place of the first separator at or after start outside double
+// quotes, or the line's size.
+static std::size_t find_separator(std::string_view line, std::size_t start,
+                                  char separator) {
+  bool quoted = false;
+  for (; start < line.size() && (quoted || line[start] != separator); ++start) {
+    if (line[start] == '"') quoted = !quoted;
+  }
+  return start;
+}
+
+// The field of a line from start to the next separator, trimmed, and
+// unquoted into unquoted ("" stands for a quote). Sets start past it.
 static std::string_view next_field(std::string_view line, std::size_t& start,
                                    char separator, char* unquoted) {
-  bool quoted = false;
-  std::size_t end = start;
-  for (; end < line.size() && (quoted || line[end] != separator); ++end) {
-    if (line[end] == '"') quoted = !quoted;
-  }
+  std::size_t end = find_separator(line, start, separator);
   std::string_view field = trimmed({line.data() + start, end - start});
   start = end + 1;
   if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
@@ -343,23 +331,15 @@ static std::string_view next_field(std::string_view line, std::size_t& start,
   return trimmed({unquoted, length});
 }
 
-// The first of "=", ";" and "," that the line holds outside double quotes;
-// 0 for none.
-static char line_separator(std::string_view line) {
-  for (char separator : {'=', ';', ','}) {
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') quoted = !quoted;
-      if (!quoted && c == separator) return separator;
-    }
-  }
-  return '\0';
-}
-
 static TableLoad::Kind read_table_line(std::string_view line) {
   line = trimmed(line);
   if (line.empty() || line.front() == '#') return TableLoad::loaded;
-  char separator = line_separator(line);
+  const char* separators = "=;,";
+  while (*separators != '\0' &&
+         find_separator(line, 0, *separators) == line.size()) {
+    ++separators;
+  }
+  char separator = *separators;
   if (separator == '\0') return TableLoad::bad_line;
   static char left_text[TABLE_LINE_MAX], right_text[TABLE_LINE_MAX];
   std::size_t start = 0;
@@ -447,7 +427,13 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
                           JournalStyle style))[SOURCE_WIDTH] {
   unknown_word_count = 0;
   if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
-  CachedJournal& cached = cache_slot(journal, style);
+  std::size_t slot = hash_text(journal) % CACHE_SLOTS;
+  while (cached_journals[slot].used &&
+         (cached_journals[slot].style != style ||
+          std::strcmp(cached_journals[slot].journal, journal) != 0)) {
+    slot = (slot + 1) % CACHE_SLOTS;
+  }
+  CachedJournal& cached = cached_journals[slot];
   if (cached.used && cached.unchanged) return journal;
   if (cached.used) {
     // A whole slot, zero and all: a copy of fixed size.
