@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "reader/text.h"
+#include "writer/key_stop_words.h"
 #include "writer/modern_names.h"
 
 namespace refmill {
@@ -109,16 +110,6 @@ static std::size_t count_leading_letters(const char* bytes) {
   text = c;
   return count;
 }
-
-static constexpr const char* TITLE_STOP_WORDS[] = {
-    "a",       "about",   "after", "against", "among",   "an",     "and",
-    "are",     "as",      "at",    "before",  "between", "beyond", "but",
-    "by",      "during",  "for",   "from",    "if",      "in",     "into",
-    "is",      "its",     "nor",   "of",      "on",      "onto",   "or",
-    "over",    "per",     "than",  "the",     "through", "to",     "toward",
-    "towards", "under",   "upon",  "via",     "whether", "while",  "with",
-    "within",  "without",
-};
 
 // The letters of a word as a number, letter i in bits 8 * i.
 static constexpr std::uint64_t pack_letters(const char* word) {

@@ -9,9 +9,8 @@
 namespace refmill {
 
 // Citation keys (-K): made from the record alone, the same under every
-// option, never written twice in one output.
-
-// The most letters the surname and the title word give a key.
+// option, never written twice in one output. The most letters that the
+// surname and the title word give a key:
 constexpr std::size_t MAX_NAME_LETTERS = 32;
 constexpr std::size_t MAX_WORD_LETTERS = 24;
 constexpr std::size_t MAX_BASE_KEY_LENGTH =
@@ -30,8 +29,7 @@ constexpr std::size_t MAX_BASE_KEY_LENGTH =
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
-// Suffixes: "" then "a" to "z", then "aa" to "zz".
-constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;
+constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;  // "", "a".."zz".
 
 // The keys given so far, exactly, in the caller's slot_count slots (all zero
 // at first), at most three in four of them used: for each base key met and
@@ -59,7 +57,7 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line);
 
 // make_base_key() and make_key_unique() with record.first_line, into
-// record.key. Call once per record written, in the order of the output.
+// record.key, once per record written, in the order of the output.
 void assign_citation_key(KeySet& set, ArticleRecord& record);
 
 // Marks the length bytes at key (ASCII case ignored) as a key given.
