@@ -162,17 +162,18 @@ static bool names_body(const char* letters, std::size_t length) {
                                           std::memcmp(letters, "for", 3) == 0));
 }
 
+// A person's surname is every word after the initials, joined, or the one
+// word of a name of one word; a corporate author's its first word that
+// names_body().
 static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
                                char* key) {
   const char* limit = std::end(name);
   bool corporate = false;
   std::size_t length = 0;  // Of the words after the first.
   std::size_t words = 0;
-  const char* first = name;
   for (const char* c = name; at_word(c, NAME_KEY_BYTES); ++words) {
     const char* word = c;
     if (words == 0) {
-      first = word;
       while (!ends_word(NAME_KEY_BYTES[static_cast<unsigned char>(*c)])) ++c;
     } else {
       length += fold_word(c, NAME_KEY_BYTES, key + length,
@@ -182,15 +183,12 @@ static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
         corporate ||
         is_corporate_word(word, static_cast<std::size_t>(c - word), words == 0);
   }
-  if (corporate) {
-    for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
-      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
-      if (names_body(key, length)) return length;
-    }
-    return 0;
+  if (!corporate && words != 1) return length;
+  for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
+    length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
+    if (!corporate || names_body(key, length)) return length;
   }
-  if (words != 1) return length;
-  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
+  return 0;
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
