@@ -165,8 +165,8 @@ static bool names_body(const char* letters, std::size_t length) {
 // A person's surname is every word after the initials, joined, or the one
 // word of a name of one word; a corporate author's its first word that
 // names_body().
-static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
-                               char* key) {
+[[gnu::always_inline]] static inline std::size_t put_surname(
+    const char (&name)[FIRST_AUTHOR_WIDTH], char* key) {
   const char* limit = std::end(name);
   bool corporate = false;
   std::size_t length = 0;  // Of the words after the first.
