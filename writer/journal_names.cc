@@ -334,12 +334,10 @@ static std::string_view next_field(std::string_view line, std::size_t& start,
 static TableLoad::Kind read_table_line(std::string_view line) {
   line = trimmed(line);
   if (line.empty() || line.front() == '#') return TableLoad::loaded;
-  const char* separators = "=;,";
-  while (*separators != '\0' &&
-         find_separator(line, 0, *separators) == line.size()) {
-    ++separators;
+  char separator = '\0';  // "=" before ";" before ",".
+  for (char candidate : {',', ';', '='}) {
+    if (find_separator(line, 0, candidate) < line.size()) separator = candidate;
   }
-  char separator = *separators;
   if (separator == '\0') return TableLoad::bad_line;
   static char left_text[TABLE_LINE_MAX], right_text[TABLE_LINE_MAX];
   std::size_t start = 0;
