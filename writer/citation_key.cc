@@ -212,8 +212,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
   return 0;
 }
 
-std::size_t make_base_key(const ArticleRecord& record,
-                          char (&key)[CITATION_KEY_WIDTH]) {
+[[gnu::noinline]] std::size_t make_base_key(const ArticleRecord& record,
+                                            char (&key)[CITATION_KEY_WIDTH]) {
   std::size_t length = put_surname(record.first_author, key);
   length += put_year(record.year, key + length);
   length += put_title_word(record.title, key + length);

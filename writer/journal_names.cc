@@ -425,7 +425,18 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
                           JournalStyle style))[SOURCE_WIDTH] {
   unknown_word_count = 0;
   if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
-  std::size_t slot = hash_text(journal) % CACHE_SLOTS;
+  // The hash reads a word at a time, the bytes from the zero on masked off.
+  static_assert(SOURCE_WIDTH % 8 == 0);
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
+    std::uint64_t word = load_word(journal + i);
+    std::uint64_t zeros =
+        (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
+    hash = mix_into(hash, word);
+    if (zeros != 0) break;
+  }
+  std::size_t slot = hash % CACHE_SLOTS;
   while (cached_journals[slot].used &&
          (cached_journals[slot].style != style ||
           std::strcmp(cached_journals[slot].journal, journal) != 0)) {
