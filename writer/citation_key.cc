@@ -197,8 +197,8 @@ static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
   return 4;
 }
 
-static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
-                                  char* out) {
+[[gnu::always_inline]] static inline std::size_t put_title_word(
+    const char (&title)[FIELD_SLOTS][SLOT_WIDTH], char* out) {
   // The first slot is empty when the tagged line has no value.
   for (std::size_t slot = 0;
        slot < FIELD_SLOTS && (slot == 0 || title[slot][0] != '\0'); ++slot) {
