@@ -94,26 +94,21 @@ inline void uppercase_in_place(char* text) {
   }
 }
 
-// The high bit of each byte of word that is "a" to "z".
-constexpr std::uint64_t small_letter_bits(std::uint64_t word) {
-  constexpr std::uint64_t ONES = 0x0101010101010101;
-  // The high bit of each byte: set from "a" on, set past "z", set in the
-  // byte itself (a letter of the code page).
-  std::uint64_t low = word & 0x7F * ONES;
-  std::uint64_t from_a = low + (0x80 - 'a') * ONES;
-  std::uint64_t past_z = low + (0x80 - 'z' - 1) * ONES;
-  return from_a & ~past_z & ~word & 0x80 * ONES;
-}
-
 // The same for the length characters at text, eight at a time: the array
 // must hold them rounded up to whole words.
 template <std::size_t N>
 void uppercase_in_place(char (&text)[N], std::size_t length) {
   static_assert(N % 8 == 0, "whole words");
+  constexpr std::uint64_t ONES = 0x0101010101010101;
   for (std::size_t i = 0; i < length; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text + i, 8);
-    word ^= small_letter_bits(word) >> 2;
+    // The high bit of each byte: set from "a" on, set past "z", set in the
+    // byte itself (a letter of the code page).
+    std::uint64_t low = word & 0x7F * ONES;
+    std::uint64_t from_a = low + (0x80 - 'a') * ONES;
+    std::uint64_t past_z = low + (0x80 - 'z' - 1) * ONES;
+    word ^= (from_a & ~past_z & ~word & 0x80 * ONES) >> 2;
     std::memcpy(text + i, &word, 8);
   }
 }

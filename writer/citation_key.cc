@@ -58,6 +58,17 @@ static bool at_word(const char*& text, const KeyBytes& kinds) {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
 
+// The number of ASCII letters that the 8 bytes at bytes begin with.
+static std::size_t count_leading_letters(const char* bytes) {
+  std::uint64_t word = load_word(bytes);
+  std::uint64_t low = (word | 0x20 * EVERY_BYTE) & 0x7F * EVERY_BYTE;
+  std::uint64_t from_a = low + (0x80 - 'a') * EVERY_BYTE;
+  std::uint64_t past_z = low + (0x80 - 'z' - 1) * EVERY_BYTE;
+  std::uint64_t others = (~from_a | past_z | word) & 0x80 * EVERY_BYTE;
+  // 8 when all are letters: countr_zero(0) is 64.
+  return static_cast<std::size_t>(std::countr_zero(others)) / 8;
+}
+
 // Writes the key letters of the word at text to out, at most room of them,
 // moves text past the word and returns their number. ASCII letters go 8 at a
 // time while they lie before limit (the end of text's array), written whole:
@@ -69,11 +80,7 @@ constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
   const char* c = text;
   for (;;) {
     if (limit - c >= 8) {
-      std::uint64_t others =
-          ~small_letter_bits(load_word(c) | 0x20 * EVERY_BYTE) &
-          0x80 * EVERY_BYTE;
-      // 8 when all are letters: countr_zero(0) is 64.
-      auto letters = static_cast<std::size_t>(std::countr_zero(others)) / 8;
+      std::size_t letters = count_leading_letters(c);
       std::uint64_t word;
       std::memcpy(&word, c, 8);
       word |= 0x20 * EVERY_BYTE;
@@ -170,9 +177,10 @@ static bool is_stop_word(const char* letters, std::size_t length) {
   if (!corporate && words != 1) return length;
   for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
     length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
+    if (!corporate) return length;
     bool the_or_for = length == 3 && (std::memcmp(key, "the", 3) == 0 ||
                                       std::memcmp(key, "for", 3) == 0);
-    if (!corporate || (length != 0 && !the_or_for)) return length;
+    if (length != 0 && !the_or_for) return length;
   }
   return 0;
 }
