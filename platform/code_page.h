@@ -12,10 +12,9 @@ struct Letter {
 };
 
 // Decodes the letter that starts text, of which length bytes (at least one)
-// may be read: valid UTF-8 (which an editor may have made of an export) is
-// one letter, any other byte one letter of code page 850. Never fails; reads
-// no byte after one that cannot go on a sequence, so a zero-terminated text
-// may be given a length of 4.
+// may be read: valid UTF-8 (an editor may have made it of an export) is one
+// letter, any other byte one letter of code page 850. Reads no byte after
+// one that cannot go on a sequence: a zero-ended text may give length 4.
 Letter decode_letter(const char* text, std::size_t length);
 
 // Writes code as UTF-8 to out (room for 4 bytes) and returns its length; a
@@ -37,11 +36,8 @@ enum class LatexKind : unsigned char {
 struct LatexLetter {
   const char* form;  // Static; "?" for kind none.
   LatexKind kind;
-  // Braced plain letters for one LaTeX cannot typeset ("{d}" for the eth).
-  bool approximate;
-  // An accent command to keep in UTF-8 text too: LaTeX's utf8 input with T1
-  // fonts lacks the letter.
-  bool command_only = false;
+  bool approximate;           // The nearest plain letters: "{d}" for eth.
+  bool command_only = false;  // A command in UTF-8 text too: T1 lacks it.
 };
 
 // The LaTeX form of code, at least U+0080, for Latin-1, Latin Extended-A,
