@@ -114,9 +114,9 @@ bool read_ahead(TextStream& stream) {
 }
 
 // Ends the input at the Ctrl-Z just read, and tells whether anything came
-// after it: one more read at most, and only of bytes already there, never
-// from a terminal, where it would take what the user types on, nor from a
-// pipe whose writer waits for our output.
+// after it: one more read at most, of bytes already there, never from a
+// terminal (it would take what the user types on) nor from a pipe whose
+// writer waits for our output.
 static void end_at_ctrl_z(TextStream& stream) {
   stream.at_end = true;
   struct pollfd look = {stream.fd, POLLIN, 0};
@@ -157,13 +157,11 @@ std::size_t read_text_line(TextStream& stream, char* line,
 static void write_all(TextStream& stream, const char* bytes,
                       std::size_t count) {
   if (stream.memory != nullptr) {
-    std::size_t room = stream.memory_capacity - stream.memory_size;
-    if (count > room) {
-      count = room;
-      stream.failed = true;
-    }
-    std::memcpy(stream.memory + stream.memory_size, bytes, count);
-    stream.memory_size += count;
+    std::size_t part =
+        std::min(count, stream.memory_capacity - stream.memory_size);
+    std::memcpy(stream.memory + stream.memory_size, bytes, part);
+    stream.memory_size += part;
+    if (part < count) stream.failed = true;
     return;
   }
   while (count > 0) {
@@ -237,9 +235,8 @@ void put_number(TextStream& stream, std::uint64_t value) {
 }
 
 bool ends_inside_line(const TextStream& stream) {
-  if (!stream.writing) return false;
-  return (stream.size > 0 ? stream.buffer[stream.size - 1]
-                          : stream.last_flushed) != '\n';
+  return stream.writing && (stream.size > 0 ? stream.buffer[stream.size - 1]
+                                            : stream.last_flushed) != '\n';
 }
 
 bool close_text(TextStream& stream) {

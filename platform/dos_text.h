@@ -72,16 +72,15 @@ void attach_text_output(TextStream& stream, int fd);
 // failing read (which sets failed), and for any other stream.
 bool read_ahead(TextStream& stream);
 
-// Reads the next line into line, which must hold max_length + 1 bytes: the
-// bytes up to the next line feed, CRs dropped, at most max_length of them
-// (the rest, line feed and all, comes with the next read), then a zero.
-// Returns its length. The end of the file, a Ctrl-Z or a failing read (which
-// sets failed) sets at_end; from then on every read gives an empty line.
+// Reads the bytes up to the next line feed, CRs dropped, at most max_length
+// of them (the rest comes with the next read), and a zero into line (room for
+// max_length + 1); returns their count. The end of the file, a Ctrl-Z or a
+// failing read (which sets failed) sets at_end; then every read gives "".
 std::size_t read_text_line(TextStream& stream, char* line,
                            std::size_t max_length);
 
-// A line seen in place: length bytes at text, no line end; next is where the
-// line after it starts. Valid until the next read from the stream.
+// A line seen in place, valid until the next read from the stream: length
+// bytes at text, no line end; the line after it starts at next.
 struct TextLine {
   const char* text;
   std::size_t length;
@@ -141,22 +140,21 @@ void put_number(TextStream& stream, std::uint64_t value);
 // line ends (DosLiteral's, or LF alone after use_line_feed_ends()).
 void put_bytes(TextStream& stream, const char* text, std::size_t length);
 
-// Makes an output stream end its lines with LF alone, as the system does:
-// put_text() then drops every CR. Call before the first put; kept until the
-// stream is opened again.
+// Makes an output stream end its lines with LF alone: put_text() then drops
+// every CR. Call before the first put; kept until the stream is reopened.
 inline void use_line_feed_ends(TextStream& stream) {
   stream.line_feed_ends = true;
 }
 
-// Hands the buffered output on. Returns false when the stream has failed,
-// now or earlier; after a failure output is dropped.
+// Hands the buffered output on; returns !failed. After a failure output is
+// dropped.
 bool flush_text(TextStream& stream);
 
 // True when an output stream has taken text and its last byte is no '\n'.
 bool ends_inside_line(const TextStream& stream);
 
-// Flushes an output stream and closes its file unless it was attached.
-// Returns !failed; closing a closed stream only reports.
+// Flushes an output stream and closes its file unless it was attached;
+// returns !failed. Closing a closed stream only reports.
 bool close_text(TextStream& stream);
 
 // A string literal in DOS form, made when compiling: DosLiteral{"a\nb"}
