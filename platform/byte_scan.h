@@ -15,10 +15,9 @@
 
 namespace refmill {
 
-// Tests on a block of SCAN_BLOCK readable bytes at once, as one vector. The
-// flag_... functions tell which bytes of a block are of a kind; a caller
-// joins them with | and & and takes marks_of() the result: bit i for
-// bytes[i].
+// Tests on a block of SCAN_BLOCK readable bytes at once, as one vector: the
+// flag_... functions tell which bytes are of a kind; a caller joins them with
+// | and & and takes marks_of() the result, bit i for bytes[i].
 
 constexpr std::size_t SCAN_BLOCK = 16;
 constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;

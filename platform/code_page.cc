@@ -27,22 +27,27 @@ static_assert(std::ranges::all_of(LATIN_LATEX, form_fits) &&
               std::ranges::all_of(ACCENT_LETTERS, form_fits,
                                   &AccentLetter::form));
 
+static char32_t code_page_letter(unsigned char byte) {
+  return byte < 0x80 ? byte : CODE_PAGE_850[byte - 0x80];
+}
+
 Letter decode_letter(const char* text, std::size_t length) {
   auto lead = static_cast<unsigned char>(text[0]);
-  Letter single = {lead < 0x80 ? lead : char32_t{CODE_PAGE_850[lead - 0x80]}};
-  std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (lead < 0xC0 || lead > 0xF4 || size > length) return single;
+  std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead < 0x80 || lead > 0xF4 || size == 1 || size > length) {
+    return {code_page_letter(lead), 1};
+  }
   char32_t code = lead & (0x7F >> size);
   for (std::size_t i = 1; i < size; ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return single;
+    if ((byte & 0xC0) != 0x80) return {code_page_letter(lead), 1};
     code = code << 6 | (byte & 0x3F);
   }
   // Overlong forms, surrogates and codes past U+10FFFF are not UTF-8.
   static constexpr char32_t SHORTEST[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (code < SHORTEST[size] || (code >= 0xD800 && code <= 0xDFFF) ||
       code > 0x10FFFF) {
-    return single;
+    return {code_page_letter(lead), 1};
   }
   return {code, size};
 }

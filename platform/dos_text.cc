@@ -157,11 +157,13 @@ std::size_t read_text_line(TextStream& stream, char* line,
 static void write_all(TextStream& stream, const char* bytes,
                       std::size_t count) {
   if (stream.memory != nullptr) {
-    std::size_t part =
-        std::min(count, stream.memory_capacity - stream.memory_size);
-    std::memcpy(stream.memory + stream.memory_size, bytes, part);
-    stream.memory_size += part;
-    if (part < count) stream.failed = true;
+    std::size_t room = stream.memory_capacity - stream.memory_size;
+    if (count > room) {
+      count = room;
+      stream.failed = true;
+    }
+    std::memcpy(stream.memory + stream.memory_size, bytes, count);
+    stream.memory_size += count;
     return;
   }
   while (count > 0) {
@@ -235,8 +237,9 @@ void put_number(TextStream& stream, std::uint64_t value) {
 }
 
 bool ends_inside_line(const TextStream& stream) {
-  return stream.writing && (stream.size > 0 ? stream.buffer[stream.size - 1]
-                                            : stream.last_flushed) != '\n';
+  if (!stream.writing) return false;
+  return (stream.size > 0 ? stream.buffer[stream.size - 1]
+                          : stream.last_flushed) != '\n';
 }
 
 bool close_text(TextStream& stream) {
