@@ -17,8 +17,7 @@
 
 namespace refmill {
 
-// Every run ends here: the converted text first, complete before the
-// summary that reports it; a message channel that fails makes the status 1.
+// Every run ends here; a message channel that fails makes the status 1.
 [[noreturn]] static void end_run(int status) {
   close_text(output_stream);
   close_text(input_stream);
@@ -56,8 +55,7 @@ static FileIdentity identify(const char* name, int standard_fd) {
 // The element that ended the options by being consumed ("--"), or null.
 static constinit const char* options_end_element = nullptr;
 
-// Scans the options from the first element, handing each result but the
-// end to act; silent unless report.
+// Hands each result of a scan from the first element but the end to act.
 template <typename Act>
 static void scan_options(int argc, char** argv, bool report, Act act) {
   reset_option_scanner();
@@ -79,12 +77,20 @@ static constinit const char* output_file = CONSOLE_DEVICE;
 static constinit bool to_console = false;
 static constinit bool surplus_operand = false;
 
-// Finds the operands and whether -M is given, in a silent scan before a
-// word is written: the message channel depends on them.
+// The first letter that the scanner rejected, as typed ("-" alone while
+// there is none): refused under -M.
+static constinit char rejected_option[] = "-\0";
+
+// Finds the operands, the first rejected letter and whether -M is given, in
+// a silent scan before a word is written: the message channel depends on it.
 static bool find_operands(int argc, char** argv) {
   bool modern = false;
-  scan_options(argc, argv, false,
-               [&](char letter) { modern = modern || letter == 'M'; });
+  scan_options(argc, argv, false, [&](char letter) {
+    modern = modern || letter == 'M';
+    if (letter == 0 && rejected_option[1] == '\0') {
+      rejected_option[1] = static_cast<char>(option_letter);
+    }
+  });
   int index = option_index;
   if (index < argc) input_file = argv[index++];
   if (index < argc) {
@@ -114,20 +120,11 @@ static void refuse_messages_into_input(int channel) {
          "; nothing done."});
 }
 
-// The first letter that the scanner rejected, as typed ("-" alone while
-// there is none): refused under -M.
-static constinit char rejected_option[] = "-\0";
-
 static void apply_option(char letter) {
   for (const auto& option : FLAG_OPTIONS) {
     if (letter == option.letter) settings.*option.flag = option.value;
   }
   switch (letter) {
-    case 0:
-      if (rejected_option[1] == '\0') {
-        rejected_option[1] = static_cast<char>(option_letter);
-      }
-      break;
     case '?':
       print_usage();
     case 'A':
@@ -142,7 +139,7 @@ static void apply_option(char letter) {
     case 'P':
       settings.output_format = letter;
       break;
-    default:  // 'j' is read after the file checks; 'f' and 'o' do nothing.
+    default:  // 'j' is read after the file checks; 'f', 'o' and 0 do nothing.
       break;
   }
 }
@@ -199,13 +196,10 @@ static bool holds_export_line(std::string_view bytes) {
   return false;
 }
 
-// An output that the run needs is refused. Two names are refused when they
-// reach one file of any kind; standard input and output only when they are
-// one regular file, which the run would read while it empties or grows it
-// (a terminal or /dev/null is fine). A bibliography of -A named as the
-// output would be lost (standard output appended to one adds to it, as
-// meant), and so would an export: refmill a.ccod b.ccod, meant for two
-// exports, leaves an output whose first 4 KiB hold an export line alone.
+// An output that the run needs is refused: two names of one file; standard
+// input and output when they are one regular file (a terminal is fine); a
+// named output that is a bibliography of -A or holds an export in its first
+// 4 KiB (refmill a.ccod b.ccod, meant for two exports).
 static void refuse_output_file() {
   if (to_console) return;
   bool named_output = !is_standard_stream(output_file);
@@ -214,8 +208,8 @@ static void refuse_output_file() {
   bool named = named_output && !is_standard_stream(input_file);
   bool same = (named || input.regular) && is_same_file(input, output);
   for (int i = 0; named_output && i < settings.bibliography_count; ++i) {
-    const char* bibliography = settings.bibliography_names[i];
-    same = same || is_same_file(output, identify_file(bibliography));
+    same = same ||
+           is_same_file(output, identify_file(settings.bibliography_names[i]));
   }
   if (same) fatal({"Input and output file are the same."});
   if (!named_output) return;
@@ -230,11 +224,10 @@ static void refuse_output_file() {
   }
 }
 
-// A .bib, a RIS or a text file named as the input would give an empty
-// output and status 0, as would an export whose lines end in CR alone; an
-// export's header alone, white space alone and an empty input are fine. The
-// look reads up to 64 KiB, a Ctrl-Z or the first whole line with a tag: a
-// pipe or a terminal is read no further than it must be.
+// A .bib, a text file or an export with CR line ends alone would give an
+// empty output and status 0; an export's header, white space and an empty
+// input are fine. The look reads up to 64 KiB, a Ctrl-Z or the first whole
+// line with a tag, so a pipe or a terminal is read no further than it must.
 static void refuse_input_not_an_export() {
   std::string_view look;
   while (look.size() < 65536 && read_ahead(input_stream)) {
@@ -264,8 +257,7 @@ static void refuse_input_not_an_export() {
          " is not a CCoD export: no tagged line in its first 64 KB."});
 }
 
-// The -j tables, in a silent scan of their own, read in the order given, so
-// that a later one wins.
+// The -j tables, read in the order given so that a later one wins.
 static void load_journal_tables(int argc, char** argv) {
   scan_options(argc, argv, false, [](char letter) {
     if (letter != 'j') return;
@@ -302,9 +294,9 @@ static void open_streams(int argc, char** argv) {
   }
 }
 
-// Ends the output, and fails the run when a read or write was lost. The
-// console's text, and standard output's on a terminal, get a line end when
-// they stop inside a line, so that the summary begins on a line of its own.
+// Ends the output, and fails the run when a read or write was lost. Text
+// on a terminal gets a line end when it stops inside a line, so that the
+// summary begins on a line of its own.
 static void finish_streams() {
   bool on_terminal = to_console || (is_standard_stream(output_file) &&
                                     is_terminal(STANDARD_OUTPUT));
@@ -337,8 +329,7 @@ static void print_summary(std::uint64_t item_count) {
 
 }  // namespace refmill
 
-// refmill: one export file in, one BibTeX entry or Phys. Rev. item per record
-// out.
+// refmill: one CCoD export in, BibTeX entries or Phys. Rev. items out.
 int main(int argc, char** argv) {
   using namespace refmill;
   reserve_message_descriptors();
