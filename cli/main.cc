@@ -71,22 +71,23 @@ static void scan_options(int argc, char** argv, bool report, Act act) {
 }
 
 // The operands: the input, null when not given; the output as named, else
-// the console or, under -M, "-"; and whether more follow.
+// "-" under -M or CONSOLE_DEVICE itself (told by its address); and whether
+// more follow.
 static constinit const char* input_file = nullptr;
 static constinit const char* output_file = CONSOLE_DEVICE;
-static constinit bool to_console = false;
 static constinit bool surplus_operand = false;
 
 // The first letter that the scanner rejected, as typed ("-" alone while
 // there is none): refused under -M.
 static constinit char rejected_option[] = "-\0";
 
-// Finds the operands, the first rejected letter and whether -M is given, in
-// a silent scan before a word is written: the message channel depends on it.
-static bool find_operands(int argc, char** argv) {
-  bool modern = false;
-  scan_options(argc, argv, false, [&](char letter) {
-    modern = modern || letter == 'M';
+// Finds the operands and the first rejected letter and sets the flags, in a
+// silent scan before a word is written: the message channel depends on -M.
+static void find_operands(int argc, char** argv) {
+  scan_options(argc, argv, false, [](char letter) {
+    for (const auto& option : FLAG_OPTIONS) {
+      if (letter == option.letter) settings.*option.flag = option.value;
+    }
     if (letter == 0 && rejected_option[1] == '\0') {
       rejected_option[1] = static_cast<char>(option_letter);
     }
@@ -95,13 +96,10 @@ static bool find_operands(int argc, char** argv) {
   if (index < argc) input_file = argv[index++];
   if (index < argc) {
     output_file = argv[index++];
-  } else if (modern) {
+  } else if (settings.modern_fields) {
     output_file = "-";
-  } else {
-    to_console = true;
   }
   surplus_operand = index < argc;
-  return modern;
 }
 
 // refmill in.ccod out.bib >> in.ccod would append the report of the run to
@@ -120,10 +118,8 @@ static void refuse_messages_into_input(int channel) {
          "; nothing done."});
 }
 
+// The letters that do more than set a flag.
 static void apply_option(char letter) {
-  for (const auto& option : FLAG_OPTIONS) {
-    if (letter == option.letter) settings.*option.flag = option.value;
-  }
   switch (letter) {
     case '?':
       print_usage();
@@ -133,7 +129,6 @@ static void apply_option(char letter) {
       }
       settings.bibliography_names[settings.bibliography_count++] =
           option_argument;
-      settings.find_duplicates = true;
       break;
     case 'B':
     case 'P':
@@ -151,10 +146,6 @@ static void apply_options(int argc, char** argv) {
   // scanner's line scrolls away above the count.
   if (rejected_option[1] != '\0') refuse_unknown_option(rejected_option);
   // Phys. Rev. keeps the export's commas.
-  settings.first_page_only = false;
-  settings.write_keys = true;
-  settings.latex_safe_text = true;
-  settings.warn = true;
   if (settings.output_format == 'B') settings.commas_to_and = true;
 }
 
@@ -201,7 +192,7 @@ static bool holds_export_line(std::string_view bytes) {
 // named output that is a bibliography of -A or holds an export in its first
 // 4 KiB (refmill a.ccod b.ccod, meant for two exports).
 static void refuse_output_file() {
-  if (to_console) return;
+  if (output_file == CONSOLE_DEVICE) return;
   bool named_output = !is_standard_stream(output_file);
   FileIdentity input = identify(input_file, STANDARD_INPUT);
   FileIdentity output = identify(output_file, STANDARD_OUTPUT);
@@ -298,8 +289,9 @@ static void open_streams(int argc, char** argv) {
 // on a terminal gets a line end when it stops inside a line, so that the
 // summary begins on a line of its own.
 static void finish_streams() {
-  bool on_terminal = to_console || (is_standard_stream(output_file) &&
-                                    is_terminal(STANDARD_OUTPUT));
+  bool on_terminal =
+      output_file == CONSOLE_DEVICE ||
+      (is_standard_stream(output_file) && is_terminal(STANDARD_OUTPUT));
   if (on_terminal && ends_inside_line(output_stream)) {
     put_char(output_stream, '\n');
   }
@@ -334,13 +326,13 @@ int main(int argc, char** argv) {
   using namespace refmill;
   reserve_message_descriptors();
   ignore_write_signals();
-  bool modern = find_operands(argc, argv);
+  find_operands(argc, argv);
   int channel =
       is_standard_stream(output_file) ? STANDARD_ERROR : STANDARD_OUTPUT;
   refuse_messages_into_input(channel);
   attach_text_output(standard_output, channel);
   // -M writes for today's systems: lines end with LF, the messages' too.
-  if (modern) use_line_feed_ends(standard_output);
+  if (settings.modern_fields) use_line_feed_ends(standard_output);
   // --help and --version count only alone; elsewhere they end the options
   // like "--". The help comes before the banner: it says what refmill is.
   std::string_view sole = argc == 2 ? argv[1] : "";
@@ -353,7 +345,7 @@ int main(int argc, char** argv) {
   if (sole == "--version") end_run(0);
   apply_options(argc, argv);
   open_streams(argc, argv);
-  if (modern) use_line_feed_ends(output_stream);
+  if (settings.modern_fields) use_line_feed_ends(output_stream);
   std::uint64_t item_count = convert_records();
   finish_streams();
   print_summary(item_count);
