@@ -81,13 +81,15 @@ static constinit bool surplus_operand = false;
 // there is none): refused under -M.
 static constinit char rejected_option[] = "-\0";
 
-// Finds the operands and the first rejected letter and sets the flags, in a
-// silent scan before a word is written: the message channel depends on -M.
+// Finds the operands and the first rejected letter and sets the flags and
+// the output form, in a silent scan before a word is written: the message
+// channel depends on -M.
 static void find_operands(int argc, char** argv) {
   scan_options(argc, argv, false, [](char letter) {
     for (const auto& option : FLAG_OPTIONS) {
       if (letter == option.letter) settings.*option.flag = option.value;
     }
+    if (letter == 'B' || letter == 'P') settings.output_format = letter;
     if (letter == 0 && rejected_option[1] == '\0') {
       rejected_option[1] = static_cast<char>(option_letter);
     }
@@ -118,25 +120,15 @@ static void refuse_messages_into_input(int channel) {
          "; nothing done."});
 }
 
-// The letters that do more than set a flag.
+// The letters that act where the scanner's messages are told: -? and -A.
+// 'j' is read after the file checks; 'f' and 'o' do nothing.
 static void apply_option(char letter) {
-  switch (letter) {
-    case '?':
-      print_usage();
-    case 'A':
-      if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
-        fatal({"Too many bibliographies given with -A."});
-      }
-      settings.bibliography_names[settings.bibliography_count++] =
-          option_argument;
-      break;
-    case 'B':
-    case 'P':
-      settings.output_format = letter;
-      break;
-    default:  // 'j' is read after the file checks; 'f', 'o' and 0 do nothing.
-      break;
+  if (letter == '?') print_usage();
+  if (letter != 'A') return;
+  if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
+    fatal({"Too many bibliographies given with -A."});
   }
+  settings.bibliography_names[settings.bibliography_count++] = option_argument;
 }
 
 static void apply_options(int argc, char** argv) {
@@ -157,9 +149,8 @@ static void refuse_misplaced_options() {
   }
   const char* element = options_end_element;
   if (element == nullptr || element[1] != '-' || element[2] == '\0') return;
-  if (std::strcmp(element, "--help") == 0) return;
-  if (std::strcmp(element, "--version") == 0) return;
-  refuse_unknown_option(element);
+  std::string_view name = element;
+  if (name != "--help" && name != "--version") refuse_unknown_option(element);
 }
 
 // Whether bytes hold a line of an export: a record's tag in columns 2 to
