@@ -151,18 +151,15 @@ static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen";
 
 static void take_entry(const BibEntry& bib, const ArticleRecord& article) {
   // A key past the key set's room could be made again: refused, not risked.
-  if (settings.write_keys && !reserve_key(key_set, bib.key, bib.key_length)) {
-    keys_full = true;
-  }
+  keys_full |=
+      settings.write_keys && !reserve_key(key_set, bib.key, bib.key_length);
   if (!bib.counted) return;
   static ArticleIdentity identity;
   char key[CITATION_KEY_WIDTH];
   identify_article(article, {key, make_base_key(article, key)}, identity);
   ArticleMatch ignored;
-  if (find_or_add_article(identity, {loading_file, bib.line}, ignored) ==
-      ArticleLookup::out_of_memory) {
-    out_of_memory = true;
-  }
+  out_of_memory |= find_or_add_article(identity, {loading_file, bib.line},
+                                       ignored) == ArticleLookup::out_of_memory;
 }
 
 bool load_bibliographies() {

@@ -27,8 +27,7 @@ bool load_bibliographies();
 // The records that -D left out in the run.
 extern std::uint64_t duplicate_count;
 
-// Empties the key set, the articles and duplicate_count, for another run in
-// the same process.
+// Empties the key set, the articles and duplicate_count, for another run.
 void reset_conversion();
 
 // Writes "NAME:LINE" to standard_output, as editors and compilers read it.
