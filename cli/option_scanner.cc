@@ -26,17 +26,15 @@ static int count_arguments(char marker) {
   return marker == ':' ? 1 : marker == ';' ? 2 : marker == '!' ? 3 : 0;
 }
 
-// Reports a rejected letter and returns the result of a rejection.
-static char reject(char* const* argument_vector, const char* before,
+static void report(char* const* argument_vector, const char* before,
                    char letter, const char* after) {
-  if (option_error_report == 0) return 0;
+  if (option_error_report == 0) return;
   // A program started without element 0 still gets a readable message.
   const char* program = argument_vector[0] != nullptr ? argument_vector[0] : "";
   put_text(standard_output, program);
   put_text(standard_output, before);
   put_char(standard_output, letter);
   put_text(standard_output, after);
-  return 0;
 }
 
 char next_option(int argument_count, char* const* argument_vector,
@@ -64,7 +62,8 @@ char next_option(int argument_count, char* const* argument_vector,
   if (count == 0) {
     if (*option_cursor == '\0') ++option_index;
     if (entry == nullptr) {
-      return reject(argument_vector, ": illegal option -- ", letter, "\n");
+      report(argument_vector, ": illegal option -- ", letter, "\n");
+      return 0;
     }
   } else {
     int filled = 0;
@@ -74,8 +73,9 @@ char next_option(int argument_count, char* const* argument_vector,
     // argument_count: option_index stays within it.
     ++option_index;
     if (option_index + (count - filled) > argument_count) {
-      return reject(argument_vector, ": option -", letter,
-                    MISSING_ARGUMENTS[count - 1]);
+      report(argument_vector, ": option -", letter,
+             MISSING_ARGUMENTS[count - 1]);
+      return 0;
     }
     while (filled < count) taken[filled++] = argument_vector[option_index++];
   }
