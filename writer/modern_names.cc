@@ -38,7 +38,7 @@ static constexpr auto BODY_WORD_SHAPES = [] {
   return shapes;
 }();
 
-static bool is_body_word(const char* word, std::size_t length) {
+static inline bool is_body_word(const char* word, std::size_t length) {
   unsigned letter = static_cast<unsigned char>(word[0] | 0x20) - unsigned{'a'};
   if (length >= 16 || letter >= 26 ||
       (BODY_WORD_SHAPES[letter] >> length & 1) == 0) {
@@ -62,7 +62,7 @@ static bool is_capital(char32_t code) {
                      : is_capital_letter(code);
 }
 
-static bool is_initials(const char* word, std::size_t length) {
+static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
     Letter letter = letter_at(word + i, length - i);
@@ -75,8 +75,14 @@ static bool is_initials(const char* word, std::size_t length) {
   return capital;
 }
 
-bool is_corporate_word(const char* word, std::size_t length, bool first) {
+// is_corporate_word(), inline in the loop over every word of every name.
+static inline bool marks_body(const char* word, std::size_t length,
+                              bool first) {
   return (first && !is_initials(word, length)) || is_body_word(word, length);
+}
+
+bool is_corporate_word(const char* word, std::size_t length, bool first) {
+  return marks_body(word, length, first);
 }
 
 // The case of a word as BibTeX tells it, by its first letter (1 capital,
@@ -257,8 +263,7 @@ static const char* add_word(RawName& name, const char* c, std::size_t slot) {
                         is_word_ignoring_case(word, length, "and");
     shape.capital = shape.capital || letter_case > 0;
   }
-  shape.corporate =
-      shape.corporate || is_corporate_word(word, length, start == 0);
+  shape.corporate = shape.corporate || marks_body(word, length, start == 0);
   shape.kinds |= kinds;
   ++shape.words;
   name.last_start = start;
