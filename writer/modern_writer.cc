@@ -15,65 +15,29 @@
 
 namespace refmill {
 
-// Copies the field's lines and the empty slot that ends them.
-static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
-                       const char (&from)[FIELD_SLOTS][SLOT_WIDTH]) {
-  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
-    copy_text(to[i], from[i]);
-    if (i != 0 && from[i][0] == '\0') return;
-  }
-}
-
 static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
   if (rewrite_modern_authors(record.authors, entry.modern_authors, list_cut,
                              entry.options->names)) {
     entry.losses |= loss_bit(Loss::author_names);
   }
-  copy_field(entry.modern_title, record.title);
+  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
+    copy_text(entry.modern_title[i], record.title[i]);
+    if (i != 0 && record.title[i][0] == '\0') break;
+  }
   protect_title(entry.modern_title);
 }
 
-// What the bytes of a DOI hold: one that no DOI holds (white space, a
-// control character, a byte beyond ASCII), one that is_tex_special() takes.
-struct DoiBytes {
-  bool foreign = false;
-  bool special = false;
-};
+// The bytes of a DOI that TeX takes as commands: apsrev4-2 sets the DOI as
+// text where there are no pages.
+constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
 
-// Looks at the bytes of text, a view into doi, a block at a time: the
-// blocks are those of the slot, so that every byte read lies in it, and
-// the marks of bytes outside text are dropped.
-static DoiBytes look_at_doi(const char (&doi)[SLOT_WIDTH],
-                            std::string_view text) {
-  static_assert(SLOT_WIDTH % SCAN_BLOCK == 0);
-  auto begin = static_cast<std::size_t>(text.data() - doi);
-  std::size_t end = begin + text.size();
-  DoiBytes bytes;
-  for (std::size_t at = begin - begin % SCAN_BLOCK; at < end;
-       at += SCAN_BLOCK) {
-    const char* block = doi + at;
-    std::size_t low = begin > at ? begin - at : 0;
-    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
-    unsigned in_text = (1u << high) - (1u << low);
-    // Below "!" as signed bytes: the control characters, the space and all
-    // beyond ASCII.
-    unsigned foreign = marks_of((ByteFlags(load_block(block)) < '!') |
-                                flag_bytes_equal(block, '\x7F'));
-    unsigned special = marks_of(flag_bytes_equal(block, '_', '&', '^', '$', '%',
-                                                 '#', '~', '{', '}', '\\'));
-    bytes.foreign = bytes.foreign || (foreign & in_text) != 0;
-    bytes.special = bytes.special || (special & in_text) != 0;
-  }
-  return bytes;
-}
-
-// The DOI of the record: white space around it, and a "doi:" or resolver
-// prefix, dropped. An empty view when there is none, or when it holds a
-// byte that no DOI holds, which is noted as lost; special tells whether it
-// holds a byte that is_tex_special() takes.
-static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH],
-                                 bool& special) {
+// Writes the DOI, less white space and a "doi:" or resolver prefix: as
+// "doi={...}", or, when it holds a byte of DOI_SPECIALS, as the link
+// "url={https://doi.org/...}" with those percent-encoded, which every style
+// reads whole. One that holds a byte no DOI holds (white space, a control,
+// one beyond ASCII) is left out and noted.
+static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
   if (!text.starts_with("10.")) {
@@ -86,50 +50,41 @@ static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH],
       }
     }
   }
-  DoiBytes bytes = look_at_doi(doi, text);
-  if (bytes.foreign) {
+  // A block at a time, the blocks of the slot, so that every byte read lies
+  // in it; the marks of bytes outside text are dropped.
+  static_assert(SLOT_WIDTH % SCAN_BLOCK == 0);
+  auto begin = static_cast<std::size_t>(text.data() - doi);
+  std::size_t end = begin + text.size();
+  unsigned foreign = 0;
+  unsigned special = 0;
+  for (std::size_t at = begin - begin % SCAN_BLOCK; at < end;
+       at += SCAN_BLOCK) {
+    const char* block = doi + at;
+    std::size_t low = begin > at ? begin - at : 0;
+    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
+    unsigned in_text = (1u << high) - (1u << low);
+    // Below "!" as signed bytes: the controls, the space and all beyond ASCII.
+    foreign |= in_text & marks_of((ByteFlags(load_block(block)) < '!') |
+                                  flag_bytes_equal(block, '\x7F'));
+    special |=
+        in_text & marks_of(flag_bytes_equal(block, '_', '&', '^', '$', '%', '#',
+                                            '~', '{', '}', '\\'));
+  }
+  if (foreign != 0) {
     entry.losses |= loss_bit(Loss::doi_left_out);
-    return {};
+    return;
   }
-  special = bytes.special;
-  return text;
-}
-
-// Bytes of a DOI that some style cannot take: apsrev4-2 sets the DOI as
-// text when there are no pages, where TeX takes these as commands, while
-// biblatex writes its doi field as it stands.
-static bool is_tex_special(char c) {
-  switch (c) {
-    case '_':
-    case '&':
-    case '^':
-    case '$':
-    case '%':
-    case '#':
-    case '~':
-    case '{':
-    case '}':
-    case '\\':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Writes the DOI as "doi={...}", or, when it holds a byte that TeX takes
-// as a command (special), as the link "url={https://doi.org/...}" with those
-// bytes percent-encoded: every style reads a link whole, and the resolver takes
-// the encoded form.
-static void write_doi(Entry& entry, std::string_view doi, bool special) {
-  if (!special) {
+  if (text.empty()) return;
+  ++entry.field_count;
+  if (special == 0) {
     gather_literal<",\n  doi={">(entry);
-    gather_bytes(entry, doi.data(), doi.size());
+    gather_bytes(entry, text.data(), text.size());
     gather_literal<"}">(entry);
     return;
   }
   gather_literal<",\n  url={https://doi.org/">(entry);
-  for (char c : doi) {
-    if (!is_tex_special(c)) {
+  for (char c : text) {
+    if (DOI_SPECIALS.find(c) == std::string_view::npos) {
       gather_bytes(entry, &c, 1);
       continue;
     }
@@ -141,8 +96,8 @@ static void write_doi(Entry& entry, std::string_view doi, bool special) {
   gather_literal<"}">(entry);
 }
 
-// Writes ",\n  " and opening before each field: the comma ends the line
-// before, the key's line first.
+// Writes opening (",\n  issn={": the comma ends the line before) and counts
+// the field.
 template <Literal OPENING>
 static void open_field(Entry& entry) {
   gather_literal<OPENING>(entry);
@@ -175,11 +130,10 @@ static void write_number_if_any(Entry& entry, const char (&value)[N]) {
   write_number_field<OPENING>(entry, value);
 }
 
-// The ISSN "0022-3514" in out when the export's holds 8 characters of one
-// (7 digits, then a digit or an X), with a hyphen after the fourth or none.
-static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
-                               char (&out)[10]) {
-  std::string_view text = trimmed(issn);
+// The ISSN "0022-3514" in out, which holds "____-____" and a zero, when text
+// is 8 characters of one (7 digits, then a digit or an X), a hyphen after
+// the fourth or none.
+static bool make_standard_issn(std::string_view text, char (&out)[10]) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -189,18 +143,15 @@ static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
     out[count < 4 ? count : count + 1] = check ? 'X' : c;
     ++count;
   }
-  if (count != 8) return false;
-  out[4] = '-';
-  out[9] = '\0';
-  return true;
+  return count == 8;
 }
 
-// Writes the ISSN in its standard form; one that has none is written as the
-// export has it, and noted.
+// Writes the ISSN in its standard form; one that has none as it stands,
+// noted.
 static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   if (issn[0] == '\0') return;
-  char standard[10];
-  if (!make_standard_issn(issn, standard)) {
+  char standard[10] = "____-____";
+  if (!make_standard_issn(trimmed(issn), standard)) {
     entry.losses |= loss_bit(Loss::issn_form);
     write_text_field<",\n  issn={">(entry, issn, Loss::issn_braces);
     return;
@@ -210,8 +161,9 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   gather_literal<"}">(entry);
 }
 
-// The keyword lines as they are built. Lines break at a space, which the
-// one-line field gives back.
+// The keyword lines as they are built. A line keeps room for the comma
+// that may end it, and its zero; it breaks at a space, which the one-line
+// field gives back.
 struct KeywordLines {
   char (*lines)[SLOT_WIDTH];
   std::size_t line = 0;
@@ -219,7 +171,6 @@ struct KeywordLines {
   bool cut = false;
 };
 
-// A line keeps room for the comma that may end it, and its zero.
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
 static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
@@ -228,18 +179,17 @@ static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
   out.length += bytes.size();
 }
 
-// Puts a word of a keyword after glue (", ", " " or nothing), between open
-// and close (the keyword's braces, or nothing). Returns false when it finds
-// no room on the lines left.
-static bool put_keyword_word(KeywordLines& out, std::string_view glue,
-                             std::string_view word, std::string_view open,
+// Puts part of a keyword after glue (", ", " " or nothing), between open
+// and close (its braces, or nothing), on a new line when it does not fit.
+// Returns false when no line is left, or the part fits none.
+static bool put_keyword_part(KeywordLines& out, std::string_view glue,
+                             std::string_view open, std::string_view part,
                              std::string_view close) {
-  std::size_t size = open.size() + word.size() + close.size();
+  std::size_t size = open.size() + part.size() + close.size();
   if (out.length + glue.size() + size > KEYWORD_ROOM) {
     if (out.line + 2 >= LONG_FIELD_SLOTS || size > KEYWORD_ROOM) return false;
     // The glue's space is the line end.
-    if (!glue.empty()) glue.remove_suffix(1);
-    put_keyword_bytes(out, glue);
+    if (glue == ", ") out.lines[out.line][out.length++] = ',';
     out.lines[out.line][out.length] = '\0';
     ++out.line;
     out.length = 0;
@@ -247,56 +197,53 @@ static bool put_keyword_word(KeywordLines& out, std::string_view glue,
   }
   put_keyword_bytes(out, glue);
   put_keyword_bytes(out, open);
-  put_keyword_bytes(out, word);
+  put_keyword_bytes(out, part);
   put_keyword_bytes(out, close);
   return true;
 }
 
-// Puts one keyword (single spaces between its words, none around them),
-// braced when it holds a comma; one that does not fit whole is cut with all
-// after it: what it put is taken back, the lines it began left past the end.
-static void put_keyword(KeywordLines& out, std::string_view keyword,
-                        bool first) {
+// Puts one keyword (single spaces between its words), braced when it holds
+// a comma; one that does not fit whole is cut with all after it: what it
+// put is taken back, the lines it began left past the end.
+static void put_keyword(KeywordLines& out, std::string_view keyword) {
   if (out.cut) return;
-  bool comma = keyword.find(',') != std::string_view::npos;
-  std::string_view glue = first ? "" : ", ";
-  if (out.length + glue.size() + keyword.size() + (comma ? 2u : 0u) <=
-      KEYWORD_ROOM) {
+  bool braced = keyword.find(',') != std::string_view::npos;
+  std::string_view glue = out.line == 0 && out.length == 0 ? "" : ", ";
+  std::string_view open = braced ? "{" : "";
+  std::string_view close = braced ? "}" : "";
+  if (out.length + glue.size() + keyword.size() + 2 * braced <= KEYWORD_ROOM) {
     // It fits the line whole, as nearly every keyword does.
-    put_keyword_word(out, glue, keyword, comma ? "{" : "", comma ? "}" : "");
+    put_keyword_part(out, glue, open, keyword, close);
     return;
   }
   KeywordLines before = out;
   while (!keyword.empty()) {
     std::size_t space = keyword.find(' ');
     bool last = space == std::string_view::npos;
-    if (!put_keyword_word(out, glue, keyword.substr(0, space),
-                          comma && glue != " " ? "{" : "",
-                          comma && last ? "}" : "")) {
+    if (!put_keyword_part(out, glue, open, keyword.substr(0, space),
+                          last ? close : "")) {
       out = before;
       out.cut = true;
       return;
     }
     glue = " ";
+    open = {};
     keyword.remove_prefix(last ? keyword.size() : space + 1);
   }
 }
 
 // Writes the keyword lines of the export ("ADULT; ATTENTION;", "MENTAL
-// RECALL") into entry.modern_keywords, separated by ", " ("ADULT, ATTENTION,
-// MENTAL RECALL"): white space runs become one space, empty keywords are
-// dropped, one that holds a comma is braced. Returns false when keywords
-// found no room and were cut.
+// RECALL") into entry.modern_keywords as biblatex splits them, at commas
+// ("ADULT, ATTENTION, MENTAL RECALL"): white space runs become one space,
+// empty keywords are dropped. Returns false when keywords were cut.
 static bool make_modern_keywords(
     Entry& entry, const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
   char* keyword = entry.keyword;
   std::size_t length = 0;
   KeywordLines out{entry.modern_keywords};
-  bool first = true;
   auto end_keyword = [&] {
     if (length != 0 && keyword[length - 1] == ' ') --length;
-    if (length != 0) put_keyword(out, {keyword, length}, first);
-    first = first && length == 0;
+    if (length != 0) put_keyword(out, {keyword, length});
     length = 0;
   };
   for (std::size_t slot = 0; slot < LONG_FIELD_SLOTS; ++slot) {
@@ -333,8 +280,8 @@ static bool make_modern_keywords(
 void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   make_modern_lines(entry, record);
   entry.field_count = 0;
-  // An article without a journal is what styles know as misc: apsrev4-2
-  // stops with errors at an article that lacks one.
+  // Styles know an article without a journal as misc: apsrev4-2 stops with
+  // errors at an article that lacks one.
   if (record.journal[0] != '\0') {
     gather_literal<"\n@article{">(entry);
   } else {
@@ -357,12 +304,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   char range[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, range);
   write_number_if_any<",\n  pages=">(entry, range);
-  bool special = false;
-  std::string_view doi = doi_text(entry, record.doi, special);
-  if (!doi.empty()) {
-    ++entry.field_count;
-    write_doi(entry, doi, special);
-  }
+  write_doi(entry, record.doi);
   write_issn(entry, record.issn);
   write_one_line_field<",\n  affiliation={">(entry, record.address,
                                              Loss::address_braces, "; ");
@@ -384,42 +326,16 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   put_gathered_text(entry);
 }
 
-// The first page of the range ("11234" of "11234--11240"), in place: APS
-// cites the first page only.
-static void keep_first_page(char (&range)[PAGE_RANGE_WIDTH]) {
-  char* hyphen = std::strchr(range, '-');
-  if (hyphen != nullptr) *hyphen = '\0';
-}
+// What stands before the next part of an item.
+enum class Before { nothing, names, citation };
 
-// Writes the parts of the citation that the record has, in APS style
-// ("JOURNAL \textbf{76}, 013009 (2007)"), each with the punctuation that
-// joins it to the part before.
-static void write_citation(Entry& entry, const ArticleRecord& record,
-                           const char (&page)[PAGE_RANGE_WIDTH]) {
-  bool any = false;
-  if (record.journal[0] != '\0') {
-    write_text(entry, journal_form(record.journal, JournalStyle::iso4),
-               loss_bit(Loss::journal_braces));
-    any = true;
-  }
-  if (record.volume[0] != '\0') {
-    if (any) gather_literal<" ">(entry);
-    gather_literal<"\\textbf{">(entry);
-    gather_number_text(entry, record.volume);
-    gather_literal<"}">(entry);
-    any = true;
-  }
-  if (page[0] != '\0') {
-    if (any) gather_literal<", ">(entry);
-    gather_number_text(entry, page);
-    any = true;
-  }
-  if (record.year[0] != '\0') {
-    if (any) gather_literal<" ">(entry);
-    gather_literal<"(">(entry);
-    gather_number_text(entry, record.year);
-    gather_literal<")">(entry);
-  }
+// Writes what joins the next part of the citation to the one before: GLUE
+// after a part of it, ",\n  " after the names or the title.
+template <Literal GLUE>
+static void join_citation(Entry& entry, Before& before) {
+  if (before == Before::names) gather_literal<",\n  ">(entry);
+  if (before == Before::citation) gather_literal<GLUE>(entry);
+  before = Before::citation;
 }
 
 void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
@@ -427,29 +343,45 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
   gather_literal<"\\bibitem{">(entry);
   gather_buffer(entry, record.key);
   gather_literal<"} ">(entry);
-  // Each part after the first stands on a line of its own, after ",".
-  bool any = false;
+  Before before = Before::nothing;
   if (has_lines(entry.modern_authors)) {
     write_text_lines(entry, entry.modern_authors, 3, Loss::author_braces);
-    any = true;
+    before = Before::names;
   }
   if (entry.options->physrev_title && has_lines(entry.modern_title)) {
-    if (any) gather_literal<",\n  ">(entry);
+    if (before == Before::names) gather_literal<",\n  ">(entry);
     gather_literal<"\\textit{">(entry);
     write_text_lines(entry, entry.modern_title, 11, Loss::title_braces,
                      record.title);
     gather_literal<"}">(entry);
-    any = true;
+    before = Before::names;
   }
-  // Pages of hyphens alone give no page, and no separator may stand before
-  // a citation left empty.
+  // The citation in APS style, "JOURNAL \textbf{76}, 013009 (2007)": the
+  // parts the record has, the first page alone.
+  if (record.journal[0] != '\0') {
+    join_citation<"">(entry, before);
+    write_text(entry, journal_form(record.journal, JournalStyle::iso4),
+               loss_bit(Loss::journal_braces));
+  }
+  if (record.volume[0] != '\0') {
+    join_citation<" ">(entry, before);
+    gather_literal<"\\textbf{">(entry);
+    gather_number_text(entry, record.volume);
+    gather_literal<"}">(entry);
+  }
   char page[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, page);
-  keep_first_page(page);
-  bool citation = record.journal[0] != '\0' || record.volume[0] != '\0' ||
-                  page[0] != '\0' || record.year[0] != '\0';
-  if (any && citation) gather_literal<",\n  ">(entry);
-  write_citation(entry, record, page);
+  if (char* hyphen = std::strchr(page, '-')) *hyphen = '\0';
+  if (page[0] != '\0') {
+    join_citation<", ">(entry, before);
+    gather_number_text(entry, page);
+  }
+  if (record.year[0] != '\0') {
+    join_citation<" ">(entry, before);
+    gather_literal<"(">(entry);
+    gather_number_text(entry, record.year);
+    gather_literal<")">(entry);
+  }
   gather_literal<".\n\n">(entry);
   end_physrev_item(entry, record);
 }
