@@ -8,6 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
+#include "writer/name_words.h"
 
 namespace refmill {
 
@@ -19,13 +20,6 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   }
   return true;
 }
-
-static constexpr std::string_view BODY_WORDS[] = {
-    "association",  "collaboration", "collaborations", "committee",
-    "consortia",    "consortium",    "council",        "group",
-    "groups",       "institute",     "investigators",  "network",
-    "organisation", "organization",  "project",        "society",
-    "survey",       "team",          "teams"};
 
 // The lengths of BODY_WORDS, a bit each, by their first letter: one look
 // refuses nearly every word of a name.
@@ -50,24 +44,32 @@ static inline bool is_body_word(const char* word, std::size_t length) {
   return false;
 }
 
-static Letter letter_at(const char* text, std::size_t length) {
-  if (static_cast<unsigned char>(text[0]) < 0x80) {
-    return {static_cast<unsigned char>(text[0]), 1};
-  }
-  return decode_letter(text, length);
-}
+struct CasedLetter {
+  char32_t code;
+  std::size_t length;
+  int letter_case;  // 1 a capital, -1 a small letter, 0 no letter.
+};
 
-static bool is_capital(char32_t code) {
-  return code < 0x80 ? is_ascii_capital(static_cast<char>(code))
-                     : is_capital_letter(code);
+// The letter at text: a byte of ASCII, or one of the code page or UTF-8.
+static CasedLetter letter_at(const char* text, std::size_t length) {
+  char c = text[0];
+  if (static_cast<unsigned char>(c) < 0x80) {
+    int letter_case = is_ascii_capital(c) ? 1 : is_ascii_letter(c) ? -1 : 0;
+    return {static_cast<unsigned char>(c), 1, letter_case};
+  }
+  Letter letter = decode_letter(text, length);
+  int letter_case = is_capital_letter(letter.code) ? 1
+                    : is_small_letter(letter.code) ? -1
+                                                   : 0;
+  return {letter.code, letter.length, letter_case};
 }
 
 static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
-    Letter letter = letter_at(word + i, length - i);
+    CasedLetter letter = letter_at(word + i, length - i);
     if (letter.code != '-' && letter.code != '.') {
-      if (!is_capital(letter.code)) return false;
+      if (letter.letter_case != 1) return false;
       capital = true;
     }
     i += letter.length;
@@ -85,18 +87,13 @@ bool is_corporate_word(const char* word, std::size_t length, bool first) {
   return marks_body(word, length, first);
 }
 
-// The case of a word as BibTeX tells it, by its first letter (1 capital,
-// -1 small, 0 none). A backslash or a brace, which put_name_text() makes a
-// command, starts a small word.
+// The case of a word as BibTeX tells it, by its first letter. A backslash
+// or a brace, which put_name_text() makes a command, starts a small word.
 static int word_case(const char* word, std::size_t length) {
   for (std::size_t i = 0; i < length;) {
     if (word[i] == '\\' || word[i] == '{' || word[i] == '}') return -1;
-    Letter letter = letter_at(word + i, length - i);
-    if (is_capital(letter.code)) return 1;
-    if (letter.code < 0x80 ? is_ascii_letter(static_cast<char>(letter.code))
-                           : is_small_letter(letter.code)) {
-      return -1;
-    }
+    CasedLetter letter = letter_at(word + i, length - i);
+    if (letter.letter_case != 0) return letter.letter_case;
     i += letter.length;
   }
   return 0;
@@ -194,12 +191,7 @@ static char* put_initials(const char* word, std::size_t length, NameForm form,
 // The written form of a suffix ("Jr."), or an empty view for another word.
 static std::string_view suffix_form(const char* word, std::size_t length) {
   if (length > 1 && word[length - 1] == '.') --length;
-  static constexpr struct {
-    std::string_view lower;
-    std::string_view written;
-  } SUFFIXES[] = {{"jr", "Jr."},  {"sr", "Sr."}, {"ii", "II"},
-                  {"iii", "III"}, {"iv", "IV"},  {"v", "V"}};
-  for (const auto& suffix : SUFFIXES) {
+  for (const auto& suffix : NAME_SUFFIXES) {
     if (is_word_ignoring_case(word, length, suffix.lower)) {
       return suffix.written;
     }
@@ -302,30 +294,27 @@ static std::string_view format_name(const RawName& name, NameForm form,
   }
   auto surname_length =
       static_cast<std::size_t>((suffix.empty() ? end : last - 1) - surname);
+  const NameShape& shape = name.shape;
+  bool braced = (shape.kinds & NAME_BRACE) != 0 || shape.split ||
+                (suffix.empty() && shape.last_splits);
   out = start;
   if (!form.surname_first) {
     out = put_initials(text, name.first_end, form, out);
     *out++ = ' ';
-    out = put_part(out, name, surname, surname_length);
-    if (!suffix.empty()) {
-      *out++ = ' ';
-      out = put_bytes(out, suffix);
-    }
-    return {start, static_cast<std::size_t>(out - start)};
   }
   out = put_part(out, name, surname, surname_length);
-  const NameShape& shape = name.shape;
-  if ((shape.kinds & NAME_BRACE) != 0 || shape.split ||
-      (suffix.empty() && shape.last_splits)) {
+  if (form.surname_first && braced) {
     *--start = '{';
     *out++ = '}';
   }
   if (!suffix.empty()) {
-    out = put_bytes(out, ", ");
+    out = put_bytes(out, form.surname_first ? ", " : " ");
     out = put_bytes(out, suffix);
   }
-  out = put_bytes(out, ", ");
-  out = put_initials(text, name.first_end, form, out);
+  if (form.surname_first) {
+    out = put_bytes(out, ", ");
+    out = put_initials(text, name.first_end, form, out);
+  }
   return {start, static_cast<std::size_t>(out - start)};
 }
 
