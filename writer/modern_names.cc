@@ -21,7 +21,7 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   return true;
 }
 
-// The lengths of BODY_WORDS, a bit each, by their first letter: one look
+// The lengths of BODY_WORDS by their first letter, a bit each: one look
 // refuses nearly every word of a name.
 static constexpr auto BODY_WORD_SHAPES = [] {
   std::array<std::uint16_t, 26> shapes{};
@@ -50,7 +50,6 @@ struct CasedLetter {
   int letter_case;  // 1 a capital, -1 a small letter, 0 no letter.
 };
 
-// The letter at text: a byte of ASCII, or one of the code page or UTF-8.
 static CasedLetter letter_at(const char* text, std::size_t length) {
   char c = text[0];
   if (static_cast<unsigned char>(c) < 0x80) {
@@ -131,8 +130,8 @@ char* put_name_text(char* out, const char* text, std::size_t length) {
   return out;
 }
 
-// What a byte is to a name as it is gathered, bits that the bytes of a word
-// join: white space, a comma and the zero end a word.
+// What a byte is to a name as it is gathered: bits that a word's bytes
+// join.
 enum : unsigned char { NAME_WORD_END = 1, NAME_SPECIAL = 2, NAME_BRACE = 4 };
 
 static constexpr auto NAME_BYTES = [] {
@@ -147,17 +146,14 @@ static constexpr auto NAME_BYTES = [] {
   return kinds;
 }();
 
-// The most one byte of a name can become: a capital of code page 850 as its
-// command, a dot and a space.
+// A formatted name: every byte grown the most (a capital of the code page
+// as a command, a dot and a space), braces, two ", " and a suffix's dot.
 constexpr std::size_t NAME_GROWTH = LATEX_FORM_MAX + 2;
 static_assert(NAME_TEXT_GROWTH <= NAME_GROWTH);
-// A formatted name: every byte grown, a pair of braces, the ", " of the
-// initials and of a suffix, and the dot a suffix may gain.
 constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 7;
 
-// Writes the initials, dotted and spaced as form says. Dots of the export
-// are made anew; a hyphen joins the initials around it, and is dropped
-// first or last.
+// Writes the initials dotted and spaced as form says. A hyphen joins the
+// initials around it, and is dropped first or last.
 static char* put_initials(const char* word, std::size_t length, NameForm form,
                           char* out) {
   bool any = false;
@@ -199,10 +195,10 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
   return {};
 }
 
-// What the words of a name gathered so far tell. Of the words after the
-// first (the surname to BibTeX), split: whether BibTeX would split them at
-// one before the last (a small word after a capital one, or an "and");
-// last_splits: whether it would at the last, which may be a suffix.
+// What the words of a name tell. Of the words after the first (the surname
+// to BibTeX), split: whether BibTeX would split them at one before the last
+// (a small word after a capital one, or an "and"); last_splits: whether at
+// the last, which may be a suffix.
 struct NameShape {
   std::size_t words = 0;
   bool corporate = false;
@@ -213,10 +209,9 @@ struct NameShape {
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
-// A name as it is gathered from the export lines, one space between words.
+// A name as it is gathered, one space between words. It keeps SLOT_WIDTH
+// bytes; a word, from one line, fits after them before it is measured.
 struct RawName {
-  // A name keeps SLOT_WIDTH bytes; a word comes from one line (fewer than
-  // SLOT_WIDTH bytes), so it fits after them before it is measured.
   char text[2 * SLOT_WIDTH];
   std::size_t length = 0;
   std::size_t slot = 0;  // The export line it starts on.
@@ -225,7 +220,7 @@ struct RawName {
   NameShape shape;
 };
 
-// Adds the word at c to the name and returns where it ends, at a word end.
+// Adds the word at c to the name and returns its end.
 static const char* add_word(RawName& name, const char* c, std::size_t slot) {
   std::size_t start = name.length != 0 ? name.length + 1 : 0;
   std::size_t end = start;
@@ -271,9 +266,8 @@ static char* put_part(char* out, const RawName& name, const char* text,
   return put_name_text(out, text, length);
 }
 
-// Writes the name in its modern form from out on, which has
-// FORMATTED_NAME_SIZE bytes, and returns it. out[0] is kept for the brace
-// that may open a person's surname.
+// Writes the name in its modern form into out (FORMATTED_NAME_SIZE bytes,
+// the first kept for an opening brace) and returns it.
 static std::string_view format_name(const RawName& name, NameForm form,
                                     char* out) {
   const char* text = name.text;
@@ -329,8 +323,7 @@ struct Joints {
 static constexpr Joints AND_JOINTS = {" and ", " and", " and others", "others"};
 static constexpr Joints COMMA_JOINTS = {", ", ",", ", et al.", "et al."};
 
-// The output lines as they are built, in a field of their own: a name can
-// grow past the bytes it took in its slot.
+// The lines as they are built, in a field of their own.
 struct NameLines {
   char (*lines)[SLOT_WIDTH];
   std::size_t line = 0;        // The line being written,
@@ -341,9 +334,6 @@ struct NameLines {
   std::size_t joint_line = 0;  // Where the joint before the last name is.
   std::size_t joint_at = 0;
 };
-
-// Lines that the names may fill: the field keeps an empty slot at its end.
-constexpr std::size_t NAME_LINES = FIELD_SLOTS - 1;
 
 static void put_piece(NameLines& out, std::string_view piece) {
   std::memcpy(out.lines[out.line] + out.length, piece.data(), piece.size());
@@ -364,7 +354,8 @@ static void place_name(NameLines& out, std::string_view name, std::size_t slot,
   if (out.names != 0) {
     bool fits_here =
         fits(out.length + joints.between.size() + name.size(), joints);
-    bool line_left = out.line + 1 < NAME_LINES && fits(name.size(), joints);
+    // The field keeps an empty slot after the last line.
+    bool line_left = out.line + 2 < FIELD_SLOTS && fits(name.size(), joints);
     out.joint_line = out.line;
     out.joint_at = out.length;
     if (fits_here && (slot == out.last_slot || !line_left)) {
@@ -406,7 +397,6 @@ static void put_last_and(NameLines& out) {
   }
 }
 
-// Formats and places the gathered name, then empties it.
 static void end_name(RawName& name, NameLines& out, const Joints& joints,
                      NameForm form) {
   if (name.length != 0 && !out.cut) {

@@ -28,15 +28,12 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
-// The bytes of a DOI that TeX takes as commands: apsrev4-2 sets the DOI as
-// text where there are no pages.
+// The bytes of a DOI that TeX takes as commands (apsrev4-2 sets the DOI as
+// text where there are no pages), which the url form percent-encodes:
+// every style reads a link whole. A DOI that holds a byte no DOI holds is
+// left out.
 constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
 
-// Writes the DOI, less white space and a "doi:" or resolver prefix: as
-// "doi={...}", or, when it holds a byte of DOI_SPECIALS, as the link
-// "url={https://doi.org/...}" with those percent-encoded, which every style
-// reads whole. One that holds a byte no DOI holds (white space, a control,
-// one beyond ASCII) is left out and noted.
 static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
@@ -50,8 +47,7 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
       }
     }
   }
-  // A block at a time, the blocks of the slot, so that every byte read lies
-  // in it; the marks of bytes outside text are dropped.
+  // The slot's blocks, so that every byte read lies in it.
   static_assert(SLOT_WIDTH % SCAN_BLOCK == 0);
   auto begin = static_cast<std::size_t>(text.data() - doi);
   std::size_t end = begin + text.size();
@@ -96,15 +92,12 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   gather_literal<"}">(entry);
 }
 
-// Writes opening (",\n  issn={": the comma ends the line before) and counts
-// the field.
 template <Literal OPENING>
 static void open_field(Entry& entry) {
   gather_literal<OPENING>(entry);
   ++entry.field_count;
 }
 
-// A field of lines, written on one line, joint between them.
 template <Literal OPENING, std::size_t N>
 static void write_one_line_field(Entry& entry,
                                  const char (&slots)[N][SLOT_WIDTH],
@@ -146,8 +139,6 @@ static bool make_standard_issn(std::string_view text, char (&out)[10]) {
   return count == 8;
 }
 
-// Writes the ISSN in its standard form; one that has none as it stands,
-// noted.
 static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   if (issn[0] == '\0') return;
   char standard[10] = "____-____";
@@ -161,9 +152,8 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   gather_literal<"}">(entry);
 }
 
-// The keyword lines as they are built. A line keeps room for the comma
-// that may end it, and its zero; it breaks at a space, which the one-line
-// field gives back.
+// The keyword lines as they are built. A line breaks at a space, which the
+// one-line field gives back, and keeps room for a comma and its zero.
 struct KeywordLines {
   char (*lines)[SLOT_WIDTH];
   std::size_t line = 0;
@@ -174,14 +164,13 @@ struct KeywordLines {
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
 static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
-  if (bytes.empty()) return;  // An empty view may hold no pointer.
+  if (bytes.empty()) return;  // It may hold no pointer.
   std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
   out.length += bytes.size();
 }
 
 // Puts part of a keyword after glue (", ", " " or nothing), between open
-// and close (its braces, or nothing), on a new line when it does not fit.
-// Returns false when no line is left, or the part fits none.
+// and close, on a new line when it does not fit. False when it fits none.
 static bool put_keyword_part(KeywordLines& out, std::string_view glue,
                              std::string_view open, std::string_view part,
                              std::string_view close) {
@@ -202,9 +191,8 @@ static bool put_keyword_part(KeywordLines& out, std::string_view glue,
   return true;
 }
 
-// Puts one keyword (single spaces between its words), braced when it holds
-// a comma; one that does not fit whole is cut with all after it: what it
-// put is taken back, the lines it began left past the end.
+// Puts one keyword, braced when it holds a comma. One that does not fit
+// whole is cut with all after it: what it put is taken back.
 static void put_keyword(KeywordLines& out, std::string_view keyword) {
   if (out.cut) return;
   bool braced = keyword.find(',') != std::string_view::npos;
@@ -232,10 +220,9 @@ static void put_keyword(KeywordLines& out, std::string_view keyword) {
   }
 }
 
-// Writes the keyword lines of the export ("ADULT; ATTENTION;", "MENTAL
-// RECALL") into entry.modern_keywords as biblatex splits them, at commas
-// ("ADULT, ATTENTION, MENTAL RECALL"): white space runs become one space,
-// empty keywords are dropped. Returns false when keywords were cut.
+// Writes the keywords ("ADULT; ATTENTION;", "MENTAL RECALL") into
+// entry.modern_keywords as biblatex splits them ("ADULT, ATTENTION, MENTAL
+// RECALL"), white space runs as one space. False when keywords were cut.
 static bool make_modern_keywords(
     Entry& entry, const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
   char* keyword = entry.keyword;
@@ -329,13 +316,18 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
 // What stands before the next part of an item.
 enum class Before { nothing, names, citation };
 
-// Writes what joins the next part of the citation to the one before: GLUE
-// after a part of it, ",\n  " after the names or the title.
-template <Literal GLUE>
-static void join_citation(Entry& entry, Before& before) {
+// Writes a number of the citation between OPEN and CLOSE when there is one:
+// after GLUE when a part of the citation stands before it, after ",\n  "
+// when the names or the title do.
+template <Literal GLUE, Literal OPEN, Literal CLOSE, std::size_t N>
+static void cite_number(Entry& entry, Before& before, const char (&number)[N]) {
+  if (number[0] == '\0') return;
   if (before == Before::names) gather_literal<",\n  ">(entry);
   if (before == Before::citation) gather_literal<GLUE>(entry);
   before = Before::citation;
+  gather_literal<OPEN>(entry);
+  gather_number_text(entry, number);
+  gather_literal<CLOSE>(entry);
 }
 
 void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
@@ -359,29 +351,17 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
   // The citation in APS style, "JOURNAL \textbf{76}, 013009 (2007)": the
   // parts the record has, the first page alone.
   if (record.journal[0] != '\0') {
-    join_citation<"">(entry, before);
+    if (before == Before::names) gather_literal<",\n  ">(entry);
     write_text(entry, journal_form(record.journal, JournalStyle::iso4),
                loss_bit(Loss::journal_braces));
+    before = Before::citation;
   }
-  if (record.volume[0] != '\0') {
-    join_citation<" ">(entry, before);
-    gather_literal<"\\textbf{">(entry);
-    gather_number_text(entry, record.volume);
-    gather_literal<"}">(entry);
-  }
+  cite_number<" ", "\\textbf{", "}">(entry, before, record.volume);
   char page[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, page);
   if (char* hyphen = std::strchr(page, '-')) *hyphen = '\0';
-  if (page[0] != '\0') {
-    join_citation<", ">(entry, before);
-    gather_number_text(entry, page);
-  }
-  if (record.year[0] != '\0') {
-    join_citation<" ">(entry, before);
-    gather_literal<"(">(entry);
-    gather_number_text(entry, record.year);
-    gather_literal<")">(entry);
-  }
+  cite_number<", ", "", "">(entry, before, page);
+  cite_number<" ", "(", ")">(entry, before, record.year);
   gather_literal<".\n\n">(entry);
   end_physrev_item(entry, record);
 }
