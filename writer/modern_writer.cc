@@ -1,5 +1,6 @@
 #include "writer/modern_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -163,77 +164,70 @@ struct KeywordLines {
 
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
-static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
-  if (bytes.empty()) return;  // It may hold no pointer.
-  std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
-  out.length += bytes.size();
-}
-
-// Puts part of a keyword after glue (", ", " " or nothing), between open
-// and close, on a new line when it does not fit. False when it fits none.
-static bool put_keyword_part(KeywordLines& out, std::string_view glue,
-                             std::string_view open, std::string_view part,
-                             std::string_view close) {
-  std::size_t size = open.size() + part.size() + close.size();
-  if (out.length + glue.size() + size > KEYWORD_ROOM) {
-    if (out.line + 2 >= LONG_FIELD_SLOTS || size > KEYWORD_ROOM) return false;
-    // The glue's space is the line end.
-    if (glue == ", ") out.lines[out.line][out.length++] = ',';
-    out.lines[out.line][out.length] = '\0';
-    ++out.line;
-    out.length = 0;
-    glue = {};
-  }
-  put_keyword_bytes(out, glue);
-  put_keyword_bytes(out, open);
-  put_keyword_bytes(out, part);
-  put_keyword_bytes(out, close);
-  return true;
-}
-
-// Puts one keyword, braced when it holds a comma. One that does not fit
-// whole is cut with all after it: what it put is taken back.
-static void put_keyword(KeywordLines& out, std::string_view keyword) {
-  if (out.cut) return;
-  bool braced = keyword.find(',') != std::string_view::npos;
-  std::string_view glue = out.line == 0 && out.length == 0 ? "" : ", ";
-  std::string_view open = braced ? "{" : "";
-  std::string_view close = braced ? "}" : "";
-  if (out.length + glue.size() + keyword.size() + 2 * braced <= KEYWORD_ROOM) {
-    // It fits the line whole, as nearly every keyword does.
-    put_keyword_part(out, glue, open, keyword, close);
-    return;
-  }
-  KeywordLines before = out;
-  while (!keyword.empty()) {
-    std::size_t space = keyword.find(' ');
-    bool last = space == std::string_view::npos;
-    if (!put_keyword_part(out, glue, open, keyword.substr(0, space),
-                          last ? close : "")) {
-      out = before;
-      out.cut = true;
-      return;
+// Puts a keyword and the glue before it (", {A B}") after the lines: whole
+// where it fits, else a word at a time, the space before a word that fits
+// the line no longer made the line end. False when a word fits no line or
+// no line is left.
+static bool put_keyword(KeywordLines& out, std::string_view text) {
+  while (out.length + text.size() > KEYWORD_ROOM) {
+    std::size_t end = std::min(text.find(' ', 1), text.size());
+    // A comma of the glue always fits: the line kept room for it.
+    if (out.length + end > KEYWORD_ROOM + (text[0] == ',')) {
+      if (text[0] != ' ' || out.line + 2 >= LONG_FIELD_SLOTS ||
+          end - 1 > KEYWORD_ROOM) {
+        return false;
+      }
+      out.lines[out.line++][out.length] = '\0';
+      out.length = 0;
+      text.remove_prefix(1);
+      --end;
     }
-    glue = " ";
-    open = {};
-    keyword.remove_prefix(last ? keyword.size() : space + 1);
+    std::memcpy(out.lines[out.line] + out.length, text.data(), end);
+    out.length += end;
+    text.remove_prefix(end);
   }
+  std::memcpy(out.lines[out.line] + out.length, text.data(), text.size());
+  out.length += text.size();
+  return true;
 }
 
 // Writes the keywords ("ADULT; ATTENTION;", "MENTAL RECALL") into
 // entry.modern_keywords as biblatex splits them ("ADULT, ATTENTION, MENTAL
-// RECALL"), white space runs as one space. False when keywords were cut.
+// RECALL"), white space runs as one space, a keyword that holds a comma
+// braced. One that does not fit whole is cut with all after it. False when
+// keywords were cut.
 static bool make_modern_keywords(
     Entry& entry, const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
-  char* keyword = entry.keyword;
+  // Gathered after room for its glue, with a block to spare after it.
+  static_assert(3 + MODERN_FIELD_LINES * SLOT_WIDTH + 1 + SCAN_BLOCK <=
+                sizeof entry.keyword);
+  char* keyword = entry.keyword + 3;
   std::size_t length = 0;
   KeywordLines out{entry.modern_keywords};
   auto end_keyword = [&] {
     if (length != 0 && keyword[length - 1] == ' ') --length;
-    if (length != 0) put_keyword(out, {keyword, length});
+    if (length != 0 && !out.cut) {
+      char* start = keyword;
+      std::size_t end = length;
+      if (std::string_view(keyword, length).find(',') !=
+          std::string_view::npos) {
+        *--start = '{';
+        keyword[end++] = '}';
+      }
+      if (out.line != 0 || out.length != 0) {
+        *--start = ' ';
+        *--start = ',';
+      }
+      KeywordLines before = out;
+      auto size = static_cast<std::size_t>(keyword + end - start);
+      if (!put_keyword(out, {start, size})) {
+        out = before;
+        out.cut = true;
+      }
+    }
     length = 0;
   };
-  for (std::size_t slot = 0; slot < LONG_FIELD_SLOTS; ++slot) {
+  for (std::size_t slot = 0; slot < MODERN_FIELD_LINES; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
     const char* line = raw[slot];
     for (const char* c = line;; ++c) {
