@@ -45,12 +45,10 @@ static const char* put_initials(const char* c, const char* end, char*& out,
   return c;
 }
 
-// Builds the slot anew in a work buffer with room for the whole rewrite and
-// keeps its first SLOT_WIDTH - 1 characters: as no step shortens the text,
-// that is what a cut after each step would keep. The rest of an author up
-// to its comma is copied in one go.
-// The form comes as two values: read through a reference it would be
-// loaded again after every write through a char pointer.
+// Builds the slot anew in a work buffer and keeps its first SLOT_WIDTH - 1
+// characters: as no step shortens the text, what a cut after each step
+// would keep. The form comes as values: read through a reference, it would
+// be loaded again after each write through a char pointer.
 template <bool AS_TEXT>
 static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
   // A byte grows the most as a special made text and dotted.
@@ -78,13 +76,10 @@ static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
 void rewrite_authors(char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                      AuthorForm form) {
   if (!form.dot_initials && !form.commas_to_and && !form.latex_safe) return;
+  auto* rewrite = form.latex_safe ? rewrite_slot<true> : rewrite_slot<false>;
   for (char* slot : authors) {
     if (slot[0] == '\0') return;
-    if (form.latex_safe) {
-      rewrite_slot<true>(slot, form.dot_initials, form.commas_to_and);
-    } else {
-      rewrite_slot<false>(slot, form.dot_initials, form.commas_to_and);
-    }
+    rewrite(slot, form.dot_initials, form.commas_to_and);
   }
 }
 

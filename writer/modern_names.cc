@@ -381,20 +381,17 @@ static void place_name(NameLines& out, std::string_view name, std::size_t slot,
 // Puts " and" into the comma joint before the last name of a whole list:
 // in place of the comma after one name ("A and B"), after it after several
 // ("A, B, and C"). It grows less than the room a line keeps for ", et al.".
+// A joint on an earlier line ended it.
 static void put_last_and(NameLines& out) {
   char* line = out.lines[out.joint_line];
-  bool current = out.joint_line == out.line;
-  std::size_t length = current ? out.length : std::strlen(line);
   std::size_t tail = out.joint_at + 1;
+  std::size_t length = out.joint_line == out.line ? out.length : tail;
   std::size_t at = out.names == 2 ? out.joint_at : tail;
   std::memmove(line + at + 4, line + tail, length - tail);
   std::memcpy(line + at, " and", 4);
-  std::size_t grown = at + 4 - tail;
-  if (current) {
-    out.length += grown;
-  } else {
-    line[length + grown] = '\0';
-  }
+  length += at + 4 - tail;
+  line[length] = '\0';
+  if (out.joint_line == out.line) out.length = length;
 }
 
 static void end_name(RawName& name, NameLines& out, const Joints& joints,

@@ -36,22 +36,19 @@ struct NameForm {
 };
 
 // Writes the names of the raw author lines ("KL Moran, P Ostrova,") into
-// authors in form. Names lie between commas, across lines; white space runs
-// become one space; empty names are dropped. A person's first word, the
-// initials, is dotted and spaced ("J-S" gives "J.-S."); the surname is
-// every word after it, less a last Jr, Sr, II, III, IV or V (any case, with
-// a dot or not), the suffix ("Jr.", "II"): "Alves, Jr., A. A." or
-// "A. A. Alves Jr.". A surname BibTeX would split (a small word after a
-// capital one, an "and", a brace) is braced whole: "{Sanchez de la Sierra},
-// R.". Initials alone stand as they are. A corporate author
-// (is_corporate_word()) is braced whole, undotted. Surnames and bodies go
-// through put_name_text(). An export line that ended in a comma still ends
-// an output line, with " and" or ",". A name that would take a line past
-// SLOT_WIDTH - 1 goes on the next; one with no room left, and all after it,
-// is left out. With list_cut (the reader dropped author lines) or names
-// left out, the list ends in " and others" or ", et al.". Reads raw up to
-// its first empty slot after the first; leaves an empty slot after the last
-// line written. Returns true when names were left out here.
+// authors in form: names between commas, across lines, white space runs as
+// one space, empty names dropped. A person is "Moran, K. L." (the first
+// word, the initials, dotted; "J-S" as "J.-S.") or "Alves, Jr., A. A." with
+// a suffix (a last Jr, Sr, II, III, IV or V, in any case, dotted or not),
+// the surname braced whole where BibTeX would split it ("{Sanchez de la
+// Sierra}, R."); initials alone stay as they are. A corporate author
+// (is_corporate_word()) is braced whole. Surnames and bodies go through
+// put_name_text(). An export line that ended in a comma ends an output line
+// too. A name that would take a line past SLOT_WIDTH - 1 goes on the next;
+// one with no room left is left out with all after it, and the list then,
+// or with list_cut, ends in " and others" (", et al."). Reads raw up to its
+// first empty slot after the first and leaves an empty slot after the last
+// line. Returns true when names were left out.
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
                             char (&authors)[FIELD_SLOTS][SLOT_WIDTH],
                             bool list_cut, NameForm form);
