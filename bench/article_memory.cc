@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "cli/known_articles.h"
+#include "cli/convert.h"
 #include "cli/settings.h"
 #include "platform/console.h"
 #include "writer/article_set.h"

@@ -66,7 +66,7 @@ static WriterOptions options;
 static Entry entry{};
 
 static void apply_option_set(std::int64_t option_set) {
-  reset_settings();
+  settings = Settings();
   if (option_set == 1) {
     settings.write_keywords = true;
     settings.write_abstract = true;
@@ -412,7 +412,7 @@ static void BM_ConvertRecords(benchmark::State& state) {
   for (auto _ : state) {
     // Every pass a run of its own, the key set emptied outside the timing.
     state.PauseTiming();
-    reset_citation_keys();
+    reset_conversion();
     state.ResumeTiming();
     apply_option_set(state.range(0));
     open_export();

@@ -1,38 +1,42 @@
 #ifndef REFMILL_CLI_CONVERT_H_
 #define REFMILL_CLI_CONVERT_H_
 
-#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "reader/record_reader.h"
 #include "writer/field_writer.h"
 
 namespace refmill {
 
-// Runs the conversion loop: reads input_stream record by record and writes
-// every record not marked bad to output_stream, in the format of
-// settings.output_format. Returns the number of records written.
+// Reads input_stream record by record and writes every good record to
+// output_stream in the form that settings ask for; -w's warnings go to
+// standard_output. Returns the number of records written.
 std::uint64_t convert_records();
 
-// What the reader takes under the settings; -w's reports of dropped
-// records included.
+// What the reader and the writers take under the settings.
 ReaderOptions reader_options();
-
-// Marks key, of length bytes, as given before the run, so that no record
-// of it gets that key (compared in ASCII lower case, as keys are made).
-// Returns false only when the key set has no room left for it.
-bool reserve_citation_key(const char* key, std::size_t length);
-
-// Empties the key set of the run (tests and fuzzers run many conversions in
-// one process). Costs nothing while it is empty.
-void reset_citation_keys();
-
-// What the writers need of the settings.
 WriterOptions writer_options();
 
-// Writes "NAME:LINE" to standard_output: a place in a file, as editors and
-// compilers read it.
+// Reads the .bib files of -A: their keys are not made again, their articles
+// are left out like those written before. Returns false after one message
+// line when a file cannot be read, its braces are left open or the room for
+// the keys or the articles runs out.
+bool load_bibliographies();
+
+// The records that -D left out in the run.
+extern std::uint64_t duplicate_count;
+
+// Empties the key set, the articles and duplicate_count, for another
+// conversion in the same process (tests and fuzzers).
+void reset_conversion();
+
+// Writes "NAME:LINE" to standard_output, as editors and compilers read it.
 void put_place(const char* name, std::uint64_t line);
+
+// Writes the parts and a line end to standard_output.
+void put_line(std::initializer_list<std::string_view> parts);
 
 }  // namespace refmill
 

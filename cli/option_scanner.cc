@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "cli/message_table.h"
 #include "platform/console.h"
 
 namespace refmill {
 
-// The cursor rests here between elements, so that "no element in progress"
+// Between elements the cursor rests here, so that "no element in progress"
 // is the same test as "the group is used up".
 static constexpr char NO_GROUP[] = "";
 
@@ -18,15 +19,15 @@ constinit const char* option_argument_2 = nullptr;
 constinit const char* option_argument_3 = nullptr;
 constinit const char* option_cursor = NO_GROUP;
 
-// Set by the end value. Without it a call after the end would scan the
-// operands as options once the caller has advanced option_index over them.
+// Without it a call after the end would scan the operands as options once
+// the caller has moved option_index over them.
 static constinit bool options_ended = false;
 
 // Begins element option_index. Returns false when it is no option element,
 // after consuming it when it is "--" or the like.
 static bool begin_element(int argument_count, char* const* argument_vector) {
-  if (option_index >= argument_count) return false;
-  const char* element = argument_vector[option_index];
+  const char* element =
+      option_index < argument_count ? argument_vector[option_index] : "";
   // Only '-' opens a group: an element that begins with '/' is a path here.
   if (element[0] != '-' || element[1] == '\0') return false;
   if (element[1] == '-' || element[1] == '/') {
@@ -37,8 +38,7 @@ static bool begin_element(int argument_count, char* const* argument_vector) {
   return true;
 }
 
-// The number of arguments that the marker after a letter of the option
-// string gives; 0 for anything that is no marker.
+// The number of arguments that the marker after a letter gives.
 static int count_arguments(char marker) {
   return marker == ':' ? 1 : marker == ';' ? 2 : marker == '!' ? 3 : 0;
 }
@@ -54,40 +54,6 @@ static void report(char* const* argument_vector, const char* before,
   put_text(standard_output, after);
 }
 
-// The element in progress is used up once the cursor reaches its end.
-static void pass_finished_element() {
-  if (*option_cursor == '\0') ++option_index;
-}
-
-// Takes the arguments of letter, which needs count of them: the rest of the
-// group (when any) and then whole elements, whatever they begin with.
-static char take_arguments(int argument_count, char* const* argument_vector,
-                           char letter, int count) {
-  const char* slots[3] = {nullptr, nullptr, nullptr};
-  int taken = 0;
-  if (*option_cursor != '\0') slots[taken++] = option_cursor;
-  int next = option_index + 1;
-  option_cursor = NO_GROUP;
-  // The index stays within argument_count: next is at most one past the
-  // element in progress, which lies below argument_count.
-  if (next + (count - taken) > argument_count) {
-    option_index = next;
-    static constexpr const char* ENDINGS[] = {
-        " requires an argument\n",
-        " requires two arguments\n",
-        " requires three arguments\n",
-    };
-    report(argument_vector, ": option -", letter, ENDINGS[count - 1]);
-    return 0;
-  }
-  while (taken < count) slots[taken++] = argument_vector[next++];
-  option_argument = slots[0];
-  option_argument_2 = slots[1];
-  option_argument_3 = slots[2];
-  option_index = next;
-  return letter;
-}
-
 char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string) {
   if (options_ended) return OPTION_END;
@@ -98,23 +64,35 @@ char next_option(int argument_count, char* const* argument_vector,
   }
   char letter = *option_cursor++;
   option_letter = static_cast<unsigned char>(letter);
-  // The cursor rests on no terminator, so letter is no zero for strchr().
+  // The cursor rested on no terminator, so letter is no zero for strchr().
   const char* entry = count_arguments(letter) > 0
                           ? nullptr
                           : std::strchr(option_string, letter);
-  if (entry == nullptr) {
-    pass_finished_element();
-    report(argument_vector, ": illegal option -- ", letter, "\n");
-    return 0;
+  int count = entry != nullptr ? count_arguments(entry[1]) : 0;
+  const char* taken[3] = {nullptr, nullptr, nullptr};
+  if (count == 0) {
+    if (*option_cursor == '\0') ++option_index;
+    if (entry == nullptr) {
+      report(argument_vector, ": illegal option -- ", letter, "\n");
+      return 0;
+    }
+  } else {
+    int filled = 0;
+    if (*option_cursor != '\0') taken[filled++] = option_cursor;
+    option_cursor = NO_GROUP;
+    // At most one past the element in progress, which lies below
+    // argument_count: option_index stays within it.
+    ++option_index;
+    if (option_index + (count - filled) > argument_count) {
+      report(argument_vector, ": option -", letter,
+             MISSING_ARGUMENTS[count - 1]);
+      return 0;
+    }
+    while (filled < count) taken[filled++] = argument_vector[option_index++];
   }
-  int count = count_arguments(entry[1]);
-  if (count > 0) {
-    return take_arguments(argument_count, argument_vector, letter, count);
-  }
-  option_argument = nullptr;
-  option_argument_2 = nullptr;
-  option_argument_3 = nullptr;
-  pass_finished_element();
+  option_argument = taken[0];
+  option_argument_2 = taken[1];
+  option_argument_3 = taken[2];
   return letter;
 }
 

@@ -3,8 +3,8 @@
 
 namespace refmill {
 
-// The options of the run. Set by the option loop of main in command-line
-// order, read by the reader and the writers.
+// The options of the run, set by main in command-line order and turned by
+// convert_records() into what the reader and the writers take.
 struct Settings {
   char output_format = 'B';         // 'B': BibTeX (-B); 'P': Phys. Rev. (-P).
   bool write_address = false;       // -d: the reader keeps "Address".
@@ -29,10 +29,6 @@ struct Settings {
 };
 
 inline constinit Settings settings;
-
-// Gives settings their initial values again (tests and fuzzers run many
-// conversions in one process).
-inline void reset_settings() { settings = Settings(); }
 
 }  // namespace refmill
 

@@ -39,7 +39,6 @@
 #include <string>
 
 #include "cli/convert.h"
-#include "cli/known_articles.h"
 #include "cli/option_scanner.h"
 #include "cli/settings.h"
 #include "platform/code_page.h"
@@ -91,7 +90,7 @@ void check(bool holds, const char* what) {
 }
 
 void apply_settings(std::uint8_t flags, std::uint8_t more_flags) {
-  reset_settings();
+  settings = Settings();
   settings.output_format = (flags & 0x01) != 0 ? 'P' : 'B';
   settings.write_address = (flags & 0x02) != 0;
   settings.write_keywords = (flags & 0x04) != 0;
@@ -331,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   apply_settings(header[0], header[1]);
   settings.write_keys = true;
-  reset_citation_keys();
+  reset_conversion();
   Run keyed = convert(text, text_size, false, keyed_output, SINK_SIZE);
   check(keyed.item_count == first.item_count, "-K changed the count");
   if (first.complete && capacity == SINK_SIZE && keyed.complete) {
@@ -347,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   settings.latex_safe_text = true;
   settings.warn = true;
   if (settings.output_format == 'B') settings.commas_to_and = true;
-  reset_citation_keys();
+  reset_conversion();
   // Its count may differ: -M drops a record for a malformed line among the
   // fields before its Author line, and keeps a last Author line without its
   // line end.
@@ -362,8 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // -M -D: every record is written or left out as a duplicate; with none
   // left out the output is that of -M.
   settings.find_duplicates = true;
-  reset_citation_keys();
-  reset_known_articles();
+  reset_conversion();
   Run unique = convert(text, text_size, false, unique_output, SINK_SIZE);
   check(unique.item_count + duplicate_count == modern.item_count,
         "-D: records written and left out != records read");
