@@ -289,15 +289,16 @@ static std::string_view format_name(const RawName& name, NameForm form,
   auto surname_length =
       static_cast<std::size_t>((suffix.empty() ? end : last - 1) - surname);
   const NameShape& shape = name.shape;
-  bool braced = (shape.kinds & NAME_BRACE) != 0 || shape.split ||
-                (suffix.empty() && shape.last_splits);
+  bool braced =
+      form.surname_first && ((shape.kinds & NAME_BRACE) != 0 || shape.split ||
+                             (suffix.empty() && shape.last_splits));
   out = start;
   if (!form.surname_first) {
     out = put_initials(text, name.first_end, form, out);
     *out++ = ' ';
   }
   out = put_part(out, name, surname, surname_length);
-  if (form.surname_first && braced) {
+  if (braced) {
     *--start = '{';
     *out++ = '}';
   }

@@ -29,12 +29,14 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
-// The bytes of a DOI that TeX takes as commands (apsrev4-2 sets the DOI as
-// text where there are no pages), which the url form percent-encodes:
-// every style reads a link whole. A DOI that holds a byte no DOI holds is
-// left out.
+// The bytes of a DOI that TeX takes as commands: apsrev4-2 sets the DOI as
+// text where there are no pages.
 constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
 
+// Writes the DOI, less white space and a resolver prefix, as doi={...}; one
+// that holds DOI_SPECIALS as the link url={https://doi.org/...}, those
+// percent-encoded, which every style reads whole. One that holds a byte no
+// DOI holds is left out and noted.
 static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
