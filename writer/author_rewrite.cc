@@ -51,8 +51,9 @@ static const char* put_initials(const char* c, const char* end, char*& out,
 // be loaded again after each write through a char pointer.
 template <bool AS_TEXT>
 static void rewrite_slot(char* slot, bool dot_initials, bool commas_to_and) {
-  // A byte grows the most as a special made text and dotted.
-  char work[(NAME_TEXT_GROWTH + 1) * SLOT_WIDTH];
+  // A byte grows the most as a comma made " and.", or as a special made text
+  // and dotted; the plain rewrite keeps to a frame of one page.
+  char work[(AS_TEXT ? NAME_TEXT_GROWTH + 1 : 5) * SLOT_WIDTH];
   char* out = work;
   const char* c = slot;
   const char* const end = slot + std::strlen(slot);
