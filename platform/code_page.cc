@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string_view>
 
@@ -10,34 +11,27 @@
 
 namespace refmill {
 
-// The tables run up to the end of Latin Extended-A and up to omega.
-static constexpr char32_t FIRST_LATIN_FORM = 0xA0;
-static constexpr char32_t FIRST_LATIN_LETTER = 0xC0;
-static constexpr char32_t LATIN_END = 0x180;
-static constexpr char32_t FIRST_GREEK_FORM = 0x391;
-static constexpr char32_t GREEK_END = 0x3CA;
 static_assert(FIRST_LATIN_FORM + std::size(LATIN_LATEX) == LATIN_END &&
               FIRST_LATIN_LETTER + std::size(LATIN_KEY_LETTERS) == LATIN_END &&
               FIRST_GREEK_FORM + std::size(GREEK_LATEX) == GREEK_END);
 
-// Whether a table form, its "$" mark dropped, keeps to LATEX_FORM_MAX.
-static consteval bool form_fits(const char* form) {
+// find_code() needs the tables sorted; no form is longer than promised.
+template <typename Entry, std::size_t N>
+static consteval bool ascends(const Entry (&table)[N]) {
+  return std::ranges::adjacent_find(table, std::ranges::greater_equal{},
+                                    &Entry::code) == std::end(table);
+}
+static constexpr bool form_fits(const char* form) {
   return std::string_view(form).size() - (form[0] == '$') <= LATEX_FORM_MAX;
 }
+static_assert(ascends(OTHER_LATEX) && ascends(ACCENT_LETTERS));
+static_assert(std::ranges::all_of(LATIN_LATEX, form_fits) &&
+              std::ranges::all_of(GREEK_LATEX, form_fits) &&
+              std::ranges::all_of(OTHER_LATEX, form_fits, &CodeForm::form) &&
+              std::ranges::all_of(ACCENT_LETTERS, form_fits,
+                                  &AccentLetter::form));
 
-static consteval bool forms_fit_and_ascend() {
-  char32_t previous = 0;
-  for (const CodeForm& other : OTHER_LATEX) {
-    if (other.code <= previous || !form_fits(other.form)) return false;
-    previous = other.code;
-  }
-  return std::ranges::all_of(LATIN_LATEX, form_fits) &&
-         std::ranges::all_of(GREEK_LATEX, form_fits);
-}
-static_assert(forms_fit_and_ascend(),
-              "OTHER_LATEX ascends and no form is longer than promised");
-
-char32_t code_page_letter(unsigned char byte) {
+static char32_t code_page_letter(unsigned char byte) {
   return byte < 0x80 ? byte : CODE_PAGE_850[byte - 0x80];
 }
 
@@ -63,15 +57,8 @@ Letter decode_letter(const char* text, std::size_t length) {
 }
 
 std::size_t put_utf8(char32_t code, char* out) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    out[0] = '?';
-    return 1;
-  }
-  std::size_t size = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = '?';
+  std::size_t size = 1 + (code >= 0x80) + (code >= 0x800) + (code >= 0x10000);
   static constexpr unsigned char LEAD[5] = {0, 0, 0xC0, 0xE0, 0xF0};
   for (std::size_t i = size - 1; i > 0; --i) {
     out[i] = static_cast<char>(0x80 | (code & 0x3F));

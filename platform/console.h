@@ -5,23 +5,17 @@
 
 namespace refmill {
 
-// The device that takes the converted text when no output file is named:
-// the user's terminal, independent of standard output, so that redirecting
-// standard output captures only the messages.
+// Takes the converted text when no output file is named: the terminal, not
+// standard output, which then holds the messages alone.
 constexpr const char CONSOLE_DEVICE[] = "/dev/tty";
 
-// The message channel as a DOS text stream: every message, option
-// diagnostics included. Standard output, or standard error when the
-// converted text takes standard output (attached there with
-// attach_text_output()). Goes out at once on a terminal, else at
-// flush_text().
+// The messages: standard output, or standard error when the converted text
+// goes to standard output.
 inline constinit TextStream standard_output;
 
-// The export being read: opened by main, read by the line reader.
+// The export; and the output file or the console, which only the writers
+// write to, flushed and closed at termination.
 inline constinit TextStream input_stream;
-
-// Where the converted text goes: the output file or the console. Written by
-// the writers only; flushed and closed at termination.
 inline constinit TextStream output_stream;
 
 }  // namespace refmill

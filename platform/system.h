@@ -6,51 +6,42 @@
 
 namespace refmill {
 
-// What the driver asks of the system beyond the text streams: the standard
-// descriptors, which file a name or a descriptor stands for and what kind it
-// is, the first bytes of a file, and the signals of failing writes.
+// What the driver asks of the system beyond the text streams.
 
 constexpr int STANDARD_INPUT = 0;
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
 
-// Tells files apart, through whatever name, link or descriptor.
+// A file, whatever the name, link or descriptor it is reached through.
 struct FileIdentity {
   bool known = false;    // The file exists and could be looked at.
-  bool regular = false;  // An ordinary file: no directory, FIFO or device.
+  bool regular = false;  // No directory, FIFO or device.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 };
 
-// The file that path names, symbolic links followed, and the file open on
-// descriptor fd. Not known when there is none.
+// The file that path names (links followed), or that fd is open on.
 FileIdentity identify_file(const char* path);
 FileIdentity identify_descriptor(int fd);
 
 // True when a and b are both known and are one file.
 bool is_same_file(const FileIdentity& a, const FileIdentity& b);
 
-// True when fd is open on a terminal.
 bool is_terminal(int fd);
 
-// Reads the first bytes of the file that path names, at most capacity of
-// them, into bytes, and returns how many it read. Only a regular file is
-// opened: a FIFO or a device is never read, since reading it would wait or
-// take bytes meant for someone else. Returns 0 for any other name (none, a
-// directory, a device) and for a file that cannot be read.
+// Reads the first bytes, at most capacity, of the regular file that path
+// names, and returns how many; 0 for a file that cannot be read and for
+// anything else (reading a FIFO or a device could wait or take others' data).
 std::size_t read_file_start(const char* path, char* bytes,
                             std::size_t capacity);
 
-// Gives each of standard output and standard error that was closed when the
-// program started /dev/null opened for reading, on which a write fails as
-// on a closed descriptor: so no file opened later takes its number, and the
-// messages meant for it cannot end up in the output file. Call once, before
-// any file is opened.
+// Opens /dev/null, for reading, on standard output and standard error where
+// closed, so that writes to them still fail and no file opened later takes
+// their numbers and the messages. Call before any file is opened.
 void reserve_message_descriptors();
 
-// Makes a write to a closed pipe (SIGPIPE) and a write past the file-size
-// limit (SIGXFSZ) fail like any other write, with EPIPE or EFBIG, instead of
-// ending the process. Call once, before the first write.
+// Makes writes to a closed pipe (SIGPIPE) and past the file-size limit
+// (SIGXFSZ) fail like any other write instead of ending the process.
 void ignore_write_signals();
 
 }  // namespace refmill

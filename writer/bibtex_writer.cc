@@ -11,21 +11,25 @@
 
 namespace refmill {
 
-// With -e or -u the entry type holds only what BibTeX takes in a type
-// whatever the export holds, in plain ASCII (so that -u output is UTF-8 from
-// its first byte): letters and digits, a letter beyond
-// ASCII as its base letters (RÉSUMÉ becomes RESUME); anything else is left
-// out.
-static void write_safe_entry_type(Entry& entry,
-                                  const char (&document)[SLOT_WIDTH]) {
+// BibTeX takes the entry type as one word and skips an entry whose type is
+// empty. With -e or -u the type holds only ASCII letters and digits, a
+// letter beyond ASCII as its base letters (RESUME for RÉSUMÉ), in capitals,
+// so that -u output is UTF-8 from its first byte.
+static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
+  bool safe = entry.options->text.latex_safe || entry.options->text.utf8;
+  // The usual type is one word already.
+  if (!safe &&
+      gather_short_text(entry, document,
+                        marks_of(flag_bytes_below(document, ' ' + 1)))) {
+    return;
+  }
   // A letter of one byte gives at most two.
   char* type = entry_room(entry, 2 * SLOT_WIDTH + 1);
   std::size_t length = 0;
   const char* end = document + strnlen(document, SLOT_WIDTH);
   for (const char* c = document; c < end;) {
-    // The usual type is ASCII letters alone.
-    if (static_cast<unsigned char>(*c) < 0x80) {
-      if (is_ascii_alnum(*c)) type[length++] = *c;
+    if (!safe || static_cast<unsigned char>(*c) < 0x80) {
+      if (safe ? is_ascii_alnum(*c) : !is_white(*c)) type[length++] = *c;
       ++c;
       continue;
     }
@@ -40,34 +44,8 @@ static void write_safe_entry_type(Entry& entry,
     return;
   }
   type[length] = '\0';
-  uppercase_in_place(type);
+  if (safe) uppercase_in_place(type);
   entry.length += length;
-}
-
-// BibTeX takes the entry type as one word, and skips an entry whose type is
-// empty. Runs between white space go out whole.
-static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
-  if (entry.options->text.latex_safe || entry.options->text.utf8) {
-    write_safe_entry_type(entry, document);
-    return;
-  }
-  // The usual type is one word already.
-  if (gather_short_text(entry, document,
-                        marks_of(flag_bytes_below(document, ' ' + 1)))) {
-    return;
-  }
-  bool wrote_any = false;
-  const char* run = document;
-  for (const char* c = document;; ++c) {
-    if (*c != '\0' && !is_white(*c)) continue;
-    if (c != run) {
-      gather_bytes(entry, run, static_cast<std::size_t>(c - run));
-      wrote_any = true;
-    }
-    if (*c == '\0') break;
-    run = c + 1;
-  }
-  if (!wrote_any) gather_literal<"ARTICLE">(entry);
 }
 
 void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
@@ -75,14 +53,15 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
     write_modern_bibtex_entry(entry, record);
     return;
   }
-  // The entry opens with a line end, so consecutive entries and the end of
-  // whatever came before never share a line.
+  // The entry opens with a line end, so that it never shares a line with
+  // what came before.
   bool line_feeds = output_stream.line_feed_ends;
   gather_literal<"\n@">(entry, line_feeds);
   write_entry_type(entry, record.document);
   gather_literal<"{">(entry);
   if (entry.options->write_keys) gather_buffer(entry, record.key);
-  // Continuation lines start under the first character after "={".
+  // Continuation lines start under the first character after "={", under
+  // "note" as under "abstract", so the label can change without them.
   gather_literal<",\n  author={">(entry, line_feeds);
   write_text_lines(entry, record.authors, 11, Loss::author_braces);
   gather_literal<"},\n  title={">(entry, line_feeds);
@@ -97,8 +76,6 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
                                       Loss::address_braces);
   write_lines_field<",\n  keywords={">(entry, record.keywords, 13,
                                        Loss::keyword_braces);
-  // Under "note" the abstract keeps the indentation of "abstract", so the
-  // label can be switched without moving the lines.
   if (entry.options->abstract_label) {
     write_lines_field<",\n  abstract={">(entry, record.abstract, 13,
                                          Loss::abstract_braces);

@@ -6,18 +6,15 @@
 
 namespace refmill {
 
-// Writes record to output_stream as one BibTeX entry, through entry, with an
-// empty citation key (the record's key with write_keys; the -M entry with
-// modern_fields): a line end, "@", the entry type, "{,", then author, title,
-// journal, year, volume and pages, then address, keywords and the abstract
-// (labelled "note", or "abstract" with entry.options->abstract_label) when they
-// hold a line (has_lines), and "}" with no line end after it. The entry type
-// is document without its white space, or ARTICLE when nothing is left of
-// it. year, volume and pages stand bare when they are a non-empty run of
-// digits and in braces otherwise ("{}" when empty), since BibTeX drops an
-// entry with a bare value that is not a number. All other text is written
-// in entry.options->text. Only reads record; notes in entry.losses the
-// braces that -e mended.
+// Writes record as one BibTeX entry through entry (the -M entry with
+// modern_fields): a line end, "@", the type (document less its white space,
+// ARTICLE when that leaves nothing), "{", the key with write_keys, ",",
+// then author, title, journal, year, volume, pages, and address, keywords
+// and the abstract (as "note", or "abstract" with abstract_label) when they
+// hold a line, and "}" with no line end. year, volume and pages stand bare
+// when they are a run of digits, in braces else ("{}" when empty); all
+// other text goes in entry.options->text. Notes in entry.losses the braces
+// that -e mended.
 void write_bibtex_entry(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill

@@ -26,8 +26,7 @@ void gather_bytes(Entry& entry, const char* text, std::size_t length) {
 }
 
 // Appends line of the field latex_text scanned last, through a buffer of its
-// own when its room might not fit the entry buffer (a long line of braces
-// or letters).
+// own when its room might not fit the entry buffer.
 static void gather_latex_line(Entry& entry, std::size_t line) {
   std::size_t room = latex_line_room(entry.latex, line);
   if (room <= ENTRY_BUFFER_SIZE) {
@@ -41,8 +40,8 @@ static void gather_latex_line(Entry& entry, std::size_t line) {
                static_cast<std::size_t>(end - entry.wide_line));
 }
 
-// Notes mended when the text last scanned held a brace without a partner,
-// which -e wrote as a command, and a letter written as "?".
+// Notes mended when -e wrote a brace of the text scanned last as a command,
+// and a letter written as "?".
 static void note_mended(Entry& entry, LossSet mended) {
   if (entry.options->text.latex_safe && entry.latex.braces_mended) {
     entry.losses |= mended;
@@ -52,21 +51,19 @@ static void note_mended(Entry& entry, LossSet mended) {
   }
 }
 
-// How the lines of a field join, and what of them is written.
-struct LineJoin {
-  std::size_t spaces;  // Before each continuation line.
-  std::string_view joint;
-  bool text_before = false;  // A line of text was written.
-  std::size_t start = 0;     // Where the line being written starts.
-};
+static void drop_white_end(Entry& entry) {
+  while (entry.length != 0 && is_white(entry.text[entry.length - 1])) {
+    --entry.length;
+  }
+}
 
-// Room for a line start before a line: nothing is handed on inside a line,
-// so the white space it starts with can be dropped.
+// Room for a line start: nothing is handed on inside a line, so the white
+// space it starts with can be dropped.
 constexpr std::size_t LINE_START_ROOM = 16;
 
-// Starts a continuation line: a line end and spaces spaces. The usual
-// indentation takes one copy of LINE_START whole, of which the spaces not
-// needed are overwritten by what follows or lie past the entry's end.
+// Starts a continuation line: a line end and spaces spaces, the usual
+// indentation as one copy of LINE_START, whose spaces not needed are
+// overwritten by what follows or lie past the entry's end.
 static inline void gather_line_start(Entry& entry, std::size_t spaces) {
   static constexpr Literal LINE_START{"\n              "};
   static_assert(LINE_START.dos.length == LINE_START_ROOM);
@@ -89,86 +86,65 @@ static bool has_text(const char (&slot)[SLOT_WIDTH]) {
   return false;
 }
 
-// Starts line i of the field: on a line of its own under the indentation,
-// or, with a joint, after the joint, the white space before it dropped; no
-// joint before the first line of text.
-static inline void start_line(Entry& entry, LineJoin& join, std::size_t i) {
-  entry_room(entry, LINE_START_ROOM + SLOT_WIDTH);
-  if (join.joint.empty()) {
-    if (i != 0) gather_line_start(entry, join.spaces);
-  } else if (join.text_before) {
-    while (entry.length != 0 && is_white(entry.text[entry.length - 1])) {
-      --entry.length;
-    }
-    for (char c : join.joint) entry.text[entry.length++] = c;
-  }
-  join.start = entry.length;
-}
-
-// Ends the line of slot: with a joint, the white space it starts with is
-// dropped (unless a wide line handed on the entry meanwhile).
-static inline void end_line(Entry& entry, LineJoin& join,
-                            const char (&slot)[SLOT_WIDTH]) {
-  if (join.joint.empty()) return;
-  std::size_t end = join.start;
-  while (end < entry.length && is_white(entry.text[end])) ++end;
-  if (end != join.start) {
-    std::memmove(entry.text + join.start, entry.text + end, entry.length - end);
-    entry.length -= end - join.start;
-  }
-  join.text_before = join.text_before || has_text(slot);
-}
-
 void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH],
                       std::string_view joint) {
   assert(joint.size() <= LINE_START_ROOM && "a joint fits a line start's room");
   TextForm form = entry.options->text;
-  bool verbatim = is_verbatim(form);
-  LineJoin join{indent > 1 ? static_cast<std::size_t>(indent - 1) : 0, joint};
+  bool verbatim = !form.latex_safe && !form.utf8;
+  auto spaces = static_cast<std::size_t>(indent > 1 ? indent - 1 : 0);
+  bool text_before = false;  // With a joint: a line of text was written.
   bool scanned = false;
   std::size_t first_scanned = 0;
-  // The first slot may be empty while later ones hold text; only an empty
-  // slot after the first ends the field.
+  // Only an empty slot after the first ends the field.
   for (std::size_t i = 0; i < slot_count && (i == 0 || slots[i][0] != '\0');
        ++i) {
-    start_line(entry, join, i);
+    entry_room(entry, LINE_START_ROOM + SLOT_WIDTH);
+    if (joint.empty() && i != 0) gather_line_start(entry, spaces);
+    if (!joint.empty() && text_before) {
+      drop_white_end(entry);
+      for (char c : joint) entry.text[entry.length++] = c;
+    }
+    std::size_t start = entry.length;
     if (!scanned) {
       const char* looked_at = unbraced != nullptr ? unbraced[i] : slots[i];
       char* out = entry.text + entry.length;
       std::size_t length =
           verbatim ? copy_to_zero(out, looked_at, SLOT_WIDTH)
                    : copy_plain_line(looked_at, SLOT_WIDTH, form, out);
-      if (length != NOT_PLAIN) {
-        if (length < SLOT_WIDTH && slots[i][length] != '\0') {
-          // Braces were put into the line: the line is longer.
-          length = std::strlen(slots[i]);
-          std::memcpy(out, slots[i], length);
-        }
-        entry.length += length;
-        end_line(entry, join, slots[i]);
-        continue;
+      if (length < SLOT_WIDTH && slots[i][length] != '\0') {
+        // Braces were put into the line: the line is longer.
+        length = std::strlen(slots[i]);
+        std::memcpy(out, slots[i], length);
       }
-      // The plain lines before hold no "$" and no brace: they take no part
-      // in the pairing.
-      scan_latex_field(entry.latex, slots + i, slot_count - i, form);
-      scanned = true;
-      first_scanned = i;
+      if (length != NOT_PLAIN) {
+        entry.length += length;
+      } else {
+        // The plain lines before hold no "$" and no brace: they take no
+        // part in the pairing.
+        scan_latex_field(entry.latex, slots + i, slot_count - i, form);
+        scanned = true;
+        first_scanned = i;
+      }
     }
-    std::size_t line = i - first_scanned;
-    if (latex_line_is_plain(entry.latex, line)) {
+    if (scanned && latex_line_is_plain(entry.latex, i - first_scanned)) {
       gather_buffer(entry, slots[i]);
-    } else {
-      gather_latex_line(entry, line);
+    } else if (scanned) {
+      gather_latex_line(entry, i - first_scanned);
     }
-    end_line(entry, join, slots[i]);
-  }
-  if (!joint.empty()) {
-    while (entry.length != 0 && is_white(entry.text[entry.length - 1])) {
-      --entry.length;
+    if (joint.empty()) continue;
+    // The white space the line starts with goes, unless a wide line handed
+    // on the entry meanwhile.
+    std::size_t end = start;
+    while (end < entry.length && is_white(entry.text[end])) ++end;
+    if (end != start) {
+      std::memmove(entry.text + start, entry.text + end, entry.length - end);
+      entry.length -= end - start;
     }
+    text_before = text_before || has_text(slots[i]);
   }
+  if (!joint.empty()) drop_white_end(entry);
   if (scanned) note_mended(entry, loss_bit(mended));
 }
 

@@ -6,8 +6,7 @@ namespace refmill {
 
 void make_page_range(const char (&pages)[NUMBER_WIDTH],
                      char (&range)[PAGE_RANGE_WIDTH]) {
-  // Every byte is copied at most once and a run of hyphens takes at most
-  // two bytes for one, so the range fits whatever the pages hold.
+  // A byte is copied once at most, a run of hyphens takes two for one.
   static_assert(PAGE_RANGE_WIDTH >= 2 * (NUMBER_WIDTH - 1) + 1);
   std::size_t out = 0;
   bool dash = false;   // A hyphen since the last page text,

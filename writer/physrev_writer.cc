@@ -1,15 +1,13 @@
 #include "writer/physrev_writer.h"
 
-#include <cstring>
-
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
 
-// The indentation matches the BibTeX entry's for the same field rather than
-// the text before it here.
+// The indentation is the BibTeX entry's for the same field, not the text's
+// before it here.
 void write_physrev_item(Entry& entry, const ArticleRecord& record) {
   if (entry.options->modern_fields) {
     write_modern_physrev_item(entry, record);
@@ -37,8 +35,6 @@ void write_physrev_item(Entry& entry, const ArticleRecord& record) {
   gather_number_text(entry, record.pages);
   gather_literal<" (">(entry);
   gather_number_text(entry, record.year);
-  // The empty line that ends every item also sets the abstract apart as a
-  // paragraph of its own.
   gather_literal<").\n\n">(entry);
   end_physrev_item(entry, record);
 }

@@ -6,19 +6,17 @@
 
 namespace refmill {
 
-// Writes record to output_stream as one LaTeX \item in Phys. Rev. style:
-// "\item {authors},", the title in italics while entry.options->physrev_title
-// is on (even an empty one), the citation line "{\sl journal} {\bf volume},
-// pages (year).", the abstract as a paragraph of its own when it holds a line
-// (has_lines), and an empty line, so every item ends with one. Every value
-// is written bare, its text in entry.options->text; document, address,
-// keywords and source are never written. Only reads record; notes in
-// entry.losses the braces that -e mended.
+// Writes record as one LaTeX \item in Phys. Rev. style through entry (the
+// -M item with modern_fields): "\item {authors}," ("\bibitem{key} {" with
+// write_keys), the title in italics with physrev_title (even an empty
+// one), "{\sl journal} {\bf volume}, pages (year).", then the item's end.
+// Values are bare, in entry.options->text. Notes in entry.losses the braces
+// that -e mended.
 void write_physrev_item(Entry& entry, const ArticleRecord& record);
 
-// Ends the item being gathered: the abstract as a paragraph of its own when
-// it holds a line, then the item handed to output_stream. For the -M item,
-// which ends as the plain one does.
+// Ends an item after its citation line and the empty line after it: the
+// abstract when it holds a line, as a paragraph with an empty line after it,
+// then hands the item on.
 void end_physrev_item(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill

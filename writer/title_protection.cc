@@ -1,5 +1,7 @@
 #include "writer/title_protection.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,10 +11,118 @@
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
-#include "writer/proper_nouns.h"
+#include "writer/proper_nouns_table.h"
 #include "writer/tex_commands.h"
 
 namespace refmill {
+
+static constexpr std::size_t LONGEST_PROPER_NOUN =
+    std::ranges::max(PROPER_NOUNS, {}, &std::string_view::size).size();
+static_assert(std::ranges::all_of(PROPER_NOUNS, [](std::string_view noun) {
+  return noun.size() > 1 && noun[0] >= 'A' && noun[0] <= 'Z';
+}));
+
+// The listed words in a hash table with open addressing: each slot holds
+// the index of its word plus one, or 0.
+constexpr unsigned NOUN_SLOT_BITS = 11;
+constexpr std::size_t NOUN_SLOTS = std::size_t{1} << NOUN_SLOT_BITS;
+static_assert(2 * PROPER_NOUNS.size() <= NOUN_SLOTS);
+
+static constexpr std::size_t slot_of(std::string_view word) {
+  return static_cast<std::size_t>(hash_text(word) >> (64 - NOUN_SLOT_BITS));
+}
+
+static constexpr auto NOUN_TABLE = [] {
+  std::array<std::uint16_t, NOUN_SLOTS> slots{};
+  for (std::size_t i = 0; i < PROPER_NOUNS.size(); ++i) {
+    std::size_t slot = slot_of(PROPER_NOUNS[i]);
+    while (slots[slot] != 0) slot = (slot + 1) % NOUN_SLOTS;
+    slots[slot] = static_cast<std::uint16_t>(i + 1);
+  }
+  return slots;
+}();
+
+// A first look that refuses nearly every word: by its first byte, a
+// capital, and its length in UTF-8 or in code page 850 (where a letter of
+// two bytes is one), the kinds of second byte (bits 0 to 26) and of last
+// byte (bits 32 to 58) of the listed words: a small ASCII letter, or 26.
+static constexpr auto BYTE_KINDS = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    kinds[byte] = static_cast<std::uint8_t>(byte - 'a' < 26 ? byte - 'a' : 26);
+  }
+  return kinds;
+}();
+
+static constexpr std::size_t kind_of(char c) {
+  return BYTE_KINDS[static_cast<unsigned char>(c)];
+}
+
+static constexpr std::size_t look_of(char first, std::size_t length) {
+  return static_cast<std::size_t>(first - 'A') * (LONGEST_PROPER_NOUN + 1) +
+         length;
+}
+
+static constexpr auto FIRST_LOOK = [] {
+  std::array<std::uint64_t, 26 * (LONGEST_PROPER_NOUN + 1)> kinds{};
+  for (std::string_view noun : PROPER_NOUNS) {
+    std::size_t lead_bytes = 0;
+    for (char c : noun) {
+      lead_bytes += (static_cast<unsigned char>(c) & 0xC0) == 0xC0;
+    }
+    for (std::size_t length : {noun.size(), noun.size() - lead_bytes}) {
+      kinds[look_of(noun[0], length)] |= std::uint64_t{1} << kind_of(noun[1]) |
+                                         std::uint64_t{1}
+                                             << (32 + kind_of(noun.back()));
+    }
+  }
+  return kinds;
+}();
+
+static bool is_listed(std::string_view word) {
+  for (std::size_t slot = slot_of(word); NOUN_TABLE[slot] != 0;
+       slot = (slot + 1) % NOUN_SLOTS) {
+    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == word) return true;
+  }
+  return false;
+}
+
+bool is_proper_noun(const char* word, std::size_t length) {
+  if (length < 2 || length > LONGEST_PROPER_NOUN ||
+      !is_ascii_capital(word[0])) {
+    return false;
+  }
+  std::uint64_t kinds = FIRST_LOOK[look_of(word[0], length)];
+  if ((kinds >> kind_of(word[1]) & kinds >> (32 + kind_of(word[length - 1])) &
+       1) == 0) {
+    return false;
+  }
+  std::string_view text(word, length);
+  if (std::ranges::none_of(
+          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return is_listed(text);
+  }
+  // The word in UTF-8, as the table holds it.
+  char utf8[LONGEST_PROPER_NOUN + 4];
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < length;) {
+    if (size > LONGEST_PROPER_NOUN) return false;
+    Letter letter = decode_letter(word + i, length - i);
+    size += put_utf8(letter.code, utf8 + size);
+    i += letter.length;
+  }
+  return is_listed({utf8, size});
+}
+
+// The letter beyond ASCII at text; of length 0 for a symbol ("+-"), which
+// ends a word.
+static Letter word_letter(const char* text, std::size_t room) {
+  Letter letter = decode_letter(text, room);
+  if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
+    letter.length = 0;
+  }
+  return letter;
+}
 
 struct Word {
   std::size_t length = 0;
@@ -22,56 +132,40 @@ struct Word {
   bool digit = false;
 };
 
-// Letters beyond ASCII take part in words only when they are letters: a
-// symbol of code page 850 ("+-", the degree sign) ends a word.
-static Letter word_letter(const char* text) {
-  Letter letter = decode_letter(text, 4);
-  if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
-    letter.length = 0;
-  }
-  return letter;
-}
-
-// Reads the word at text, letters and digits; its length is 0 when text
-// starts none. Letters of ASCII, the most of any title, are told apart
-// without a call.
-static Word read_word(const char* text) {
-  Word token;
-  std::size_t i = 0;
+// Reads the run of letters and digits at line[start].
+static Word read_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
+  Word word;
+  std::size_t i = start;
   for (;;) {
-    // Unsigned, so that one comparison tells a range.
-    unsigned c = static_cast<unsigned char>(text[i]);
-    bool capital;
+    unsigned c = static_cast<unsigned char>(line[i]);
+    bool capital = c - 'A' < 26u;
     std::size_t length = 1;
-    if (c - 'a' < 26u) {
-      capital = false;
-    } else if (c - 'A' < 26u) {
-      capital = true;
-    } else if (c - '0' < 10u) {
-      token.digit = true;
+    if (c - '0' < 10u) {
+      word.digit = true;
       ++i;
       continue;
-    } else if (c >= 0x80) {
-      Letter letter = word_letter(text + i);
+    }
+    if (c >= 0x80) {
+      Letter letter = word_letter(line + i, SLOT_WIDTH - i);
       if (letter.length == 0) break;
       capital = is_capital_letter(letter.code);
       length = letter.length;
-    } else {
+    } else if (!capital && c - 'a' >= 26u) {
       break;
     }
-    token.later_capital = token.later_capital || (capital && i != 0);
-    token.capital = token.capital || capital;
-    ++token.letters;
+    word.later_capital = word.later_capital || (capital && i != start);
+    word.capital = word.capital || capital;
+    ++word.letters;
     i += length;
   }
-  token.length = i;
-  return token;
+  word.length = i - start;
+  return word;
 }
 
-// The word at line[start] measured a block at a time when it is of ASCII
-// and shorter than a block, as nearly every word is; by read_word() else.
+// The word at line[start], measured a block at a time when it is of ASCII
+// and shorter than a block, as nearly every word is.
 static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
-  if (start + SCAN_BLOCK > SLOT_WIDTH) return read_word(line + start);
+  if (start + SCAN_BLOCK > SLOT_WIDTH) return read_word(line, start);
   const char* block = line + start;
   unsigned capitals = marks_of(flag_bytes_between(block, 'A', 'Z'));
   unsigned smalls = marks_of(flag_bytes_between(block, 'a', 'z'));
@@ -80,7 +174,7 @@ static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
       static_cast<unsigned>(std::countr_zero(~(capitals | smalls | digits)));
   if (length == SCAN_BLOCK ||
       static_cast<unsigned char>(block[length]) >= 0x80) {
-    return read_word(line + start);
+    return read_word(line, start);
   }
   unsigned in_word = (1u << length) - 1;
   Word word;
@@ -93,126 +187,97 @@ static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   return word;
 }
 
-// The title as a whole: how many of its dollar signs open or close math,
-// and whether it is written all in capitals.
-struct TitleLook {
-  std::size_t paired_dollars = 0;
-  bool all_capitals = false;
-};
-
-// The dollar signs of the line from text on that are no "\$": an odd run of
-// backslashes before one escapes it.
-static std::size_t count_dollars(const char* line, const char* text) {
-  std::size_t dollars = 0;
-  for (const char* c = std::strchr(text, '$'); c != nullptr;
-       c = std::strchr(c + 1, '$')) {
-    const char* run = c;
-    while (run != line && run[-1] == '\\') --run;
-    if ((c - run) % 2 == 0) ++dollars;
-  }
-  return dollars;
-}
-
-// Looks at the line for a small letter and counts its words of two letters
-// or more and its dollar signs, up to the first small letter: past it, the
-// title is not one of capitals, and only the dollar signs still count.
-// Returns where it stopped.
-static const char* look_for_small_letter(const char* line, TitleLook& look,
-                                         std::size_t& long_words, bool& small) {
-  std::size_t letters = 0;  // Of the word being read.
-  for (const char* c = line;; ++c) {
-    // Command names are no words of the title: "\alpha" in a title of
-    // capitals leaves it one; an escaped "$" is no dollar sign.
-    if (*c == '\\') {
+// Whether the title is written all in capitals: no small letter, and two
+// words of two letters or more. Command names are no words ("\alpha").
+static bool is_in_capitals(const char (*title)[SLOT_WIDTH],
+                           std::size_t line_count) {
+  std::size_t long_words = 0;
+  for (std::size_t slot = 0; slot < line_count; ++slot) {
+    const char* line = title[slot];
+    std::size_t letters = 0;  // Of the word being read.
+    for (std::size_t i = 0;;) {
+      auto byte = static_cast<unsigned char>(line[i]);
+      if (is_ascii_letter(line[i]) || byte >= 0x80) {
+        Letter letter = byte < 0x80 ? Letter{byte, 1}
+                                    : word_letter(line + i, SLOT_WIDTH - i);
+        if (letter.length != 0) {
+          if (byte < 0x80 ? !is_ascii_capital(line[i])
+                          : !is_capital_letter(letter.code)) {
+            return false;
+          }
+          ++letters;
+          i += letter.length;
+          continue;
+        }
+      }
       if (letters >= 2) ++long_words;
       letters = 0;
-      auto rest = SLOT_WIDTH - static_cast<std::size_t>(c - line);
-      c += read_control(c, rest, false).length - 1;
-      continue;
+      if (byte == '\0') break;
+      i += byte == '\\' ? read_control(line + i, SLOT_WIDTH - i, false).length
+                        : 1;
     }
-    auto byte = static_cast<unsigned char>(*c);
-    if (is_ascii_letter(*c) || byte >= 0x80) {
-      Letter letter = byte < 0x80 ? Letter{byte, 1} : word_letter(c);
-      if (letter.length != 0) {
-        if (byte < 0x80 ? !is_ascii_capital(*c)
-                        : !is_capital_letter(letter.code)) {
-          small = true;
-          return c + letter.length;
-        }
-        ++letters;
-        c += letter.length - 1;
-        continue;
-      }
-    }
-    if (letters >= 2) ++long_words;
-    letters = 0;
-    if (*c == '\0') return c;
-    if (*c == '$') ++look.paired_dollars;
   }
+  return long_words >= 2;
 }
 
-// Most titles hold a small letter in their first word: the rest of them is
-// only searched for dollar signs.
-static TitleLook look_at_title(const char (*title)[SLOT_WIDTH],
-                               std::size_t slot_count) {
-  TitleLook look;  // paired_dollars counts all of them first.
-  std::size_t long_words = 0;
-  bool small = false;
-  for (std::size_t slot = 0; slot < slot_count; ++slot) {
-    if (slot != 0 && title[slot][0] == '\0') break;
-    const char* rest = title[slot];
-    if (!small) rest = look_for_small_letter(rest, look, long_words, small);
-    if (small) look.paired_dollars += count_dollars(title[slot], rest);
+// The dollar signs of the title that are no "\$" (an odd run of
+// backslashes before one escapes it), less a last one without a partner.
+static std::size_t count_paired_dollars(const char (*title)[SLOT_WIDTH],
+                                        std::size_t line_count) {
+  std::size_t dollars = 0;
+  for (std::size_t slot = 0; slot < line_count; ++slot) {
+    const char* line = title[slot];
+    for (const char* c = std::strchr(line, '$'); c != nullptr;
+         c = std::strchr(c + 1, '$')) {
+      const char* run = c;
+      while (run != line && run[-1] == '\\') --run;
+      if ((c - run) % 2 == 0) ++dollars;
+    }
   }
-  look.paired_dollars -= look.paired_dollars % 2;
-  look.all_capitals = !small && long_words >= 2;
-  return look;
+  return dollars - dollars % 2;
 }
 
 // The scan of the title, carried from line to line.
 struct TitleScan {
-  std::size_t paired_dollars = 0;
+  std::size_t paired_dollars;
   std::size_t dollars = 0;  // Dollar signs met so far.
   std::size_t depth = 0;    // Braces open.
   bool math = false;
-  // A backslash alone (before a letter beyond ASCII) ended the last line.
-  bool backslash_at_end = false;
+  bool backslash_at_end = false;  // A backslash alone ended the last line.
 };
 
 // The scan of one line: what was taken ends at next; a control sequence
 // ends at command_end, a backslash alone at backslash_end.
 struct LineScan {
+  std::size_t length;  // Of the line, braces put in included.
+  bool nouns;          // Proper nouns are protected,
+  bool shapes;         // and the other words and commands.
   std::size_t next = 0;
   std::size_t command_end = SIZE_MAX;
   std::size_t backslash_end = SIZE_MAX;
-  bool braced = false;  // The last thing taken was braced.
-  // What is protected: the proper nouns, the other words and commands.
-  bool nouns = true;
-  bool shapes = true;
 };
 
-// Puts braces around the length bytes at line[at] when the line has room
-// for them, and returns whether it had.
-static bool brace(char (&line)[SLOT_WIDTH], std::size_t at,
+// Braces the length bytes at line[at] when the line has room for two more.
+static bool brace(char (&line)[SLOT_WIDTH], LineScan& scan, std::size_t at,
                   std::size_t length) {
-  std::size_t line_length = std::strlen(line);
-  if (line_length + 2 > SLOT_WIDTH - 1) return false;
+  if (scan.length + 2 > SLOT_WIDTH - 1) return false;
   std::memmove(line + at + length + 2, line + at + length,
-               line_length - at - length + 1);
+               scan.length - at - length + 1);
   std::memmove(line + at + 1, line + at, length);
   line[at] = '{';
   line[at + length + 1] = '}';
+  scan.length += 2;
   return true;
 }
 
 // Whether the word at line[start] is protected by its shape: a capital after
 // its first letter, a capital and a digit, or one capital alone, but not
-// "A", the article, and not a letter glued to TeX around it ("\'E",
-// "{\"u}X"), which is part of a word. A brace after a backslash alone
-// would make the two a "\{".
-static bool has_protected_shape(const char* line, std::size_t start,
-                                const Word& word, const LineScan& scan) {
-  // Nearly every word is of small letters after a first capital.
+// "A", the article, and not a letter glued to TeX around it ("\'E", "X{"),
+// which is part of a word. A brace after a backslash alone would make the
+// two a "\{".
+static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
+                                std::size_t start, const Word& word,
+                                const LineScan& scan) {
   if (!word.later_capital && !word.digit && word.letters != 1) return false;
   if (start == scan.backslash_end) return false;
   if (word.later_capital || (word.capital && word.digit)) return true;
@@ -222,9 +287,9 @@ static bool has_protected_shape(const char* line, std::size_t start,
          next != '}';
 }
 
-// Takes the control sequence at line[i]: counts the brace of "\{" and "\}",
-// and braces a command whose name starts with a capital and that takes no
-// argument ("{\TeX}", "{\Delta}"). Returns the index after it.
+// Takes the control sequence at line[i], counting "\{" and "\}", and braces a
+// command named with a capital first that takes no argument ("{\TeX}").
+// Returns the index after it.
 static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
                                 TitleScan& title, LineScan& scan) {
   ControlSequence control = read_control(line + i, SLOT_WIDTH - i, false);
@@ -237,18 +302,17 @@ static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
   if (word && scan.shapes && title.depth == 0 && !title.math &&
       is_ascii_capital(line[i + 1]) && line[end] != '{' &&
       !capital_command_takes_argument({line + i + 1, control.length - 1}) &&
-      brace(line, i, control.length)) {
+      brace(line, scan, i, control.length)) {
     end += 2;
-    scan.braced = true;
   }
   scan.command_end = end;
   if (!word && control.length == 1) scan.backslash_end = end;
   return end;
 }
 
-// Takes the word that holds line[i], a capital or a byte beyond ASCII, and
-// braces it when it is a listed proper noun or has a protected shape.
-// Returns the index after it.
+// Takes the word that holds line[i], a capital or a byte beyond ASCII,
+// braced when it is a proper noun or has a protected shape. Returns the
+// index after it.
 static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
                              const TitleScan& title, LineScan& scan) {
   // A capital inside a word (after a letter or a digit) starts none.
@@ -256,7 +320,9 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   while (start > scan.next && is_ascii_alnum(line[start - 1])) --start;
   Word word = measure_word(line, start);
   // A symbol of several UTF-8 bytes goes whole, so no brace can split it.
-  if (start + word.length <= i) return i + decode_letter(line + i, 4).length;
+  if (start + word.length <= i) {
+    return i + decode_letter(line + i, SLOT_WIDTH - i).length;
+  }
   std::size_t end = start + word.length;
   if (title.depth != 0 || title.math) return end;
   // Which also tells that the word starts at i.
@@ -265,15 +331,14 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
                           static_cast<unsigned char>(line[i - 1]) < 0x80)) &&
               is_proper_noun(line + i, word.length);
   if ((noun || (scan.shapes && has_protected_shape(line, start, word, scan))) &&
-      brace(line, start, word.length)) {
+      brace(line, scan, start, word.length)) {
     end += 2;
-    scan.braced = true;
   }
   return end;
 }
 
-// Takes the byte at line[i], one that the block scan marked, and what
-// belongs to it; returns the index after what it took.
+// Takes the marked byte at line[i] and what belongs to it; returns the
+// index after it.
 static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
                                TitleScan& title, LineScan& scan) {
   switch (line[i]) {
@@ -293,15 +358,12 @@ static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
   }
 }
 
-// Most bytes of a title are small letters, digits, spaces and punctuation,
-// which neither need braces nor change the scan by themselves: a block at a
-// time, only capitals, bytes beyond ASCII, the TeX that counts and the zero
-// that ends the line are looked at.
-static void protect_line(char (&line)[SLOT_WIDTH], TitleScan& title, bool nouns,
-                         bool shapes) {
-  LineScan scan;
-  scan.nouns = nouns;
-  scan.shapes = shapes;
+// Most bytes of a title (small letters, digits, spaces, punctuation) need
+// nothing: a block at a time, only capitals, bytes beyond ASCII, the TeX
+// that counts and the line's zero are looked at. Returns the line's length.
+static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
+                                TitleScan& title, bool nouns, bool shapes) {
+  LineScan scan{length, nouns, shapes};
   // A line end is white space: it ends a word and a command's name.
   if (title.backslash_at_end) scan.backslash_end = 0;
   for (std::size_t block = 0; block + SCAN_BLOCK <= SLOT_WIDTH;) {
@@ -315,34 +377,35 @@ static void protect_line(char (&line)[SLOT_WIDTH], TitleScan& title, bool nouns,
       if (i < scan.next) continue;
       if (line[i] == '\0') {
         title.backslash_at_end = scan.backslash_end == i;
-        return;
+        return scan.length;
       }
-      scan.braced = false;
+      length = scan.length;
       scan.next = take_marked(line, i, title, scan);
       // Braces put in move what follows: the block is looked at anew.
-      changed = scan.braced;
+      changed = scan.length != length;
     }
     if (!changed) block += SCAN_BLOCK;
     if (scan.next > block + SCAN_BLOCK)
       block = scan.next - scan.next % SCAN_BLOCK;
   }
+  return scan.length;
 }
 
 void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
-  TitleLook look = look_at_title(title, slot_count);
-  if (look.all_capitals) return;
-  TitleScan scan;
-  scan.paired_dollars = look.paired_dollars;
-  for (std::size_t slot = 0; slot < slot_count; ++slot) {
-    if (slot != 0 && title[slot][0] == '\0') break;
+  std::size_t line_count = 1;
+  while (line_count < slot_count && title[line_count][0] != '\0') ++line_count;
+  if (is_in_capitals(title, line_count)) return;
+  TitleScan scan{count_paired_dollars(title, line_count)};
+  for (std::size_t slot = 0; slot < line_count; ++slot) {
     // Braces at most double a line, so one of half a slot always has room;
     // a longer one may run out of it, and the proper nouns take it first.
-    bool nouns = 2 * find_byte_below(title[slot], SLOT_WIDTH, 1) < SLOT_WIDTH;
+    std::size_t length = find_byte_below(title[slot], SLOT_WIDTH, 1);
+    bool nouns = 2 * length < SLOT_WIDTH;
     if (!nouns) {
       TitleScan at_start = scan;
-      protect_line(title[slot], at_start, true, false);
+      length = protect_line(title[slot], length, at_start, true, false);
     }
-    protect_line(title[slot], scan, nouns, true);
+    protect_line(title[slot], length, scan, nouns, true);
   }
 }
 

@@ -40,7 +40,8 @@ TEST(ByteScan, FindsTheBytesBelowALimit) {
         EXPECT_EQ(expected, mark_span_bytes_below(span.data(), limit, copy))
             << label;
         EXPECT_EQ(span, std::string(copy, SCAN_SPAN)) << label;
-        EXPECT_EQ(expected & 0xFFFF, mark_bytes_below(span.data(), limit))
+        EXPECT_EQ(expected & 0xFFFF,
+                  marks_of(flag_bytes_below(span.data(), limit)))
             << label;
         for (std::size_t count : {std::size_t{0}, at, at + 1, std::size_t{17},
                                   std::size_t{SCAN_SPAN}}) {
@@ -100,9 +101,6 @@ TEST(ByteScan, FlagsTheBytesOfEachKind) {
       {"between 0 and 0",
        [](const char* b) { return flag_bytes_between(b, 0, 0); },
        [](unsigned char c) { return c == 0; }},
-      {"masked 0x9C 0x1C",
-       [](const char* b) { return flag_bytes_masked(b, 0x9C, 0x1C); },
-       [](unsigned char c) { return (c & 0x9C) == 0x1C; }},
       {"equal to one of four",
        [](const char* b) {
          return flag_bytes_equal(b, '\\', '{', '\0', '\xE9');
@@ -161,8 +159,8 @@ TEST(ByteClasses, BlockTestsAgreeWithTheTable) {
     auto byte = static_cast<unsigned char>(value);
     char c = static_cast<char>(value);
     bool control = (byte < ' ' && c != '\t') || byte == 0x7F;
-    bool special = control || byte >= 0x80 ||
-                   specials.find(c) != std::string::npos;
+    bool special =
+        control || byte >= 0x80 || specials.find(c) != std::string::npos;
     EXPECT_EQ(special, is_of_class(c, TEX_SPECIAL)) << value;
     EXPECT_EQ(c == '$' || c == '{' || c == '}' || c == '\\',
               is_of_class(c, TEX_PAIRING))

@@ -58,7 +58,8 @@ TEST(DecodeLetter, ReadsNothingPastTheZeroOfAShortText) {
 
 TEST(PutUtf8, RoundTripsEveryCodePage850Byte) {
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    char32_t code = code_page_letter(static_cast<unsigned char>(byte));
+    char in = static_cast<char>(byte);
+    char32_t code = decode_letter(&in, 1).code;
     char out[4];
     std::size_t size = put_utf8(code, out);
     Letter back = decode_letter(out, size);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "tests/escaped.h"
 
 namespace refmill {
@@ -541,48 +542,49 @@ TEST_F(DosTextTest, FileSizeLimitFailsTheStream) {
   EXPECT_FALSE(small_closed);
 }
 
-// Text in DOS form goes out as it stands, in order with what put_text()
-// writes, also across a flush; a closed stream takes nothing and fails.
-TEST_F(DosTextTest, DosTextGoesOutAsItStands) {
+// Bytes put as they stand go out so, in order with what put_text() writes,
+// also across a flush; a closed stream takes nothing and fails.
+TEST_F(DosTextTest, BytesGoOutAsTheyStand) {
   std::unique_ptr<char[]> target(new char[4 * TEXT_BUFFER_SIZE]);
   open_text_output_memory(stream_, target.get(), 4 * TEXT_BUFFER_SIZE);
   std::string expected = repeated(' ', TEXT_BUFFER_SIZE - 10);
   put_text(stream_, expected.data(), expected.size());
   for (const char* piece :
        {"first\r\n", "a piece too long for the rest\r\n", "\n\r lone\n"}) {
-    put_dos_text(stream_, piece, std::strlen(piece));
+    put_bytes(stream_, piece, std::strlen(piece));
     expected += piece;
   }
   std::string large = repeated('L', 2 * TEXT_BUFFER_SIZE + 7);
-  put_dos_text(stream_, large.data(), large.size());
+  put_bytes(stream_, large.data(), large.size());
   expected += large;
+  static constexpr DosLiteral LITERAL{"\nfield={x},\n\n"};
+  put_bytes(stream_, LITERAL.text, LITERAL.length);
+  expected += "\r\nfield={x},\r\n\r\n";
   put_text(stream_, "end\n");
   expected += "end\r\n";
   EXPECT_TRUE(close_text(stream_));
   EXPECT_TRUE(expected == std::string(target.get(), stream_.memory_size))
       << "the bytes differ";
 
-  put_dos_text(stream_, "lost", 4);
+  put_bytes(stream_, "lost", 4);
   EXPECT_TRUE(stream_.failed);
   EXPECT_EQ(expected.size(), stream_.memory_size);
 }
 
-// With LF line ends every CR goes, whichever way the text was put, across
-// buffer boundaries, the text buffered before the mode was chosen included;
-// a stream opened again writes CR LF.
+// With LF line ends put_text() drops every CR and writes '\n' as it is,
+// across buffer boundaries; put_bytes() still writes its bytes as they
+// stand; a stream opened again writes CR LF.
 TEST_F(DosTextTest, LineFeedEndsDropEveryCarriageReturn) {
   std::unique_ptr<char[]> target(new char[4 * TEXT_BUFFER_SIZE]);
   open_text_output_memory(stream_, target.get(), 4 * TEXT_BUFFER_SIZE);
-  put_text(stream_, "banner\n");
   use_line_feed_ends(stream_);
+  put_text(stream_, "banner\r\n");
   std::string expected = "banner\n";
-  // The buffer is then full but for one byte: the CR LF of the literal
-  // straddles the first flush.
-  std::string spaces = repeated(' ', TEXT_BUFFER_SIZE - 9);
-  put_dos_text(stream_, spaces.data(), spaces.size());
+  // The buffer is then full but for one byte: the CR LF meets a flush.
+  std::string spaces = repeated(' ', TEXT_BUFFER_SIZE - 8);
+  put_text(stream_, spaces.data(), spaces.size());
   expected += spaces;
-  static constexpr DosLiteral LITERAL{"\nfield={x},\n\n"};
-  put_dos_text(stream_, LITERAL.text, LITERAL.length);
+  put_text(stream_, "\r\nfield={x},\r\n\r\n");
   expected += "\nfield={x},\n\n";
   std::string lines;
   for (int i = 0; lines.size() < 2 * TEXT_BUFFER_SIZE; ++i) {
@@ -590,6 +592,8 @@ TEST_F(DosTextTest, LineFeedEndsDropEveryCarriageReturn) {
   }
   put_text(stream_, lines.data(), lines.size());
   expected += lines;
+  put_bytes(stream_, "x\n", 2);
+  expected += "x\n";
   put_char(stream_, 'e');
   expected += "e";
   EXPECT_TRUE(ends_inside_line(stream_));
@@ -712,6 +716,31 @@ TEST_F(DosTextTest, AttachedInputReadsInPiecesAndStaysOpen) {
   ::close(directory);
 }
 
+// A terminal ends its input with one Ctrl-D, and nothing is read after it,
+// which would wait for a second: the terminal here does not wait, and a
+// read past the end would fail the stream.
+TEST_F(DosTextTest, TerminalInputEndsAtTheFirstEnd) {
+  for (const char* typed : {"ab\n\x04", "\x04"}) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      GTEST_SKIP() << "no pseudo-terminal";
+    }
+    int terminal = ::open(::ptsname(master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0);
+    auto length = static_cast<ssize_t>(std::strlen(typed));
+    ASSERT_EQ(length, ::write(master, typed, std::strlen(typed)));
+    ASSERT_TRUE(attach_text_input(stream_, terminal));
+    while (read_ahead(stream_)) {
+    }
+    std::vector<std::string> lines = read_lines(stream_);
+    EXPECT_EQ(typed[0] == 'a' ? 2u : 1u, lines.size()) << describe_lines(lines);
+    EXPECT_FALSE(stream_.failed) << escaped(typed);
+    close_text(stream_);
+    ::close(terminal);
+    ::close(master);
+  }
+}
+
 // Whether the text taken so far ends inside a line, before and after a
 // flush, and for a stream that has taken nothing.
 TEST_F(DosTextTest, TellsWhetherTextEndsInsideALine) {
@@ -751,6 +780,8 @@ TEST_F(DosTextTest, WritesToClosedStreamFail) {
   EXPECT_TRUE(never_opened.failed);
 }
 
+// A file is the same through any name or link, and through a descriptor
+// open on it.
 TEST_F(DosTextTest, SameFileThroughAnyName) {
   std::string name = write_file("original.txt", "same\r\n");
   std::string copy = write_file("copy.txt", "same\r\n");
@@ -759,21 +790,21 @@ TEST_F(DosTextTest, SameFileThroughAnyName) {
   ASSERT_EQ(0, ::link(name.c_str(), hard.c_str()));
   ASSERT_EQ(0, ::symlink(name.c_str(), soft.c_str()));
   std::string dotted = directory_ + "/./original.txt";
+  std::string missing = directory_ + "/missing.txt";
 
   ASSERT_TRUE(open_text_input(stream_, name.c_str()));
-  EXPECT_TRUE(is_same_file(stream_, name.c_str()));
-  EXPECT_TRUE(is_same_file(stream_, dotted.c_str()));
-  EXPECT_TRUE(is_same_file(stream_, hard.c_str()));
-  EXPECT_TRUE(is_same_file(stream_, soft.c_str()));
-  EXPECT_FALSE(is_same_file(stream_, copy.c_str()));
-  EXPECT_FALSE(is_same_file(stream_, directory_.c_str()));
-  std::string missing = directory_ + "/missing.txt";
-  EXPECT_FALSE(is_same_file(stream_, missing.c_str()));
+  FileIdentity input = identify_descriptor(stream_.fd);
+  EXPECT_TRUE(input.regular);
+  for (const std::string& same : {name, dotted, hard, soft}) {
+    EXPECT_TRUE(is_same_file(input, identify_file(same.c_str()))) << same;
+  }
+  for (const std::string& other : {copy, directory_, missing}) {
+    EXPECT_FALSE(is_same_file(input, identify_file(other.c_str()))) << other;
+  }
+  EXPECT_FALSE(identify_file(directory_.c_str()).regular);
+  EXPECT_FALSE(identify_file(missing.c_str()).known);
   close_text(stream_);
-
-  static const char bytes[] = "same\r\n";
-  open_text_input_memory(stream_, bytes, sizeof bytes - 1);
-  EXPECT_FALSE(is_same_file(stream_, name.c_str()));
+  EXPECT_FALSE(is_same_file(identify_descriptor(-1), identify_descriptor(-1)));
 }
 
 }  // namespace refmill

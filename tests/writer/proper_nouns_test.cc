@@ -1,5 +1,3 @@
-#include "writer/proper_nouns.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
