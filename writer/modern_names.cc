@@ -288,28 +288,30 @@ static std::string_view format_name(const RawName& name, NameForm form,
   }
   auto surname_length =
       static_cast<std::size_t>((suffix.empty() ? end : last - 1) - surname);
-  const NameShape& shape = name.shape;
-  bool braced =
-      form.surname_first && ((shape.kinds & NAME_BRACE) != 0 || shape.split ||
-                             (suffix.empty() && shape.last_splits));
   out = start;
   if (!form.surname_first) {
     out = put_initials(text, name.first_end, form, out);
     *out++ = ' ';
+    out = put_part(out, name, surname, surname_length);
+    if (!suffix.empty()) {
+      *out++ = ' ';
+      out = put_bytes(out, suffix);
+    }
+    return {start, static_cast<std::size_t>(out - start)};
   }
   out = put_part(out, name, surname, surname_length);
-  if (braced) {
+  const NameShape& shape = name.shape;
+  if ((shape.kinds & NAME_BRACE) != 0 || shape.split ||
+      (suffix.empty() && shape.last_splits)) {
     *--start = '{';
     *out++ = '}';
   }
   if (!suffix.empty()) {
-    out = put_bytes(out, form.surname_first ? ", " : " ");
+    out = put_bytes(out, ", ");
     out = put_bytes(out, suffix);
   }
-  if (form.surname_first) {
-    out = put_bytes(out, ", ");
-    out = put_initials(text, name.first_end, form, out);
-  }
+  out = put_bytes(out, ", ");
+  out = put_initials(text, name.first_end, form, out);
   return {start, static_cast<std::size_t>(out - start)};
 }
 
