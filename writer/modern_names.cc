@@ -8,7 +8,7 @@
 #include "platform/code_page.h"
 #include "platform/letter_case.h"
 #include "reader/text.h"
-#include "writer/name_words.h"
+#include "writer/modern_words.h"
 
 namespace refmill {
 
@@ -315,7 +315,6 @@ static std::string_view format_name(const RawName& name, NameForm form,
   return {start, static_cast<std::size_t>(out - start)};
 }
 
-// The pieces that join the names in one form.
 struct Joints {
   std::string_view between;   // Two names on one line.
   std::string_view line_end;  // After the last name of a line.

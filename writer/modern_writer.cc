@@ -10,6 +10,7 @@
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_names.h"
+#include "writer/modern_words.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
 #include "writer/title_protection.h"
@@ -41,9 +42,7 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
   if (!text.starts_with("10.")) {
-    for (std::string_view prefix :
-         {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-          "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
+    for (std::string_view prefix : DOI_PREFIXES) {
       if (text.starts_with(prefix)) {
         text.remove_prefix(prefix.size());
         break;

@@ -1,5 +1,5 @@
-#ifndef REFMILL_WRITER_NAME_WORDS_H_
-#define REFMILL_WRITER_NAME_WORDS_H_
+#ifndef REFMILL_WRITER_MODERN_WORDS_H_
+#define REFMILL_WRITER_MODERN_WORDS_H_
 
 #include <string_view>
 
@@ -21,6 +21,15 @@ inline constexpr struct {
 } NAME_SUFFIXES[] = {{"jr", "Jr."},  {"sr", "Sr."}, {"ii", "II"},
                      {"iii", "III"}, {"iv", "IV"},  {"v", "V"}};
 
+// The resolver prefixes that exports write before a DOI.
+inline constexpr std::string_view DOI_PREFIXES[] = {"https://doi.org/",
+                                                    "http://doi.org/",
+                                                    "https://dx.doi.org/",
+                                                    "http://dx.doi.org/",
+                                                    "doi:",
+                                                    "DOI:",
+                                                    "DOI "};
+
 }  // namespace refmill
 
-#endif  // REFMILL_WRITER_NAME_WORDS_H_
+#endif  // REFMILL_WRITER_MODERN_WORDS_H_
