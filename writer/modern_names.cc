@@ -50,6 +50,8 @@ struct CasedLetter {
   int letter_case;  // 1 a capital, -1 a small letter, 0 no letter.
 };
 
+// The letter at text: a byte of ASCII, or a letter of the code page or of
+// UTF-8 (decode_letter()).
 static CasedLetter letter_at(const char* text, std::size_t length) {
   char c = text[0];
   if (static_cast<unsigned char>(c) < 0x80) {
