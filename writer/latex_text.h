@@ -54,7 +54,6 @@ struct LatexField {
   std::string_view lines[LONG_FIELD_SLOTS];
   Place start[LONG_FIELD_SLOTS + 1];              // Where each line starts.
   std::uint16_t first_special[LONG_FIELD_SLOTS];  // Its first byte not plain.
-  bool has_pairing[LONG_FIELD_SLOTS];             // A "$" or a brace.
   bool starts_in_math[LONG_FIELD_SLOTS];
   std::size_t line_count;
   TextForm form;
@@ -62,9 +61,9 @@ struct LatexField {
   bool letters_lost;   // put_latex_line() wrote a letter as "?".
   // At each "$" and brace: a "$" of a math pair, a brace with its partner.
   bool paired[LATEX_FIELD_BYTES];
-  // Open braces waiting for their partners ("\{" takes two bytes).
-  Place group_stack[LATEX_FIELD_BYTES];
-  Place literal_stack[LATEX_FIELD_BYTES / 2];
+  // Open braces waiting for their partners: "{" up from the first entry,
+  // "\{" down from the last.
+  Place brace_stack[LATEX_FIELD_BYTES];
 };
 
 // Scans the slots of a field up to the first empty one after the first, at
