@@ -12,10 +12,9 @@
 
 namespace refmill {
 
-// The first byte from text[from] on, before text[size], that is a zero or
-// of class STOP, or size: a block at a time, since nearly all the text of
-// an export is plain. With COPY, the blocks looked at are copied to copy
-// (room for size bytes) on the way.
+// The first byte of text[from] to text[size] that is a zero or of class
+// STOP, or size: a block at a time, since nearly all text is plain. With
+// COPY, the bytes looked at are copied to copy on the way.
 template <ByteClass STOP, bool COPY = false>
 static std::size_t find_stop(const char* text, std::size_t from,
                              std::size_t size, char* copy = nullptr) {
@@ -40,21 +39,19 @@ static std::size_t find_stop(const char* text, std::size_t from,
 }
 
 // The first byte of text[from] to text[size] that the form does not copy
-// as it stands; with COPY, the bytes before it are copied to copy.
+// as it stands; with COPY, the bytes before it are copied to copy. With
+// neither form, no class: the zero alone ends the line.
 template <bool COPY = false>
 static std::size_t find_special(TextForm form, const char* text,
                                 std::size_t from, std::size_t size,
                                 char* copy = nullptr) {
-  // With neither form, no class: the zero alone ends the line.
-  if (form.latex_safe)
-    return find_stop<TEX_SPECIAL, COPY>(text, from, size, copy);
-  if (form.utf8) return find_stop<HIGH_BYTE, COPY>(text, from, size, copy);
-  return find_stop<ByteClass{}, COPY>(text, from, size, copy);
+  return form.latex_safe ? find_stop<TEX_SPECIAL, COPY>(text, from, size, copy)
+         : form.utf8     ? find_stop<HIGH_BYTE, COPY>(text, from, size, copy)
+                         : find_stop<ByteClass{}, COPY>(text, from, size, copy);
 }
 
-// The braces of one kind that wait for a partner, kept from one end of the
-// field's brace stack: each takes a byte of the field, so the two ends
-// never meet.
+// The braces of one kind that wait for a partner, at one end of the field's
+// brace stack: each takes a byte of the field, so the ends never meet.
 struct BraceStack {
   Place* const bottom;
   std::ptrdiff_t step;  // 1 up from the first entry, -1 down from the last.
@@ -133,8 +130,7 @@ static void scan_pairing(LatexField& field) {
   }
 }
 
-// Scans count lines of width bytes each, from text on, up to the first
-// empty one after the first.
+// Scans count lines of width bytes, up to an empty one after the first.
 static void scan(LatexField& field, const char* text, std::size_t width,
                  std::size_t count, TextForm form) {
   field.line_count = 0;
@@ -184,8 +180,7 @@ static char* put(char* out, const Texts&... texts) {
   return out;
 }
 
-// The count bytes of text from text[i] on, without the range check of
-// substr(), which would throw.
+// text.substr(i, count) without its range check.
 static std::string_view bytes(std::string_view text, std::size_t i,
                               std::size_t count) {
   return {text.data() + i, count};
