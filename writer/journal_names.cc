@@ -110,22 +110,17 @@ std::span<const UnknownWord> unknown_journal_words() {
 
 enum class Written : unsigned char { whole, shortened, acronym };
 
-// A one-letter word that names a section: the last after a word such as
-// PHYS or SOC, or any after SERIES. J and Q never are.
-static bool is_section_letter(std::string_view word, std::string_view previous,
-                              bool last) {
-  if (word.size() != 1 || word == "J" || word == "Q") return false;
-  if (previous == "SERIES" || previous == "SER" || previous == "SECT") {
-    return true;
-  }
-  return last && holds(SECTION_WORDS, previous);
-}
-
 // Writes one word of an index abbreviation; previous is the word before
 // ("" for the first), last whether it ends the abbreviation.
 static Written put_word(Gathered& out, std::string_view word,
                         std::string_view previous, bool last) {
-  if (is_digit(word[0]) || is_section_letter(word, previous, last)) {
+  // A one-letter word names a section when it ends the abbreviation after a
+  // word such as PHYS or SOC, or anywhere after SERIES. J and Q never do.
+  bool section =
+      word.size() == 1 && word != "J" && word != "Q" &&
+      (previous == "SERIES" || previous == "SER" || previous == "SECT" ||
+       (last && holds(SECTION_WORDS, previous)));
+  if (is_digit(word[0]) || section) {
     put(out, word);
     return Written::whole;
   }
