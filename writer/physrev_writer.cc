@@ -6,8 +6,7 @@
 
 namespace refmill {
 
-// The indentation is the BibTeX entry's for the same field, not the text's
-// before it here.
+// The indentation is the BibTeX entry's for the same field.
 void write_physrev_item(Entry& entry, const ArticleRecord& record) {
   if (entry.options->modern_fields) {
     write_modern_physrev_item(entry, record);

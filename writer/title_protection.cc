@@ -42,10 +42,9 @@ static constexpr auto NOUN_TABLE = [] {
   return slots;
 }();
 
-// A first look that refuses nearly every word: by its first byte, a
-// capital, and its length in UTF-8 or in code page 850 (where a letter of
-// two bytes is one), the kinds of second byte (bits 0 to 26) and of last
-// byte (bits 32 to 58) of the listed words: a small ASCII letter, or 26.
+// A first look that refuses nearly every word: by its first capital and its
+// length in UTF-8 or code page 850, the kinds (a small ASCII letter, or 26)
+// of the second byte (bits 0 to 26) and last byte (bits 32 to 58) listed.
 static constexpr auto BYTE_KINDS = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -114,8 +113,7 @@ bool is_proper_noun(const char* word, std::size_t length) {
   return is_listed({utf8, size});
 }
 
-// The letter beyond ASCII at text; of length 0 for a symbol ("+-"), which
-// ends a word.
+// The letter beyond ASCII at text; of length 0 for a symbol ("+-").
 static Letter word_letter(const char* text, std::size_t room) {
   Letter letter = decode_letter(text, room);
   if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
@@ -162,8 +160,8 @@ static Word read_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   return word;
 }
 
-// The word at line[start], measured a block at a time when it is of ASCII
-// and shorter than a block, as nearly every word is.
+// The word at line[start], a block at a time when it is of ASCII and
+// shorter than a block, as nearly every word is.
 static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   if (start + SCAN_BLOCK > SLOT_WIDTH) return read_word(line, start);
   const char* block = line + start;
@@ -246,12 +244,13 @@ struct TitleScan {
   bool backslash_at_end = false;  // A backslash alone ended the last line.
 };
 
-// The scan of one line: what was taken ends at next; a control sequence
-// ends at command_end, a backslash alone at backslash_end.
+// The scan of one line, of length bytes with the braces put in: what was
+// taken ends at next, the last control sequence at command_end, a backslash
+// alone at backslash_end. nouns and shapes tell what is protected.
 struct LineScan {
-  std::size_t length;  // Of the line, braces put in included.
-  bool nouns;          // Proper nouns are protected,
-  bool shapes;         // and the other words and commands.
+  std::size_t length;
+  bool nouns;
+  bool shapes;
   std::size_t next = 0;
   std::size_t command_end = SIZE_MAX;
   std::size_t backslash_end = SIZE_MAX;
@@ -270,11 +269,9 @@ static bool brace(char (&line)[SLOT_WIDTH], LineScan& scan, std::size_t at,
   return true;
 }
 
-// Whether the word at line[start] is protected by its shape: a capital after
-// its first letter, a capital and a digit, or one capital alone, but not
-// "A", the article, and not a letter glued to TeX around it ("\'E", "X{"),
-// which is part of a word. A brace after a backslash alone would make the
-// two a "\{".
+// Whether the word at line[start] is protected by its shape (see
+// protect_title()); a capital alone glued to TeX ("\'E", "X{") is part of a
+// word, and a brace after a backslash alone would make a "\{".
 static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
                                 std::size_t start, const Word& word,
                                 const LineScan& scan) {
@@ -287,9 +284,8 @@ static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
          next != '}';
 }
 
-// Takes the control sequence at line[i], counting "\{" and "\}", and braces a
-// command named with a capital first that takes no argument ("{\TeX}").
-// Returns the index after it.
+// Takes the control sequence at line[i], counting "\{" and "\}", braced when
+// a capital command without argument ("{\TeX}"). Returns the index after it.
 static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
                                 TitleScan& title, LineScan& scan) {
   ControlSequence control = read_control(line + i, SLOT_WIDTH - i, false);
@@ -311,8 +307,7 @@ static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
 }
 
 // Takes the word that holds line[i], a capital or a byte beyond ASCII,
-// braced when it is a proper noun or has a protected shape. Returns the
-// index after it.
+// braced when a proper noun or of a protected shape. Returns the index after.
 static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
                              const TitleScan& title, LineScan& scan) {
   // A capital inside a word (after a letter or a digit) starts none.
@@ -337,8 +332,7 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   return end;
 }
 
-// Takes the marked byte at line[i] and what belongs to it; returns the
-// index after it.
+// Takes the marked byte at line[i] and what belongs to it, as above.
 static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
                                TitleScan& title, LineScan& scan) {
   switch (line[i]) {
@@ -358,9 +352,8 @@ static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
   }
 }
 
-// Most bytes of a title (small letters, digits, spaces, punctuation) need
-// nothing: a block at a time, only capitals, bytes beyond ASCII, the TeX
-// that counts and the line's zero are looked at. Returns the line's length.
+// Protects a line, a block at a time: only capitals, bytes beyond ASCII, the
+// TeX that counts and the zero are looked at. Returns the line's length.
 static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
                                 TitleScan& title, bool nouns, bool shapes) {
   LineScan scan{length, nouns, shapes};
