@@ -42,10 +42,12 @@ void take_entry(const refmill::BibEntry& entry,
     refmill::identify_article(
         article, {key, refmill::make_base_key(article, key)}, identity);
     refmill::ArticleMatch match;
+    std::size_t bytes = refmill::article_set_bytes();
     refmill::find_or_add_article(identity, {1, entry.line}, match);
+    // An article that takes room can be matched: it must be found again.
     check(refmill::find_or_add_article(identity, {1, 0}, match) ==
                   refmill::ArticleLookup::found ||
-              !refmill::is_same_article(identity, identity),
+              refmill::article_set_bytes() == bytes,
           "an article added is not found again");
     text += '|';
     text += article.doi;

@@ -2,10 +2,9 @@
 
 namespace refmill {
 
-// Slots past the empty one that ends a field are left alone: slots lie 512
-// bytes apart, so their heads fall into a few sets of the data cache and
-// evict each other, and a clear of every slot missed the cache on nearly
-// each one.
+// Slots past a field's empty one are left alone: 512 bytes apart, their
+// heads fall into a few cache sets, and clearing all of them missed the
+// cache on nearly each one.
 template <std::size_t N>
 static void clear_field(char (&slots)[N][SLOT_WIDTH]) {
   slots[0][0] = '\0';

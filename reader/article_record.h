@@ -8,29 +8,29 @@ namespace refmill {
 
 // One input line of a multi-line field.
 constexpr std::size_t SLOT_WIDTH = 512;
-// Slots of authors and title: 9 lines and the empty slot that ends the
-// field.
+// Slots of authors and title: 9 lines and the empty slot that ends them.
 constexpr std::size_t FIELD_SLOTS = 10;
-// Slots of keywords, address and abstract: the 400 lines that -M keeps and
-// the ending empty slot. Otherwise 9, 9 and 73 lines are kept, and the slots
-// past them, never touched, cost no memory.
+// Slots of keywords, address and abstract: 400 lines under -M and the empty
+// slot; otherwise 9, 9 and 73 lines, and the slots past them cost no memory.
 constexpr std::size_t LONG_FIELD_SLOTS = 401;
 constexpr std::size_t SHORT_FIELD_LINES = FIELD_SLOTS - 1;
 constexpr std::size_t ABSTRACT_LINES = 73;
 constexpr std::size_t MODERN_FIELD_LINES = LONG_FIELD_SLOTS - 1;
-// source and journal: a joined source of up to 511 characters, with room.
+// source and journal: up to 511 characters, with room.
 constexpr std::size_t SOURCE_WIDTH = 520;
 // pages, volume and year: at most 19 characters each.
 constexpr std::size_t NUMBER_WIDTH = 20;
-// first_author: as much of the author field as any first author takes, with
+// first_author: as much of the author field as a first author takes, with
 // room for a zero and for looks of 16 bytes.
 constexpr std::size_t FIRST_AUTHOR_SPAN = 64;
 constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
-// key: a citation key of at most 95 characters and its zero.
+// key: a citation key of at most 95 characters.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
+// month: "jan" to "dec".
+constexpr std::size_t MONTH_WIDTH = 4;
 
-// The tags of the fields a record takes, but "Author", in the order of
-// their warnings: a FieldTag bit for each in a TagSet.
+// The tags of the fields a record takes, in the order of their warnings, a
+// bit each in a TagSet; then "Author" and any other line.
 enum class FieldTag : unsigned {
   title,
   source,
@@ -41,21 +41,18 @@ enum class FieldTag : unsigned {
   address,
   doi,
   issn,
-  count,
+  author,
+  other,
 };
 constexpr std::size_t FIELD_TAG_COUNT =
-    static_cast<std::size_t>(FieldTag::count);
+    static_cast<std::size_t>(FieldTag::author);
 using TagSet = std::uint16_t;
 constexpr TagSet tag_bit(FieldTag tag) {
   return static_cast<TagSet>(1u << static_cast<unsigned>(tag));
 }
 
-// month: a BibTeX month macro, "jan" to "dec", and its zero.
-constexpr std::size_t MONTH_WIDTH = 4;
-
-// What a record lost on its way to the output, one bit a kind in a LossSet:
-// the reader notes what it drops, the writers what they change, and the
-// record loop warns of each under -w.
+// What a record lost on its way to the output, a bit a kind in a LossSet,
+// noted by the reader and the writers, warned of under -w.
 enum class Loss : unsigned {
   // The record was dropped: the rule its first malformed line broke, or tags
   // of a record but no "Author" line.
@@ -75,19 +72,16 @@ enum class Loss : unsigned {
   pages_length,
   volume_length,
   issn_length,
-  // Names of a long author list past its lines' room; a DOI that no DOI
-  // field takes (-M).
+  // Names past the author lines' room; a DOI that no field takes (-M).
   author_names,
   doi_left_out,
-  // A second "Author" line (at second_author_line): two records run
-  // together, the second one's authors lost.
+  // A second "Author" line (second_author_line): two records run together.
   second_author,
   // Fields before the "Author" line: kept under -M (from early_line on),
-  // dropped otherwise (each tag of early_tags, at its line in tag_lines).
+  // dropped otherwise (early_tags, tag_lines).
   fields_before_author,
   dropped_before_author,
-  // A field given twice, the later kept (each tag of repeated_tags, the
-  // later one at its line in repeat_lines).
+  // A field given twice, the later kept (repeated_tags, repeat_lines).
   given_twice,
   // The export ends inside a line that starts a field, dropped (cut_line).
   last_line_cut,
@@ -99,8 +93,8 @@ enum class Loss : unsigned {
   address_braces,
   abstract_braces,
   issn_braces,
-  // -M: an ISSN not of 8 characters, written as the export has it; a record
-  // with no field at all, written as a note.
+  // -M: an ISSN not of 8 characters, written as read; a record with no
+  // field, written as a note.
   issn_form,
   no_data,
   // A letter without a LaTeX form (-e, -u), written as "?".
@@ -120,9 +114,8 @@ constexpr LossSet loss_bit(Loss loss) {
 constexpr LossSet DROPPING_LOSSES = loss_bit(Loss::author_lines) - 1;
 
 // The fields of one article in fixed-width, zero-terminated buffers. A
-// multi-line field holds one input line per slot and ends at its first empty
-// slot after the first; the reader always leaves one such slot within the
-// field, so a field of N slots holds at most N - 1 lines.
+// multi-line field holds one input line a slot and ends at its first empty
+// slot after the first, which the reader always leaves within the field.
 struct ArticleRecord {
   char authors[FIELD_SLOTS][SLOT_WIDTH];
   char title[FIELD_SLOTS][SLOT_WIDTH];
@@ -135,27 +128,20 @@ struct ArticleRecord {
   char document[SLOT_WIDTH];
   char address[LONG_FIELD_SLOTS][SLOT_WIDTH];
   char abstract[LONG_FIELD_SLOTS][SLOT_WIDTH];
-  // For the citation key, which must not depend on the rewrite's options:
-  // while keys are made, the first FIRST_AUTHOR_SPAN characters of the
-  // author field as read (of its first line, or of its second when the
-  // tagged line has no value); the first author ends at a zero or comma.
+  // While keys are made: the start of the author field as read (of its
+  // second line when the first is empty), so that the key does not depend
+  // on the rewrite. The first author ends at a zero or comma.
   char first_author[FIRST_AUTHOR_WIDTH];
-  // The number of the record's "Author" line in the input (line_number).
-  std::uint64_t first_line;
-  // The citation key while keys are written: made by the record loop.
-  char key[CITATION_KEY_WIDTH];
-  // While the reader's modern_fields is on: the "DOI" and "ISSN" lines' values,
-  // and the month that the source names (source_month()).
+  std::uint64_t first_line;      // The line number of the "Author" line.
+  char key[CITATION_KEY_WIDTH];  // Made by the record loop.
+  // Under modern_fields: the "DOI" and "ISSN" values and the source's month.
   char doi[SLOT_WIDTH];
   char issn[NUMBER_WIDTH];
   char month[MONTH_WIDTH];
-  // What the reader dropped of the record, and the line of a second
-  // "Author" line in it.
   LossSet losses;
+  // The lines and tags that the warnings of the losses name: each set with
+  // its loss (a tag's line with its tag) and read only then.
   std::uint64_t second_author_line;
-  // What the warnings of the losses name: each set with its loss, a tag's
-  // line with its tag in the set, and read only then, so that a record clears
-  // only taken_tags.
   std::uint64_t early_line;
   std::uint64_t cut_line;
   TagSet taken_tags;  // The fields taken so far.
@@ -165,10 +151,9 @@ struct ArticleRecord {
   std::uint64_t repeat_lines[FIELD_TAG_COUNT];
 };
 
-// Empties every field of record, its losses and taken_tags, so that no field
-// shows what an earlier article left there: the first character of each
-// buffer, and of a multi-line field every slot up to the empty one that ends
-// it (slots past that end, which no reader looks at, may keep older text).
+// Empties every field of record, its losses and taken_tags: the first
+// character of each buffer and of each slot up to a field's empty one (slots
+// past it, which no reader looks at, may keep older text).
 void clear_record(ArticleRecord& record);
 
 }  // namespace refmill

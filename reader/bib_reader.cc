@@ -9,24 +9,24 @@
 
 namespace refmill {
 
-// The file is read a line at a time; a longer line comes in pieces.
+// The file is read a line at a time, a longer line in pieces.
 constexpr std::size_t BIB_LINE_SIZE = 4096;
 
 static constinit TextStream bib_stream;
 static char bib_line[BIB_LINE_SIZE + 2];
 static constinit std::size_t line_length = 0;
 static constinit std::size_t line_at = 0;
-static constinit bool line_ended = false;
+static constinit bool line_ended = true;
 static constinit std::uint64_t line_count = 0;
 
-// The byte at the reading place, a line end for the end of each line, or
-// -1 at the end of the file.
+// The byte at the reading place, '\n' at the end of each line, or -1 at the
+// end of the file.
 static int peek_byte() {
   if (line_at < line_length) {
     return static_cast<unsigned char>(bib_line[line_at]);
   }
   if (bib_stream.at_end) return -1;
-  if (line_ended || line_count == 0) ++line_count;
+  if (line_ended) ++line_count;
   line_length = read_text_line(bib_stream, bib_line, BIB_LINE_SIZE);
   line_at = 0;
   line_ended = line_length < BIB_LINE_SIZE;
@@ -41,12 +41,12 @@ static int take_byte() {
   return c;
 }
 
-static bool is_bib_white(int c) {
+static bool is_white_byte(int c) {
   return c >= 0 && is_white(static_cast<char>(c));
 }
 
 static int skip_white() {
-  while (is_bib_white(peek_byte())) take_byte();
+  while (is_white_byte(peek_byte())) take_byte();
   return peek_byte();
 }
 
@@ -55,8 +55,8 @@ static bool is_name_byte(int c) {
   return c > ' ' && std::strchr("\"#%'(),={}", c) == nullptr;
 }
 
-// A value being read: kept in text when wanted, white space runs made one
-// space, or only passed over.
+// A value being read into text, zero-terminated, its white space runs made
+// one space; or, without text, passed over.
 struct Value {
   char* text = nullptr;
   std::size_t capacity = 0;
@@ -64,9 +64,14 @@ struct Value {
   bool white = false;
 };
 
+static Value value_into(char* text, std::size_t capacity) {
+  text[0] = '\0';
+  return {text, capacity};
+}
+
 static void add_byte(Value& value, int c) {
   if (value.text == nullptr) return;
-  if (is_bib_white(c)) {
+  if (is_white_byte(c)) {
     value.white = value.length > 0;
     return;
   }
@@ -77,18 +82,19 @@ static void add_byte(Value& value, int c) {
   if (value.length + 1 < value.capacity) {
     value.text[value.length++] = static_cast<char>(c);
   }
-}
-
-static void end_value(Value& value) {
-  if (value.text != nullptr) value.text[value.length] = '\0';
+  value.text[value.length] = '\0';
 }
 
 // How a part of an entry ended: read, a syntax error (the entry ends), or
 // the end of the file inside it.
 enum class Parse { ok, syntax, open };
 
-// Macros of @string in a table on the heap, names in lower case: a file
-// holds a few hundred at most; past MACRO_SLOTS / 2 more are not kept.
+// What a byte other than the one wanted means.
+static Parse unexpected(int c) { return c < 0 ? Parse::open : Parse::syntax; }
+
+// The macros of @string, names in lower case, in one block on the heap:
+// MACRO_SLOTS slots, then room for the values of half as many, the most
+// kept (a file holds a few hundred at most).
 constexpr std::size_t MACRO_SLOTS = 4096;
 constexpr std::size_t MACRO_VALUE_SIZE = 1024;
 constexpr std::size_t NAME_SIZE = 64;
@@ -108,25 +114,17 @@ static Macro& macro_of(const char* name) {
   return macros[slot];
 }
 
-static void free_macros() {
-  if (macros == nullptr) return;
-  for (std::size_t i = 0; i < MACRO_SLOTS; ++i) std::free(macros[i].value);
-  std::free(macros);
-  macros = nullptr;
-  macro_count = 0;
-}
-
 static void define_macro(const char* name, const char* value) {
   if (macros == nullptr) {
-    macros = static_cast<Macro*>(std::calloc(MACRO_SLOTS, sizeof *macros));
+    macros = static_cast<Macro*>(std::calloc(
+        1, MACRO_SLOTS * sizeof *macros + MACRO_SLOTS / 2 * MACRO_VALUE_SIZE));
     if (macros == nullptr) return;
   }
   Macro& macro = macro_of(name);
   if (macro.value == nullptr) {
     if (2 * macro_count >= MACRO_SLOTS) return;
-    macro.value = static_cast<char*>(std::malloc(MACRO_VALUE_SIZE));
-    if (macro.value == nullptr) return;
-    ++macro_count;
+    macro.value = reinterpret_cast<char*>(macros + MACRO_SLOTS) +
+                  macro_count++ * MACRO_VALUE_SIZE;
     copy_text(macro.name, name);
   }
   std::strcpy(macro.value, value);
@@ -168,25 +166,42 @@ static Parse read_delimited(Value& value, int closer) {
 static Parse read_value(Value& value) {
   for (;;) {
     int c = skip_white();
-    Parse parse = Parse::ok;
-    if (c < 0) return Parse::open;
     if (c == '{' || c == '"') {
       take_byte();
-      parse = read_delimited(value, c == '{' ? '}' : '"');
+      Parse parse = read_delimited(value, c == '{' ? '}' : '"');
+      if (parse != Parse::ok) return parse;
     } else if (is_name_byte(c)) {
       char name[NAME_SIZE];
       read_name(name);
       const char* text = is_all_digits(name) ? name : macro_value(name);
       for (; *text != '\0'; ++text) add_byte(value, *text);
     } else {
-      return Parse::syntax;
+      return unexpected(c);
     }
-    if (parse != Parse::ok) return parse;
     c = skip_white();
-    if (c < 0) return Parse::open;
-    if (c != '#') return Parse::ok;
+    if (c != '#') return c < 0 ? Parse::open : Parse::ok;
     take_byte();
   }
+}
+
+static Parse expect_byte(int wanted) {
+  int c = skip_white();
+  if (c != wanted) return unexpected(c);
+  take_byte();
+  return Parse::ok;
+}
+
+static Parse read_string_entry(int closer) {
+  char name[NAME_SIZE];
+  skip_white();
+  if (read_name(name) == 0) return Parse::syntax;
+  static char text[MACRO_VALUE_SIZE];
+  Value value = value_into(text, sizeof text);
+  Parse parse = expect_byte('=');
+  if (parse == Parse::ok) parse = read_value(value);
+  if (parse != Parse::ok) return parse;
+  define_macro(name, text);
+  return expect_byte(closer);
 }
 
 // The fields kept of an entry, and their room.
@@ -198,50 +213,23 @@ static char field_texts[FIELD_COUNT][FIELD_SIZE];
 static char key_text[CITATION_KEY_WIDTH];
 static constinit ArticleRecord article{};
 
-static Parse expect_byte(int wanted) {
-  int c = skip_white();
-  if (c < 0) return Parse::open;
-  if (c != wanted) return Parse::syntax;
-  take_byte();
-  return Parse::ok;
-}
-
-static Parse read_string_entry(int closer) {
-  char name[NAME_SIZE];
-  skip_white();
-  if (read_name(name) == 0) return Parse::syntax;
-  Parse parse = expect_byte('=');
-  if (parse != Parse::ok) return parse;
-  static char text[MACRO_VALUE_SIZE];
-  Value value{text, sizeof text};
-  parse = read_value(value);
-  end_value(value);
-  if (parse != Parse::ok) return parse;
-  define_macro(name, text);
-  return expect_byte(closer);
-}
-
 // The fields after the key, up to the closing brace or parenthesis.
 static Parse read_fields(int closer) {
-  for (;;) {
-    int c = skip_white();
-    if (c < 0) return Parse::open;
-    if (c == closer) break;
-    if (c != ',') return Parse::syntax;
+  for (int c = skip_white(); c != closer; c = skip_white()) {
+    if (c != ',') return unexpected(c);
     take_byte();
-    c = skip_white();
-    if (c < 0) return Parse::open;
-    if (c == closer) break;
+    if (skip_white() == closer) break;
     char name[NAME_SIZE];
-    if (read_name(name) == 0) return Parse::syntax;
+    if (read_name(name) == 0) return unexpected(peek_byte());
     Parse parse = expect_byte('=');
     if (parse != Parse::ok) return parse;
     Value value;
     for (int field = 0; field < FIELD_COUNT; ++field) {
-      if (name == FIELD_NAMES[field]) value = {field_texts[field], FIELD_SIZE};
+      if (name == FIELD_NAMES[field]) {
+        value = value_into(field_texts[field], FIELD_SIZE);
+      }
     }
     parse = read_value(value);
-    end_value(value);
     if (parse != Parse::ok) return parse;
   }
   take_byte();
@@ -254,7 +242,8 @@ static std::size_t read_key(int closer) {
   std::size_t length = 0;
   skip_white();
   for (int c = peek_byte();
-       c >= 0 && c != ',' && c != closer && !is_bib_white(c); c = peek_byte()) {
+       c >= 0 && c != ',' && c != closer && !is_white_byte(c);
+       c = peek_byte()) {
     take_byte();
     if (length < sizeof key_text) key_text[length] = static_cast<char>(c);
     ++length;
@@ -264,24 +253,23 @@ static std::size_t read_key(int closer) {
   return length;
 }
 
-// Letter commands and the letters that stand for them in a key.
-static const char* command_letters(std::string_view name) {
-  static constexpr struct {
-    std::string_view name;
-    const char* letters;
-  } LETTERS[] = {{"ss", "ss"}, {"o", "o"},   {"O", "O"},   {"ae", "ae"},
-                 {"AE", "AE"}, {"oe", "oe"}, {"OE", "OE"}, {"aa", "a"},
-                 {"AA", "A"},  {"l", "l"},   {"L", "L"},   {"i", "i"},
-                 {"j", "j"},   {"dh", "d"},  {"DH", "D"},  {"th", "th"},
-                 {"TH", "TH"}};
-  for (const auto& letter : LETTERS) {
-    if (letter.name == name) return letter.letters;
+// The letters that a letter command stands for in a key.
+static std::string_view command_letters(std::string_view name) {
+  for (std::string_view letters : {"ss", "o", "O", "ae", "AE", "oe", "OE", "l",
+                                   "L", "i", "j", "th", "TH"}) {
+    if (name == letters) return name;
   }
-  return "";
+  if (name == "aa" || name == "AA" || name == "dh" || name == "DH") {
+    return {name.data(), 1};
+  }
+  return {};
 }
 
-void put_tex_as_text(const char* text, std::size_t length, char* out,
-                     std::size_t cap) {
+// Writes the plain text of the length bytes of TeX at text to out, cap
+// bytes with the zero, cut to fit: braces and "$" dropped, letter commands
+// as their letters, other commands and accents dropped, "\&" as "&".
+static void put_tex_as_text(const char* text, std::size_t length, char* out,
+                            std::size_t cap) {
   std::size_t count = 0;
   auto put = [&](char c) {
     if (count + 1 < cap) out[count++] = c;
@@ -290,9 +278,8 @@ void put_tex_as_text(const char* text, std::size_t length, char* out,
   for (const char* at = text; at < end; ++at) {
     char c = *at;
     if (c == '{' || c == '}' || c == '$') continue;
-    if (c == '~') c = ' ';
     if (c != '\\' || at + 1 == end) {
-      put(c);
+      put(c == '~' ? ' ' : c);
       continue;
     }
     ++at;
@@ -303,10 +290,9 @@ void put_tex_as_text(const char* text, std::size_t length, char* out,
     }
     const char* name = at;
     while (at + 1 < end && is_ascii_letter(at[1])) ++at;
-    std::string_view command(name, static_cast<std::size_t>(at + 1 - name));
-    for (const char* letter = command_letters(command); *letter != '\0';
-         ++letter) {
-      put(*letter);
+    for (char letter :
+         command_letters({name, 1 + static_cast<std::size_t>(at - name)})) {
+      put(letter);
     }
     // A command word takes the spaces after it.
     while (at + 1 < end && is_white(at[1])) ++at;
@@ -328,28 +314,19 @@ static bool is_initials(std::string_view word) {
   return !small && letters > 0 && letters <= 3;
 }
 
-// The words of a name at brace depth 0; a braced word stays whole.
-struct NameWords {
-  std::string_view words[64];
-  std::size_t count = 0;
-};
-
-static NameWords split_words(std::string_view name) {
-  NameWords split;
-  std::size_t start = 0;
-  int depth = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    char c = i < name.size() ? name[i] : ' ';
-    if (c == '{') ++depth;
-    if (c == '}') --depth;
-    if ((depth == 0 && is_white(c)) || i == name.size()) {
-      if (i > start && split.count < 64) {
-        split.words[split.count++] = {name.data() + start, i - start};
-      }
-      start = i + 1;
-    }
+// Takes the next word of text at brace depth 0 off its front, a braced word
+// whole, and the white space after it.
+static std::string_view next_word(std::string_view& text) {
+  text = trimmed(text);
+  std::size_t end = 0;
+  for (int depth = 0; end < text.size() && (depth != 0 || !is_white(text[end]));
+       ++end) {
+    if (text[end] == '{') ++depth;
+    if (text[end] == '}') --depth;
   }
-  return split;
+  std::string_view word(text.data(), end);
+  text = trimmed({text.data() + end, text.size() - end});
+  return word;
 }
 
 // The first letter of a word, its braces and commands passed over, is
@@ -363,42 +340,34 @@ static bool starts_small(std::string_view word) {
   return false;
 }
 
-static bool is_hex_digit(char c) {
-  return is_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'f');
-}
-
-static int hex_value(char c) {
-  return is_digit(c) ? c - '0' : ascii_lower(c) - 'a' + 10;
-}
-
 // The surname of a name written "First von Last": the words after the
 // initials, as the export writes them; for given names written out, the
 // von part and the last word, as bibtex takes them.
 static std::string_view surname_of(std::string_view name) {
-  NameWords split = split_words(name);
-  if (split.count == 0) return {};
-  std::size_t first = 0;
-  while (first + 1 < split.count && is_initials(split.words[first])) ++first;
-  if (first == 0) {
-    first = split.count - 1;
-    for (std::size_t i = 0; i + 1 < split.count; ++i) {
-      if (starts_small(split.words[i])) {
-        first = i;
-        break;
-      }
-    }
+  std::string_view rest = name;
+  std::string_view word = next_word(rest);
+  bool initials = false;
+  for (; !rest.empty() && is_initials(word); initials = true) {
+    word = next_word(rest);
   }
-  const char* end =
-      split.words[split.count - 1].data() + split.words[split.count - 1].size();
-  return {split.words[first].data(),
-          static_cast<std::size_t>(end - split.words[first].data())};
+  while (!initials && !rest.empty() && !starts_small(word)) {
+    word = next_word(rest);
+  }
+  return trimmed({word.data(), static_cast<std::size_t>(
+                                   name.data() + name.size() - word.data())});
 }
 
-// The first author's name of the author field at text, in the form that
-// the export gives: "A " and the surname for a person.
-static void put_first_author(const char* text) {
-  std::string_view names(text);
-  std::size_t end = names.size();
+// Whether the text starts with the word "and", in any case.
+static bool starts_with_and(std::string_view text) {
+  return text.size() >= 4 && ascii_lower(text[0]) == 'a' &&
+         ascii_lower(text[1]) == 'n' && ascii_lower(text[2]) == 'd' &&
+         is_white(text[3]);
+}
+
+// The first author of the author field names, in the form that the export
+// gives: "A " and the surname for a person, a name in braces as it is.
+static void put_first_author(std::string_view names) {
+  std::string_view name = names;
   std::size_t comma = names.npos;
   int depth = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -406,50 +375,53 @@ static void put_first_author(const char* text) {
     if (names[i] == '}') --depth;
     if (depth != 0) continue;
     if (names[i] == ',' && comma == names.npos) comma = i;
-    if (i > 0 && is_white(names[i - 1]) && i + 4 <= names.size() &&
-        ascii_lower(names[i]) == 'a' && ascii_lower(names[i + 1]) == 'n' &&
-        ascii_lower(names[i + 2]) == 'd' &&
-        (i + 3 == names.size() || is_white(names[i + 3]))) {
-      end = i - 1;
+    if (i > 0 && is_white(names[i - 1]) &&
+        starts_with_and({names.data() + i, names.size() - i})) {
+      name = {names.data(), i - 1};
       break;
     }
   }
-  std::string_view name(names.data(), end);
-  while (!name.empty() && is_white(name.back())) name.remove_suffix(1);
+  name = trimmed(name);
   char* out = article.first_author;
-  if (name.size() >= 2 && name.front() == '{' && name.back() == '}' &&
-      split_words(name).count == 1) {
+  std::string_view rest = name;
+  std::string_view word = next_word(rest);
+  if (word.size() >= 2 && word.front() == '{' && word.back() == '}' &&
+      rest.empty()) {
     put_tex_as_text(name.data(), name.size(), out, FIRST_AUTHOR_SPAN);
     return;
   }
+  out[0] = 'A';
+  out[1] = ' ';
   // "von Last, First", unless the part before the comma starts with
   // initials: a list of "First Last" names joined by commas, as refmill
   // writes them without -,.
-  if (comma < end) {
+  if (comma < name.size()) {
     std::string_view before(name.data(), comma);
-    NameWords split = split_words(before);
-    if (split.count > 0 && !is_initials(split.words[0])) {
+    std::string_view words = before;
+    if (comma > 0 && !is_initials(next_word(words))) {
       // "von Last, Jr, First": the export writes the suffix after the
       // surname ("CS Bullock Iii").
       std::size_t second = name.find(',', comma + 1);
-      if (second != name.npos) before = std::string_view(name.data(), second);
+      if (second != name.npos) before = {name.data(), second};
       char surname[FIRST_AUTHOR_SPAN];
       std::size_t size = 0;
       for (char c : before) {
         if (c != ',' && size + 1 < sizeof surname) surname[size++] = c;
       }
-      out[0] = 'A';
-      out[1] = ' ';
       put_tex_as_text(surname, size, out + 2, FIRST_AUTHOR_SPAN - 2);
       return;
     }
     name = before;
   }
   std::string_view surname = surname_of(name);
-  out[0] = 'A';
-  out[1] = ' ';
   put_tex_as_text(surname.data(), surname.size(), out + 2,
                   FIRST_AUTHOR_SPAN - 2);
+}
+
+static int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  char small = ascii_lower(c);
+  return small >= 'a' && small <= 'f' ? small - 'a' + 10 : -1;
 }
 
 template <std::size_t N>
@@ -469,13 +441,12 @@ static void fill_article() {
   bool link = doi != field_texts[DOI];
   std::size_t length = 0;
   for (; *doi != '\0' && length + 1 < sizeof article.doi; ++doi) {
-    if (link && doi[0] == '%' && is_hex_digit(doi[1]) && is_hex_digit(doi[2])) {
+    if (link && doi[0] == '%' && hex_value(doi[1]) >= 0 &&
+        hex_value(doi[2]) >= 0) {
       article.doi[length++] =
           static_cast<char>(hex_value(doi[1]) * 16 + hex_value(doi[2]));
       doi += 2;
-      continue;
-    }
-    if (*doi != '{' && *doi != '}' && *doi != '\\') {
+    } else if (*doi != '{' && *doi != '}' && *doi != '\\') {
       article.doi[length++] = *doi;
     }
   }
@@ -496,7 +467,7 @@ static void fill_article() {
 static constinit int comment_depth = 0;
 static constinit int comment_opener = 0;
 
-static Parse read_entry(BibEntry& entry, BibResult& result) {
+static Parse read_entry(BibEntry& entry) {
   take_byte();
   char type[NAME_SIZE];
   skip_white();
@@ -519,16 +490,20 @@ static Parse read_entry(BibEntry& entry, BibResult& result) {
   }
   entry.key_length = read_key(closer);
   entry.key = key_text;
-  copy_text(result.key, key_text);
   for (auto& text : field_texts) text[0] = '\0';
   return read_fields(closer);
 }
 
-static constinit BibEntryHandler entry_handler = nullptr;
-
-// Reads the file from the reading place to its end.
-static BibResult read_entries() {
+BibResult read_bibliography(const char* path, BibEntryHandler handler) {
   BibResult result{BibStatus::ok, 0, {}};
+  if (!open_text_input(bib_stream, path)) {
+    result.status = BibStatus::cannot_open;
+    return result;
+  }
+  line_length = line_at = 0;
+  line_ended = true;
+  line_count = 0;
+  comment_depth = comment_opener = 0;
   bool after_percent = false;
   for (int c = peek_byte(); c >= 0; c = peek_byte()) {
     if (c != '@') {
@@ -543,37 +518,25 @@ static BibResult read_entries() {
     }
     BibEntry entry{nullptr, 0, line_count,
                    !after_percent && comment_depth == 0};
-    result.key[0] = '\0';
-    Parse parse = read_entry(entry, result);
+    Parse parse = read_entry(entry);
     if (parse == Parse::open) {
-      result.status = BibStatus::unbalanced;
-      result.line = entry.line;
-      return result;
+      result = {BibStatus::unbalanced, entry.line, {}};
+      if (entry.key != nullptr) copy_text(result.key, key_text);
+      break;
     }
     // @comment's text is read as text between entries, by bibtex too: the
     // entries inside it are seen by bibtex only.
     if (entry.key == nullptr) continue;
     if (parse == Parse::syntax) entry.counted = false;
     if (entry.counted) fill_article();
-    entry_handler(entry, article);
+    handler(entry, article);
     after_percent = false;
   }
-  return result;
-}
-
-BibResult read_bibliography(const char* path, BibEntryHandler handler) {
-  if (!open_text_input(bib_stream, path)) {
-    return {BibStatus::cannot_open, 0, {}};
-  }
-  entry_handler = handler;
-  line_length = line_at = 0;
-  line_ended = false;
-  line_count = 0;
-  comment_depth = comment_opener = 0;
-  BibResult result = read_entries();
   if (bib_stream.failed) result.status = BibStatus::cannot_open;
   close_text(bib_stream);
-  free_macros();
+  std::free(macros);
+  macros = nullptr;
+  macro_count = 0;
   return result;
 }
 

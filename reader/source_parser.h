@@ -7,26 +7,24 @@
 
 namespace refmill {
 
-// The longest source that split_source() reads whole; the record reader keeps
-// a joined source within it.
+// The longest source that split_source() and source_month() read whole.
 constexpr std::size_t MAX_SOURCE_LENGTH = 511;
 
 // Takes journal, volume and year out of record.source, whose length
 // characters hold no zero, such as 'J EXAMPLE PHYS 52:1234 (1995)',
-// overwriting the three whole; source itself is only read. The journal ends one
-// character before the digits that stand before the first ":" (before the last
-// "(" when there is no ":"); those digits are the volume (cut to 19); the year
-// is the text of the four characters before the last ")", ending early at
-// either of those two cuts. Never reads or writes outside the record, whatever
-// source holds:
-// - no ":" and no "(": journal is the whole source, volume is empty;
-// - no ":" and the last "(" first: journal and volume are empty;
-// - nothing but digits before the cut: journal is empty, volume the digits;
-// - no ")": year is empty; a ")" among the first four characters: year runs
-//   from the start of the source.
-// Only the first MAX_SOURCE_LENGTH characters of source are looked at.
+// overwriting the three. The volume is the digits before the first ":" (no
+// ":": before the character before the last "("), cut to 19; the journal
+// ends one character before them; the year is the four characters before
+// the last ")", ending early at either of those two cuts. No ":" and no "(":
+// the journal is the whole source. Never reads or writes outside the record.
 // Returns false when the volume had to be cut.
 bool split_source(ArticleRecord& record, std::size_t length);
+
+// The BibTeX macro ("jan" to "dec", static text) of the month that a
+// source's date names, such as "jul" for '... (JUL 2011)', or "": the first
+// word of ASCII letters between the last ")" and the "(" before it that is
+// a month's name or its start of three letters or more, in any case.
+const char* source_month(const char* source);
 
 }  // namespace refmill
 

@@ -10,25 +10,16 @@
 namespace refmill {
 
 // Text helpers of the reader and the writers. Characters are bytes of the DOS
-// code page: bytes 128 to 255 are letters, never white space, never digits.
-// <cctype> is not used, since its answers depend on the locale and on the
-// sign of char.
+// code page: bytes 128 to 255 are letters, never white space or digits
+// (<cctype> is not used: its answers depend on the locale and char's sign).
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
 constexpr bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// "0" to "9" only.
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// "A" to "Z" only.
 constexpr bool is_ascii_capital(char c) { return c >= 'A' && c <= 'Z'; }
-
-// "A" to "Z" and "a" to "z" only.
 constexpr bool is_ascii_letter(char c) {
   return is_ascii_capital(c) || (c >= 'a' && c <= 'z');
 }
-
-// An ASCII letter or a digit.
 constexpr bool is_ascii_alnum(char c) {
   return is_ascii_letter(c) || is_digit(c);
 }
@@ -38,7 +29,7 @@ constexpr char ascii_lower(char c) {
   return is_ascii_capital(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// True when every character of text is one of "0" to "9"; true for "".
+// Whether every character of text is a digit; true for "".
 inline bool is_all_digits(const char* text) {
   for (; *text != '\0'; ++text) {
     if (!is_digit(*text)) return false;
@@ -90,22 +81,21 @@ bool copy_text(char (&dst)[N], const char* src, std::size_t length) {
   return kept == length;
 }
 
-// Copies the zero-terminated text src into dst, cut to fit, as above.
+// The same for the zero-terminated text src.
 template <std::size_t N>
 bool copy_text(char (&dst)[N], const char* src) {
   return copy_text(dst, src, std::strlen(src));
 }
 
-// Turns "a" to "z" of text into "A" to "Z" in place; every other byte,
-// letters of the code page included, stays.
+// Turns "a" to "z" of text into "A" to "Z" in place; every other byte stays.
 inline void uppercase_in_place(char* text) {
   for (; *text != '\0'; ++text) {
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 32);
   }
 }
 
-// The same for the text of length characters at text, eight at a time:
-// the array must have room for them rounded up to whole words.
+// The same for the length characters at text, eight at a time: the array
+// must hold them rounded up to whole words.
 template <std::size_t N>
 void uppercase_in_place(char (&text)[N], std::size_t length) {
   static_assert(N % 8 == 0, "whole words");

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "reader/text.h"
 
@@ -27,10 +26,9 @@ static const unsigned char* get_varint(const unsigned char* in,
   }
 }
 
-// Packs text, white space trimmed at both ends and capitals made small: a
-// plain decimal number (as_number) as 2 * number + 1 in 7-bit groups,
-// anything else as 2 * length and its bytes. One form for each value, so
-// that equal values are equal bytes.
+// Packs text, trimmed and in lower case: a decimal number without a leading
+// zero (as_number) as 2 * number + 1, anything else as 2 * length and its
+// bytes, so that equal values are equal bytes.
 static unsigned char* put_value(std::string_view text, unsigned char* out,
                                 bool as_number) {
   text = trimmed(text);
@@ -64,27 +62,10 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
   }
   // A false match costs a record: what is no DOI matches nothing.
   if (!text.starts_with("10.") || text.find('/') == text.npos) {
-    text = {out, 0};
+    text.remove_suffix(text.size());
   }
   copy_text(out, text.data(), text.size());
   return text.size();
-}
-
-// The base key's surname and title word, joined by "/": the surname is
-// letters only, so its end is the first digit, that of the year. Returns
-// the length, 0 when a part is missing.
-static std::size_t identify_name(const ArticleRecord& record,
-                                 std::string_view key,
-                                 char (&name)[CITATION_KEY_WIDTH]) {
-  if (std::strlen(record.year) != 4 || !is_all_digits(record.year)) return 0;
-  std::size_t surname = 0;
-  while (surname < key.size() && !is_digit(key[surname])) ++surname;
-  if (surname == 0 || surname + 4 >= key.size()) return 0;
-  std::memcpy(name, key.data(), surname);
-  name[surname] = '/';
-  std::memcpy(name + surname + 1, key.data() + surname + 4,
-              key.size() - surname - 4);
-  return key.size() - 3;
 }
 
 void identify_article(const ArticleRecord& record, std::string_view base_key,
@@ -97,8 +78,21 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
   at = put_value(record.year, at + kept, true);
   at = put_value(record.volume, at, true);
   at = put_value({record.pages, std::strcspn(record.pages, "-")}, at, true);
+  // The key's surname and title word, joined by "/": the surname is letters
+  // only, so the first digit starts the year.
+  std::size_t surname = 0;
+  while (surname < base_key.size() && !is_digit(base_key[surname])) ++surname;
   char name[CITATION_KEY_WIDTH];
-  at = put_value({name, identify_name(record, base_key, name)}, at, false);
+  std::size_t length = 0;
+  if (std::strlen(record.year) == 4 && is_all_digits(record.year) &&
+      surname > 0 && surname + 4 < base_key.size()) {
+    std::memcpy(name, base_key.data(), surname);
+    name[surname] = '/';
+    length = base_key.size() - 3;
+    std::memcpy(name + surname + 1, base_key.data() + surname + 4,
+                length - surname - 1);
+  }
+  at = put_value({name, length}, at, false);
   identity.size = static_cast<std::size_t>(at - identity.packed);
 }
 
@@ -107,7 +101,7 @@ enum { DOI, YEAR, VOLUME, PAGE, NAME, VALUES };
 // The packed values of an article, each with its length or number.
 struct PackedArticle {
   std::string_view values[VALUES];
-  const unsigned char* end;  // Past the values: where it was seen.
+  const unsigned char* end;
 };
 
 static PackedArticle unpack(const unsigned char* at) {
@@ -128,28 +122,6 @@ static bool is_empty(std::string_view value) {
   return value.size() == 1 && value[0] == '\0';
 }
 
-// Equal, or one of them not known.
-static bool agree(std::string_view a, std::string_view b) {
-  return a == b || is_empty(a) || is_empty(b);
-}
-
-static bool is_same_packed(const PackedArticle& a, const PackedArticle& b) {
-  if (!is_empty(a.values[DOI]) && !is_empty(b.values[DOI])) {
-    return a.values[DOI] == b.values[DOI] &&
-           agree(a.values[YEAR], b.values[YEAR]) &&
-           agree(a.values[VOLUME], b.values[VOLUME]) &&
-           agree(a.values[PAGE], b.values[PAGE]);
-  }
-  for (int i = YEAR; i <= NAME; ++i) {
-    if (is_empty(a.values[i]) || a.values[i] != b.values[i]) return false;
-  }
-  return true;
-}
-
-bool is_same_article(const ArticleIdentity& a, const ArticleIdentity& b) {
-  return is_same_packed(unpack(a.packed), unpack(b.packed));
-}
-
 // Which of year, volume and page an article has, a bit each.
 static unsigned known_values(const PackedArticle& article) {
   unsigned known = 0;
@@ -159,8 +131,20 @@ static unsigned known_values(const PackedArticle& article) {
   return known;
 }
 
-static bool is_whole(const PackedArticle& article) {
-  return known_values(article) == 7;
+static bool is_same_article(const PackedArticle& a, const PackedArticle& b) {
+  if (is_empty(a.values[DOI]) || is_empty(b.values[DOI])) {
+    for (int i = YEAR; i <= NAME; ++i) {
+      if (is_empty(a.values[i]) || a.values[i] != b.values[i]) return false;
+    }
+    return true;
+  }
+  for (int i = YEAR; i <= PAGE; ++i) {
+    if (a.values[i] != b.values[i] && !is_empty(a.values[i]) &&
+        !is_empty(b.values[i])) {
+      return false;
+    }
+  }
+  return a.values[DOI] == b.values[DOI];
 }
 
 static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
@@ -168,9 +152,7 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   std::uint64_t state = seed ^ (bytes.size() * 0x9E3779B97F4A7C15u);
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    state = mix_into(state, word);
+    state = mix_into(state, load_word(bytes.data() + i));
   }
   std::uint64_t tail = 0;
   std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
@@ -180,56 +162,42 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   return state ^ state >> 33;
 }
 
-// The ways an article is looked up, each a hash of its values. An article
-// with a DOI has a group slot, one for all articles of that DOI; a member of
-// a group of several (the same DOI given to articles that differ in year,
-// volume or page) also has a slot for its DOI and the values of the three
-// that it has, so that a record with all three finds its article without
-// reading the others. Any article with its whole name has a name slot.
+// The ways an article is looked up. Each DOI has a group slot, for its
+// newest article. Once a DOI has several (given to articles that differ in
+// year, volume or page), each also has a member slot, by its DOI and those
+// of year, volume and page it has, so that a record with all three finds
+// its article without reading the others. An article with all of year,
+// volume, page and name has a name slot.
 enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 
-static std::uint64_t name_hash(const PackedArticle& article) {
-  const char* start = article.values[YEAR].data();
-  const char* end = article.values[NAME].data() + article.values[NAME].size();
-  return hash_bytes({start, static_cast<std::size_t>(end - start)}, NAMED);
-}
-
-// The hashes of the DOI, year, volume and page, each alone.
-using ValueHashes = std::uint64_t[PAGE + 1];
-
-static void hash_values(const PackedArticle& article, ValueHashes& hashes) {
-  for (int i = DOI; i <= PAGE; ++i)
-    hashes[i] = hash_bytes(article.values[i], i);
-}
-
-// The hash of the way, the DOI and the values that known names.
-static std::uint64_t way_hash(const ValueHashes& hashes, std::uint64_t way,
-                              unsigned known) {
+// The member hash of article, whose DOI's hash is doi_hash, under the year,
+// volume and page that known names, the others taken as not known.
+static std::uint64_t member_hash(std::uint64_t doi_hash,
+                                 const PackedArticle& article, unsigned known) {
   if (article_hashes_collide) return 0;
-  std::uint64_t state = hashes[DOI] ^ way * 0x9E3779B97F4A7C15u;
+  std::uint64_t state = doi_hash ^ MEMBER;
   for (int i = YEAR; i <= PAGE; ++i) {
-    if ((known >> (i - YEAR) & 1) == 0) continue;
-    state = mix_into(state, hashes[i]);
+    std::uint64_t number = 0;
+    if ((known >> (i - YEAR) & 1) != 0) {
+      const char* value = article.values[i].data();
+      get_varint(reinterpret_cast<const unsigned char*>(value), number);
+      // A number is its packed form; a text, its hash.
+      if ((number & 1) == 0) number = hash_bytes(article.values[i], MEMBER);
+    }
+    state = mix_into(state, number);
   }
-  state *= 0xFF51AFD7ED558CCDu;
-  return state ^ state >> 33;
-}
-
-static std::uint64_t member_hash(const ValueHashes& hashes, unsigned known) {
-  return way_hash(hashes, MEMBER + known, known);
+  return state;
 }
 
 // The sets of known values that members of groups have, a bit each: a
 // whole record looks up its article under each.
 static constinit unsigned member_patterns = 0;
 
-// The articles packed one after the other on the heap, each followed by
-// where it was seen and by how far back the article of its group before it
-// stands (0: none); and a table of slots, open addressing with quadratic
-// probes. A slot holds the high half of its hash, which places it (a larger
-// table places a slot by what it holds) and spares reading the articles
-// that only share its path, MANY on a group slot of several, and 1 + the
-// offset of the article, the newest of a group.
+// The articles, packed one after the other on the heap; and a table of
+// slots, open addressing with quadratic probes. A slot holds the high half
+// of its hash, which places it (a larger table places a slot by what it
+// holds) and spares reading the articles that only share its path; MANY on
+// a group slot of several; and 1 + the offset of its article.
 static constinit unsigned char* packed_bytes = nullptr;
 static constinit std::size_t packed_size = 0;
 static constinit std::size_t packed_capacity = 0;
@@ -251,8 +219,8 @@ static std::uint64_t& first_slot(std::uint64_t hash) {
 }
 
 // Calls visit(slot) for the slots on the path of hash that hold its high
-// half, up to the first empty slot, which it returns; or null when visit()
-// returned true.
+// half, up to the first empty slot, which it returns; nullptr once visit()
+// returns true.
 template <typename Visit>
 static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   std::uint64_t* slot = &first_slot(hash);
@@ -264,10 +232,8 @@ static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   return slot;
 }
 
-static void insert_slot(std::uint64_t hash, std::size_t offset) {
-  *probe(hash, [](std::uint64_t) { return false; }) =
-      (hash & HIGH_HALF) | (offset + 1);
-  ++slots_used;
+static void insert_slot(std::uint64_t hash, std::uint64_t slot) {
+  *probe(hash, [](std::uint64_t) { return false; }) = slot;
 }
 
 // At most 85 % of the slots are taken: the fingerprints in the slots keep
@@ -283,75 +249,76 @@ static bool make_slot_room() {
   slots = grown;
   slot_count = count;
   for (std::size_t i = 0; i < old_count; ++i) {
-    if (old[i] != 0)
-      *probe(old[i], [](std::uint64_t) { return false; }) = old[i];
+    if (old[i] != 0) insert_slot(old[i], old[i]);
   }
   std::free(old);
   return true;
 }
 
-// Whether the article at offset is the one looked up; sets match if so.
-static bool matches(std::size_t offset, const PackedArticle& article,
-                    ArticleMatch& match) {
-  PackedArticle seen = unpack(packed_bytes + offset);
-  if (!is_same_packed(seen, article)) return false;
-  match.by_doi = !is_empty(seen.values[DOI]) && !is_empty(article.values[DOI]);
-  std::uint64_t file;
-  get_varint(get_varint(seen.end, file), match.origin.line);
-  match.origin.file = static_cast<std::uint32_t>(file);
-  return true;
+static void add_slot(std::uint64_t hash, std::size_t offset) {
+  insert_slot(hash, (hash & HIGH_HALF) | (offset + 1));
+  ++slots_used;
 }
 
-// The article of the group before the one at offset, or SIZE_MAX.
-static std::size_t member_before(std::size_t offset) {
-  std::uint64_t number;
-  const unsigned char* at = unpack(packed_bytes + offset).end;
-  get_varint(get_varint(get_varint(at, number), number), number);
-  return number == 0 ? SIZE_MAX : offset - static_cast<std::size_t>(number);
+// Whether seen, a stored article, is the one looked up; sets match if so.
+static bool matches(const PackedArticle& seen, const PackedArticle& article,
+                    ArticleMatch& match) {
+  if (!is_same_article(seen, article)) return false;
+  match.by_doi = !is_empty(seen.values[DOI]) && !is_empty(article.values[DOI]);
+  std::uint64_t back, file;
+  get_varint(get_varint(get_varint(seen.end, back), file), match.origin.line);
+  match.origin.file = static_cast<std::uint32_t>(file);
+  return true;
 }
 
 static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
                          ArticleMatch& match) {
   return probe(hash, [&](std::uint64_t slot) {
-           return matches(offset_in(slot), article, match);
+           return matches(unpack(packed_bytes + offset_in(slot)), article,
+                          match);
          }) == nullptr;
 }
 
-// Finds the article among those of its group, whose slot is group: a
-// whole one by the member slots, any other among all members.
-static bool find_in_group(std::uint64_t group, const ValueHashes& hashes,
+// Finds the article among those of the group slot group: a whole one by
+// the member slots, any other among all of the group, newest first.
+static bool find_in_group(std::uint64_t group, std::uint64_t doi_hash,
                           const PackedArticle& article, ArticleMatch& match) {
-  std::size_t newest = offset_in(group);
-  if ((group & MANY) == 0) return matches(newest, article, match);
-  if (is_whole(article)) {
+  std::size_t at = offset_in(group);
+  if ((group & MANY) == 0) {
+    return matches(unpack(packed_bytes + at), article, match);
+  }
+  if (known_values(article) == 7) {
     for (unsigned known = 8; known-- > 0;) {
       if ((member_patterns >> known & 1) != 0 &&
-          find_in_path(member_hash(hashes, known), article, match)) {
+          find_in_path(member_hash(doi_hash, article, known), article, match)) {
         return true;
       }
     }
     return false;
   }
-  for (std::size_t at = newest; at != SIZE_MAX; at = member_before(at)) {
-    if (matches(at, article, match)) return true;
+  for (;;) {
+    PackedArticle seen = unpack(packed_bytes + at);
+    if (matches(seen, article, match)) return true;
+    std::uint64_t back;
+    get_varint(seen.end, back);
+    if (back == 0) return false;
+    at -= static_cast<std::size_t>(back);
   }
-  return false;
 }
 
-static void index_member(std::size_t offset, const PackedArticle& member) {
-  ValueHashes hashes;
-  hash_values(member, hashes);
+static void add_member(std::size_t offset, std::uint64_t doi_hash) {
+  PackedArticle member = unpack(packed_bytes + offset);
   unsigned known = known_values(member);
   member_patterns |= 1u << known;
-  insert_slot(member_hash(hashes, known), offset);
+  add_slot(member_hash(doi_hash, member, known), offset);
 }
 
-// The bytes an article's place and link take at most.
-constexpr std::size_t PLACE_SIZE = std::size_t{3} * 10;
-
+// Stores the article after the others, followed by how far back the one
+// before it of its DOI stands (0: none) and where it was seen.
 static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
-                       std::size_t link) {
-  std::size_t size = identity.size + PLACE_SIZE;
+                       std::size_t back) {
+  // The place and the distance take at most 10 bytes each.
+  std::size_t size = identity.size + 30;
   if (packed_size + size >= OFFSET_BITS) return false;
   if (packed_size + size > packed_capacity) {
     std::size_t capacity = packed_capacity == 0 ? 65536 : 2 * packed_capacity;
@@ -362,8 +329,8 @@ static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
   }
   unsigned char* at = packed_bytes + packed_size;
   std::memcpy(at, identity.packed, identity.size);
-  at = put_varint(origin.file, at + identity.size);
-  at = put_varint(link, put_varint(origin.line, at));
+  at = put_varint(back, at + identity.size);
+  at = put_varint(origin.line, put_varint(origin.file, at));
   packed_size = static_cast<std::size_t>(at - packed_bytes);
   ++articles_added;
   return true;
@@ -374,15 +341,17 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   PackedArticle article = unpack(identity.packed);
   std::string_view doi = article.values[DOI];
   bool has_doi = !is_empty(doi);
-  bool named = is_whole(article) && !is_empty(article.values[NAME]);
-  // One that can never match takes no room.
+  bool named = known_values(article) == 7 && !is_empty(article.values[NAME]);
   if (!has_doi && !named) return ArticleLookup::added;
   // Room first: the group slot found is then where it stays.
   if (!make_slot_room()) return ArticleLookup::out_of_memory;
-  ValueHashes hashes;
-  if (has_doi) hash_values(article, hashes);
-  std::uint64_t group_hash = has_doi ? way_hash(hashes, GROUP, 0) : 0;
-  std::uint64_t named_hash = named ? name_hash(article) : 0;
+  std::uint64_t group_hash = has_doi ? hash_bytes(doi, GROUP) : 0;
+  const char* year = article.values[YEAR].data();
+  std::string_view name = article.values[NAME];
+  std::uint64_t named_hash =
+      named ? hash_bytes({year, static_cast<std::size_t>(name.end() - year)},
+                         NAMED)
+            : 0;
   // Both paths' first slots at once: in a large set they miss the cache.
   if (has_doi) __builtin_prefetch(&first_slot(group_hash));
   if (named) __builtin_prefetch(&first_slot(named_hash));
@@ -396,25 +365,22 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
       return true;
     });
   }
-  if (group != nullptr && find_in_group(*group, hashes, article, match)) {
+  if (group != nullptr && find_in_group(*group, group_hash, article, match)) {
     return ArticleLookup::found;
   }
   if (named && find_in_path(named_hash, article, match)) {
     return ArticleLookup::found;
   }
   std::size_t offset = packed_size;
-  std::size_t link = group != nullptr ? offset - offset_in(*group) : 0;
-  if (!add_packed(identity, origin, link)) return ArticleLookup::out_of_memory;
-  if (group == nullptr && has_doi) insert_slot(group_hash, offset);
+  std::size_t back = group != nullptr ? offset - offset_in(*group) : 0;
+  if (!add_packed(identity, origin, back)) return ArticleLookup::out_of_memory;
+  if (group == nullptr && has_doi) add_slot(group_hash, offset);
   if (group != nullptr) {
-    if ((*group & MANY) == 0) {
-      std::size_t first = offset_in(*group);
-      index_member(first, unpack(packed_bytes + first));
-    }
+    if ((*group & MANY) == 0) add_member(offset_in(*group), group_hash);
     *group = (*group & HIGH_HALF) | MANY | (offset + 1);
-    index_member(offset, article);
+    add_member(offset, group_hash);
   }
-  if (named) insert_slot(named_hash, offset);
+  if (named) add_slot(named_hash, offset);
   return ArticleLookup::added;
 }
 

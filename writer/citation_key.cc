@@ -9,22 +9,21 @@
 
 #include "platform/code_page.h"
 #include "reader/text.h"
+#include "writer/key_stop_words.h"
 #include "writer/modern_names.h"
 
 namespace refmill {
 
 // The longest key made: a base key, a hyphen, a line number and a suffix.
 constexpr std::size_t MAX_KEY_LENGTH = MAX_BASE_KEY_LENGTH + 1 + 20 + 2;
-static_assert(
-    MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
-    "every key fits, and words of 8 bytes are read and written past it");
+static_assert(MAX_KEY_LENGTH + 8 <= CITATION_KEY_WIDTH,
+              "keys are read and written 8 bytes at a time");
 
-// What a byte of a word gives its key: its key letter ("a" to "z", in lower
-// case) or digit, or one of these. Names and titles have a table each.
+// What a byte gives a key: its key letter or digit, or one of these.
 enum : unsigned char {
   BYTE_DROPPED = 0,  // Punctuation and the like.
-  BYTE_WHITE = 1,    // White space: the word ends.
-  BYTE_END = 2,      // The zero, and in a name a comma: the text ends.
+  BYTE_WHITE = 1,    // The word ends.
+  BYTE_END = 2,      // The text ends: the zero, and in a name a comma.
   BYTE_HIGH = 3,     // A letter of code page 850, or the start of UTF-8.
 };
 using KeyBytes = std::array<unsigned char, 256>;
@@ -33,10 +32,11 @@ static constexpr KeyBytes key_bytes(bool in_name) {
   KeyBytes kinds{};
   for (int c = 0; c < 256; ++c) {
     auto& kind = kinds[static_cast<std::size_t>(c)];
-    if (c >= 'a' && c <= 'z') kind = static_cast<unsigned char>(c);
-    if (c >= 'A' && c <= 'Z') kind = static_cast<unsigned char>(c | 0x20);
-    if (c >= '0' && c <= '9' && !in_name) kind = static_cast<unsigned char>(c);
-    if (is_white(static_cast<char>(c))) kind = BYTE_WHITE;
+    auto byte = static_cast<char>(c);
+    if (is_ascii_letter(byte) || (is_digit(byte) && !in_name)) {
+      kind = static_cast<unsigned char>(ascii_lower(byte));
+    }
+    if (is_white(byte)) kind = BYTE_WHITE;
     if (c == 0 || (c == ',' && in_name)) kind = BYTE_END;
     if (c >= 0x80) kind = BYTE_HIGH;
   }
@@ -50,8 +50,7 @@ static bool ends_word(unsigned char kind) {
   return kind == BYTE_WHITE || kind == BYTE_END;
 }
 
-// Moves text to its next word; false at the end of the text (of a name: at
-// its comma).
+// Moves text to its next word; false at the end of the text.
 static bool at_word(const char*& text, const KeyBytes& kinds) {
   while (kinds[static_cast<unsigned char>(*text)] == BYTE_WHITE) ++text;
   return kinds[static_cast<unsigned char>(*text)] != BYTE_END;
@@ -59,9 +58,7 @@ static bool at_word(const char*& text, const KeyBytes& kinds) {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
 
-// The number of ASCII letters that the 8 bytes at bytes begin with: each
-// byte is tested at once, in its own 8 bits, none of which carries into the
-// next.
+// The number of ASCII letters that the 8 bytes at bytes begin with.
 static std::size_t count_leading_letters(const char* bytes) {
   std::uint64_t word = load_word(bytes);
   std::uint64_t low = (word | 0x20 * EVERY_BYTE) & 0x7F * EVERY_BYTE;
@@ -72,13 +69,11 @@ static std::size_t count_leading_letters(const char* bytes) {
                      : static_cast<std::size_t>(std::countr_zero(others)) / 8;
 }
 
-// Writes the key letters and digits (as kinds gives them) of the word at
-// text, which at_word() has found, to out, at most room of them, and moves
-// text past the word; returns their number. The ASCII letters go 8 at a
-// time, read while they lie before limit, the end of the text's array, and
-// written whole, so out must have 8 bytes past room. A letter beyond ASCII
-// is decoded a few bytes ahead, which the zero of the text stops.
-// Inline: a word has a few letters, and a call cost as much as their folding.
+// Writes the key letters of the word at text to out, at most room of them,
+// moves text past the word and returns their number. ASCII letters go 8 at a
+// time while they lie before limit, the end of the text's array, and are
+// written whole: out needs 8 bytes past room. Inline: a call cost as much as
+// the few letters of a word.
 [[gnu::always_inline]] static inline std::size_t fold_word(
     const char*& text, const KeyBytes& kinds, char* out, std::size_t room,
     const char* limit) {
@@ -89,7 +84,7 @@ static std::size_t count_leading_letters(const char* bytes) {
       std::size_t letters = count_leading_letters(c);
       std::uint64_t word;
       std::memcpy(&word, c, 8);
-      word |= 0x20 * EVERY_BYTE;  // Lower case, as their key letters are.
+      word |= 0x20 * EVERY_BYTE;
       std::memcpy(out + count, &word, 8);
       count += std::min(letters, room - count);
       c += letters;
@@ -104,6 +99,7 @@ static std::size_t count_leading_letters(const char* bytes) {
     } else if (kind == BYTE_DROPPED) {
       ++c;
     } else {
+      // The zero of the text stops the decoding.
       Letter letter = decode_letter(c, 4);
       c += letter.length;
       for (const char* k = key_letters(letter.code); *k != '\0'; ++k) {
@@ -115,19 +111,6 @@ static std::size_t count_leading_letters(const char* bytes) {
   return count;
 }
 
-// The title words that never make a key: English articles, prepositions and
-// conjunctions, and "is", "are" and "its". Compared with the word's key
-// letters, so "The", "THE" and "the" are all one.
-static constexpr const char* TITLE_STOP_WORDS[] = {
-    "a",       "about",   "after", "against", "among",   "an",     "and",
-    "are",     "as",      "at",    "before",  "between", "beyond", "but",
-    "by",      "during",  "for",   "from",    "if",      "in",     "into",
-    "is",      "its",     "nor",   "of",      "on",      "onto",   "or",
-    "over",    "per",     "than",  "the",     "through", "to",     "toward",
-    "towards", "under",   "upon",  "via",     "whether", "while",  "with",
-    "within",  "without",
-};
-
 // The letters of a word as a number, letter i in bits 8 * i.
 static constexpr std::uint64_t pack_letters(const char* word) {
   std::uint64_t packed = 0;
@@ -137,8 +120,8 @@ static constexpr std::uint64_t pack_letters(const char* word) {
   return packed;
 }
 
-// The stop words packed, in a table of 2^STOP_WORD_BITS slots that factor
-// makes a perfect hash of: no two words share a slot, the others are 0.
+// The stop words packed in a perfect hash: the first factor of a fixed
+// sequence under which no two share a slot.
 constexpr unsigned STOP_WORD_BITS = 7;
 struct StopWordTable {
   std::uint64_t factor;
@@ -150,7 +133,6 @@ static constexpr std::size_t stop_word_slot(std::uint64_t word,
   return static_cast<std::size_t>(word * factor >> (64 - STOP_WORD_BITS));
 }
 
-// The first odd factor of a fixed sequence under which the words fit.
 static constexpr StopWordTable STOP_WORDS = [] {
   for (std::uint64_t factor = 0x9E3779B97F4A7C15u;;
        factor += 0x632BE59BD9B4E01Au) {
@@ -166,8 +148,8 @@ static constexpr StopWordTable STOP_WORDS = [] {
   }
 }();
 
-// Whether the length key letters at letters, which has 8 bytes, are one of
-// TITLE_STOP_WORDS (none has more than 8 letters).
+// Whether the length key letters at letters (8 bytes readable) are a stop
+// word; none has more than 8 letters.
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
   std::uint64_t word =
@@ -175,28 +157,23 @@ static bool is_stop_word(const char* letters, std::size_t length) {
   return STOP_WORDS.slots[stop_word_slot(word, STOP_WORDS.factor)] == word;
 }
 
-// Whether the key letters of a word name a body: not "The" nor "for", and
-// a letter at least.
 static bool names_body(const char* letters, std::size_t length) {
   return length != 0 && !(length == 3 && (std::memcmp(letters, "the", 3) == 0 ||
                                           std::memcmp(letters, "for", 3) == 0));
 }
 
-// Writes the surname of the first author, whose name ends at its comma or
-// zero, to key and returns its length. A person's surname is every word
-// after the initials, joined, or the one word of a name of one word
-// ("ATLAS"); a corporate author's is its first word that names_body().
-static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
-                               char* key) {
+// A person's surname is every word after the initials, joined, or the one
+// word of a name of one word; a corporate author's its first word that
+// names_body().
+[[gnu::always_inline]] static inline std::size_t put_surname(
+    const char (&name)[FIRST_AUTHOR_WIDTH], char* key) {
   const char* limit = std::end(name);
   bool corporate = false;
   std::size_t length = 0;  // Of the words after the first.
   std::size_t words = 0;
-  const char* first = name;
   for (const char* c = name; at_word(c, NAME_KEY_BYTES); ++words) {
     const char* word = c;
     if (words == 0) {
-      first = word;
       while (!ends_word(NAME_KEY_BYTES[static_cast<unsigned char>(*c)])) ++c;
     } else {
       length += fold_word(c, NAME_KEY_BYTES, key + length,
@@ -206,34 +183,25 @@ static std::size_t put_surname(const char (&name)[FIRST_AUTHOR_WIDTH],
         corporate ||
         is_corporate_word(word, static_cast<std::size_t>(c - word), words == 0);
   }
-  if (corporate) {
-    for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
-      length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
-      if (names_body(key, length)) return length;
-    }
-    return 0;
+  if (!corporate && words != 1) return length;
+  for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
+    length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
+    if (!corporate || names_body(key, length)) return length;
   }
-  if (words != 1) return length;
-  return fold_word(first, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
+  return 0;
 }
 
 static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!is_digit(year[i])) return 0;
-  }
-  if (year[4] != '\0') return 0;
+  if (!std::all_of(year, year + 4, is_digit) || year[4] != '\0') return 0;
   std::memcpy(out, year, 4);
   return 4;
 }
 
-// Writes the first title word that is not a stop word, over the title's
-// lines, to out, and returns its length.
-static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
-                                  char* out) {
-  for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
-    // The first slot is empty when the tagged line has no value; the first
-    // empty slot after it ends the field.
-    if (slot > 0 && title[slot][0] == '\0') break;
+[[gnu::always_inline]] static inline std::size_t put_title_word(
+    const char (&title)[FIELD_SLOTS][SLOT_WIDTH], char* out) {
+  // The first slot is empty when the tagged line has no value.
+  for (std::size_t slot = 0;
+       slot < FIELD_SLOTS && (slot == 0 || title[slot][0] != '\0'); ++slot) {
     for (const char* text = title[slot]; at_word(text, TITLE_KEY_BYTES);) {
       std::size_t letters =
           fold_word(text, TITLE_KEY_BYTES, out, MAX_WORD_LETTERS,
@@ -244,8 +212,8 @@ static std::size_t put_title_word(const char (&title)[FIELD_SLOTS][SLOT_WIDTH],
   return 0;
 }
 
-std::size_t make_base_key(const ArticleRecord& record,
-                          char (&key)[CITATION_KEY_WIDTH]) {
+[[gnu::noinline]] std::size_t make_base_key(const ArticleRecord& record,
+                                            char (&key)[CITATION_KEY_WIDTH]) {
   std::size_t length = put_surname(record.first_author, key);
   length += put_year(record.year, key + length);
   length += put_title_word(record.title, key + length);
@@ -257,57 +225,33 @@ std::size_t make_base_key(const ArticleRecord& record,
   return length;
 }
 
-// The hashes of the first length, length - 1 and length - 2 bytes at key
-// (any number for a key shorter than that), from one pass: eight bytes at a
-// time, the last word filled with zeros, and a final mix, whose high half
-// places a slot and whose low bits tag it. No key holds a zero, so no two keys
-// share the words hashed. Words are read whole, so the buffer must have 8 bytes
-// past the key.
-struct KeyHashes {
-  std::uint64_t of_less[3];  // of_less[i]: of the key less its i last bytes.
-};
+// The hashes of the key less none, one and two of its last bytes (any
+// number for a key shorter than that), from one pass of 8 bytes at a time:
+// the words are read whole, so the buffer has 8 bytes past the key. The high
+// half of a hash places a slot, the low bits tag it.
+using KeyHashes = std::array<std::uint64_t, 3>;
 
-static std::uint64_t mix_word(std::uint64_t state, std::uint64_t word) {
-  state = (state ^ word) * 0x9E3779B97F4A7C15u;
-  return state ^ state >> 29;
-}
-
-// The hash of a text whose words before the last gave state, and whose last
-// word, word, holds left bytes of it (fewer than 8).
-static std::uint64_t end_hash(std::uint64_t state, std::uint64_t word,
-                              std::size_t left) {
-  state = mix_word(state, word & ((std::uint64_t{1} << (8 * left)) - 1));
-  return (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
-}
-
-// Inline, as the test below: asked for every record, whose call cost much.
 [[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
                                                         std::size_t length) {
-  std::uint64_t state = 0xCBF29CE484222325u;
-  std::uint64_t word = 0;
-  std::uint64_t state_before = state;  // And word_before: the word before.
-  std::uint64_t word_before = 0;
-  std::size_t at = 0;
-  for (;; at += 8) {
-    word = load_word(key + at);
-    if (length - at < 8) break;
-    state_before = state;
-    word_before = word;
-    state = mix_word(state, word);
+  // states[i]: of the first i words.
+  std::uint64_t states[CITATION_KEY_WIDTH / 8];
+  states[0] = 0xCBF29CE484222325u;
+  for (std::size_t i = 0; 8 * i + 8 <= length; ++i) {
+    states[i + 1] = mix_into(states[i], load_word(key + 8 * i));
   }
   KeyHashes hashes{};
-  for (std::size_t less = 0; less < 3; ++less) {
-    // A shorter text may end in the word before the last.
-    hashes.of_less[less] =
-        length - at >= less
-            ? end_hash(state, word, length - at - less)
-            : end_hash(state_before, word_before, length - at + 8 - less);
+  for (std::size_t less = 0; less < 3 && less <= length; ++less) {
+    std::size_t end = length - less;
+    std::uint64_t last = load_word(key + end / 8 * 8) &
+                         ((std::uint64_t{1} << (8 * (end % 8))) - 1);
+    std::uint64_t state = mix_into(states[end / 8], last);
+    hashes[less] = (state ^ state >> 32) * 0xD6E8FEB86659FD93u;
   }
   return hashes;
 }
 
-// A slot: the text's tag, 22 bits of its hash, above the number of
-// suffixes it has gone through, which is never 0 in a slot taken.
+// A slot: 22 bits of the hash as a tag, above the number of suffixes gone
+// through, which is never 0 in a slot taken.
 constexpr unsigned COUNT_BITS = 10;
 constexpr std::uint32_t COUNT_MASK = (1u << COUNT_BITS) - 1;
 static_assert(SUFFIX_COUNT <= COUNT_MASK, "every count fits");
@@ -316,9 +260,7 @@ static std::uint32_t tag_of(std::uint64_t hash) {
   return static_cast<std::uint32_t>(hash) << COUNT_BITS;
 }
 
-// The slot of the text of hash hash: the one that holds it, or the empty one
-// where it would go. The place comes from the high half of the hash, scaled
-// by a multiplication; the set is never so full that no slot is empty.
+// The slot that holds hash, or the empty one where it would go.
 static std::uint32_t* find_slot(const KeySet& set, std::uint64_t hash) {
   std::uint32_t tag = tag_of(hash);
   auto at = static_cast<std::size_t>(((hash >> 32) * set.slot_count) >> 32);
@@ -328,35 +270,30 @@ static std::uint32_t* find_slot(const KeySet& set, std::uint64_t hash) {
   return &set.slots[at];
 }
 
-// The suffixes that the text of hash hash has gone through.
 static std::size_t count_of(const KeySet& set, std::uint64_t hash) {
   return *find_slot(set, hash) & COUNT_MASK;
 }
 
-static bool is_suffix_letter(char c) { return c >= 'a' && c <= 'z'; }
-
-// Whether a shorter text, the key less its last letter or two, has gone
-// past the suffix that those letters make: it gave the key.
+// Whether the key less its last letter or two has gone past the suffix
+// that those letters make: it gave the key. Keys hold small letters only.
 [[gnu::always_inline]] static inline bool is_taken_by_shorter(
     const KeySet& set, const char* key, std::size_t length,
     const KeyHashes& hashes) {
-  if (length < 2 || !is_suffix_letter(key[length - 1])) return false;
+  if (length < 2 || !is_ascii_letter(key[length - 1])) return false;
   std::size_t last = static_cast<std::size_t>(key[length - 1] - 'a');
-  if (count_of(set, hashes.of_less[1]) > 1 + last) return true;
-  return length >= 3 && is_suffix_letter(key[length - 2]) &&
-         count_of(set, hashes.of_less[2]) >
+  if (count_of(set, hashes[1]) > 1 + last) return true;
+  return length >= 3 && is_ascii_letter(key[length - 2]) &&
+         count_of(set, hashes[2]) >
              27 + 26 * static_cast<std::size_t>(key[length - 2] - 'a') + last;
 }
 
-// Whether the key of length bytes was given.
 static bool is_taken(const KeySet& set, const char* key, std::size_t length) {
   KeyHashes hashes = hash_key(key, length);
-  return count_of(set, hashes.of_less[0]) != 0 ||
+  return count_of(set, hashes[0]) != 0 ||
          is_taken_by_shorter(set, key, length, hashes);
 }
 
-// Writes the suffix of number index in SUFFIX_COUNT order to out, and a
-// zero after it; returns its length.
+// Writes suffix number index and a zero to out; returns its length.
 static std::size_t put_suffix(std::size_t index, char* out) {
   std::size_t length = 0;
   if (index > 26) {
@@ -372,13 +309,12 @@ static std::size_t put_suffix(std::size_t index, char* out) {
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line) {
   KeyHashes hashes = hash_key(key, base_length);
-  std::uint64_t hash = hashes.of_less[0];
+  std::uint64_t hash = hashes[0];
   std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
-    // The suffixes before the count are taken: by the base key, or by a
-    // shorter one, or reserved. The base key itself was found new when its
-    // slot was.
+    // The suffixes before the count are taken; the base key itself was
+    // found new when its slot was.
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);
@@ -396,9 +332,8 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
   char* number_end = std::to_chars(end + 1, key + MAX_KEY_LENGTH, line).ptr;
   *number_end = '\0';
   auto length = static_cast<std::size_t>(number_end - key);
-  // Only a reserved key can hold a hyphen and a line number: a suffix then
-  // sets this one apart. Past the set's room every new base key comes
-  // here, and seldom is any key with a hyphen reserved.
+  // No made key holds a hyphen and no two records share a line: only a
+  // reserved key can take this one.
   for (std::size_t index = 0;
        set.hyphened != 0 && index < SUFFIX_COUNT &&
        is_taken(set, key, length + put_suffix(index, key + length));
@@ -418,7 +353,7 @@ bool reserve_key(KeySet& set, const char* key, std::size_t length) {
     folded[i] = ascii_lower(key[i]);
     if (!is_ascii_alnum(folded[i]) && folded[i] != '-') return true;
   }
-  std::uint64_t hash = hash_key(folded, length).of_less[0];
+  std::uint64_t hash = hash_key(folded, length)[0];
   std::uint32_t* slot = find_slot(set, hash);
   if (*slot != 0) return true;
   if (set.used >= key_set_capacity(set.slot_count)) return false;

@@ -1,7 +1,6 @@
 #include "writer/journal_names.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,8 +38,7 @@ static void put(Gathered& out, std::string_view text) {
   out.length += text.size();
 }
 
-// Writes word with its letters made small from the one at from on: 1 for
-// title case.
+// Writes word with its letters from from on made small (1: title case).
 static void put_lowered(Gathered& out, std::string_view word,
                         std::size_t from) {
   std::size_t start = out.length;
@@ -50,9 +48,8 @@ static void put_lowered(Gathered& out, std::string_view word,
   }
 }
 
-// Copies text with its white space runs made one space, none at either end,
-// and its letters in capitals; with dots_break, a dot breaks words as a
-// space does.
+// Copies text in capitals, its white space runs made one space, none at
+// either end; with dots_break, a dot counts as white space.
 static void put_key(Gathered& out, std::string_view text, bool dots_break) {
   bool space = false;
   for (char c : text) {
@@ -80,25 +77,18 @@ static bool holds(const std::string_view (&table)[N], std::string_view key) {
   return std::binary_search(table, table + N, key);
 }
 
-// The rule for a word in no table. ISO 4 cuts a word after a consonant, and
-// the index keeps long words whole: a word of at most 7 letters that ends
-// in a consonant, and not in an ending of whole words, is taken as
-// shortened; any other word as whole. Chosen on the 437 distinct words of
-// more than one letter of the corpus's journals aligned with their names,
-// with no table: right for 337 (77 %); every word shortened was right for
-// 127, every word whole for 310.
+// The rule for a word in no table: ISO 4 cuts after a consonant and the
+// index keeps long words whole, so a word of at most 7 letters that ends in
+// a consonant and not in an ending of whole words is taken as shortened. On
+// the corpus's 437 distinct words of more than one letter, with no table, it
+// was right for 337 (77 %); always shortened for 127, always whole for 310.
 static bool looks_shortened(std::string_view word) {
-  static constexpr std::string_view WHOLE_ENDINGS[] = {
-      "AL",  "AN",  "AR", "ED", "ER", "ERS", "ES", "IC", "ICS", "ING",
-      "ION", "ISM", "LY", "ON", "OR", "TH",  "UM", "US", "ENT",
-  };
   if (word.size() > 7 || std::strchr("AEIOUY", word.back()) != nullptr) {
     return false;
   }
-  for (std::string_view ending : WHOLE_ENDINGS) {
-    if (word.ends_with(ending)) return false;
-  }
-  return true;
+  return std::none_of(
+      std::begin(WHOLE_ENDINGS), std::end(WHOLE_ENDINGS),
+      [word](std::string_view ending) { return word.ends_with(ending); });
 }
 
 // A last word cut short by the index's length limit: the start of a whole
@@ -118,12 +108,10 @@ std::span<const UnknownWord> unknown_journal_words() {
   return {unknown_words, unknown_word_count};
 }
 
-// How a word was written.
 enum class Written : unsigned char { whole, shortened, acronym };
 
-// A one-letter word that names a section: the last word after a word such
-// as PHYS or SOC, or any after SERIES (SERIES B BIOLOGICAL SCI). J and Q
-// never are.
+// A one-letter word that names a section: the last after a word such as
+// PHYS or SOC, or any after SERIES. J and Q never are.
 static bool is_section_letter(std::string_view word, std::string_view previous,
                               bool last) {
   if (word.size() != 1 || word == "J" || word == "Q") return false;
@@ -133,8 +121,8 @@ static bool is_section_letter(std::string_view word, std::string_view previous,
   return last && holds(SECTION_WORDS, previous);
 }
 
-// Writes one word of an index abbreviation; previous is the word before it
-// ("" for the first), last tells whether it ends the abbreviation.
+// Writes one word of an index abbreviation; previous is the word before
+// ("" for the first), last whether it ends the abbreviation.
 static Written put_word(Gathered& out, std::string_view word,
                         std::string_view previous, bool last) {
   if (is_digit(word[0]) || is_section_letter(word, previous, last)) {
@@ -178,18 +166,16 @@ static Written put_word(Gathered& out, std::string_view word,
   return dotted ? Written::shortened : Written::whole;
 }
 
-// The word of index that starts at start.
 static std::string_view word_at(std::string_view index, std::size_t start) {
   std::size_t end = start;
   while (end < index.size() && is_word_byte(index[end])) ++end;
   return {index.data() + start, end - start};
 }
 
-// Whether the hyphen at index[at] starts a subtitle, written as a space: after
-// a shortened word (J EXP PSYCHOL-GEN), an acronym (PS-POLIT SCI) or a whole
-// first word of more than one letter (PUBLIUS-J FEDERALISM). Any other joins
-// a compound and stays (SOCIO-ECON, D-LIB), as does one before a participle
-// (COMPUT-MEDIATED).
+// Whether the hyphen at index[at] starts a subtitle, written as a space:
+// after a shortened word (PSYCHOL-GEN), an acronym (PS-POLIT) or a whole
+// first word of more than one letter (PUBLIUS-J FEDERALISM); not before a
+// participle (COMPUT-MEDIATED). Any other joins a compound (SOCIO-ECON).
 static bool is_subtitle_hyphen(std::string_view index, std::size_t at,
                                Written before, bool first_word) {
   if (word_at(index, at + 1).ends_with("ED")) return false;
@@ -197,8 +183,7 @@ static bool is_subtitle_hyphen(std::string_view index, std::size_t at,
          (first_word && at > 1 && index.find(' ') > at);
 }
 
-// Writes index, an abbreviation of capitals in words of one space, in the
-// ISO 4 style.
+// Writes index, capitals in words of one space, in the ISO 4 style.
 static void put_iso4(Gathered& out, std::string_view index) {
   std::string_view previous;
   Written before = Written::whole;
@@ -222,10 +207,9 @@ static void put_iso4(Gathered& out, std::string_view index) {
   }
 }
 
-// The forms made so far, so that a journal met again costs a hash and a
-// comparison instead of its words' look-ups: an export names few journals,
-// most of them many times. Open-addressed and filled up to 3/4, then left as
-// it is; a journal or form too long for a slot is made every time.
+// The forms made so far: an export names few journals, most of them many
+// times. Filled up to 3/4, then left as it is; a journal or form too long
+// for a slot is made every time.
 constexpr std::size_t CACHE_SLOTS = 1024;
 struct CachedJournal {
   char journal[48];
@@ -237,88 +221,34 @@ struct CachedJournal {
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
 
-// The slot of journal in style, or the free slot for it. The hash reads
-// the journal a word at a time, the bytes from its zero on masked off.
-static CachedJournal& cache_slot(const char (&journal)[SOURCE_WIDTH],
-                                 JournalStyle style) {
-  static_assert(SOURCE_WIDTH % 8 == 0);
-  std::uint64_t hash = 0;
-  for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
-    std::uint64_t word = load_word(journal + i);
-    std::uint64_t zeros =
-        (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-    if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
-    hash = mix_into(hash, word);
-    if (zeros != 0) break;
-  }
-  for (std::size_t slot = hash % CACHE_SLOTS;;
-       slot = (slot + 1) % CACHE_SLOTS) {
-    CachedJournal& cached = cached_journals[slot];
-    if (!cached.used ||
-        (cached.style == style && std::strcmp(cached.journal, journal) == 0)) {
-      return cached;
-    }
-  }
-}
-
-static void forget_cached_journals() {
-  std::fill(std::begin(cached_journals), std::end(cached_journals),
-            CachedJournal{});
-  cached_journal_count = 0;
-}
-
-// The user's journal tables: each key and its form side by side in one
-// block of text, and one entry for each key, sorted by key and then by the
-// order of the lines, so that the last equal entry is the one that wins.
+// The user's tables: for each key, its form, the two in one block of the
+// heap, key first; sorted by key, equal keys in the order of the lines.
 struct UserEntry {
-  std::uint32_t text, key_length, form_length, order;
+  std::string_view key, form;
+  std::size_t order;
 };
-
-static constinit char* user_text = nullptr;
-static constinit std::size_t user_text_size = 0, user_text_capacity = 0;
 static constinit UserEntry* user_entries = nullptr;
 static constinit std::size_t user_entry_count = 0, user_entry_capacity = 0;
-
-static std::string_view user_key(const UserEntry& entry) {
-  return {user_text + entry.text, entry.key_length};
-}
-
-static std::string_view user_form(const UserEntry& entry) {
-  return {user_text + entry.text + entry.key_length, entry.form_length};
-}
-
-// Grows the block at memory to hold needed items of size bytes; false when
-// the heap refuses.
-template <typename T>
-static bool make_room(T*& memory, std::size_t& capacity, std::size_t needed) {
-  if (needed <= capacity) return true;
-  std::size_t grown = std::max<std::size_t>(needed, capacity * 2 + 64);
-  void* moved = std::realloc(memory, grown * sizeof(T));
-  if (moved == nullptr) return false;
-  memory = static_cast<T*>(moved);
-  capacity = grown;
-  return true;
-}
 
 // The longest line of a user table read whole; a longer one is a bad line.
 constexpr std::size_t TABLE_LINE_MAX = 2 * SOURCE_WIDTH;
 
+// False when the heap refuses.
 static bool add_user_entry(std::string_view key, std::string_view form) {
-  std::size_t size = user_text_size + key.size() + form.size();
-  if (!make_room(user_text, user_text_capacity, size) ||
-      !make_room(user_entries, user_entry_capacity, user_entry_count + 1)) {
-    return false;
+  if (user_entry_count == user_entry_capacity) {
+    std::size_t grown = user_entry_capacity * 2 + 64;
+    void* moved = std::realloc(user_entries, grown * sizeof(UserEntry));
+    if (moved == nullptr) return false;
+    user_entries = static_cast<UserEntry*>(moved);
+    user_entry_capacity = grown;
   }
-  char* text = user_text + user_text_size;
+  auto text = static_cast<char*>(std::malloc(key.size() + form.size()));
+  if (text == nullptr) return false;
   std::memcpy(text, key.data(), key.size());
   std::memcpy(text + key.size(), form.data(), form.size());
   user_entries[user_entry_count] = {
-      static_cast<std::uint32_t>(user_text_size),
-      static_cast<std::uint32_t>(key.size()),
-      static_cast<std::uint32_t>(form.size()),
-      static_cast<std::uint32_t>(user_entry_count)};
+      {text, key.size()}, {text + key.size(), form.size()}, user_entry_count};
   ++user_entry_count;
-  user_text_size = size;
   return true;
 }
 
@@ -337,11 +267,11 @@ static void put_table_index(Gathered& out, std::string_view form) {
     if (end < form.size() && form[end] == '.') ++end;
     std::string_view piece(form.data() + i, end - i);
     if (out.length != 0) put(out, " ");
-    const TitleWord* found = nullptr;
-    for (const TitleWord& word : SHORTENED_WORDS) {
-      if (!word.form.empty() && word.form == piece) found = &word;
-    }
-    if (found != nullptr) {
+    // The last: R. is ROY rather than R.
+    auto found = std::find_if(
+        std::rbegin(SHORTENED_WORDS), std::rend(SHORTENED_WORDS),
+        [piece](const TitleWord& word) { return word.form == piece; });
+    if (found != std::rend(SHORTENED_WORDS)) {
       put(out, found->index);
     } else {
       put_key(out, piece, true);
@@ -351,12 +281,8 @@ static void put_table_index(Gathered& out, std::string_view form) {
 }
 
 static bool is_all_capitals(std::string_view text) {
-  bool capital = false;
-  for (char c : text) {
-    if (is_ascii_small(c)) return false;
-    capital = capital || is_ascii_capital(c);
-  }
-  return capital;
+  return std::none_of(text.begin(), text.end(), is_ascii_small) &&
+         std::any_of(text.begin(), text.end(), is_ascii_capital);
 }
 
 // Adds the keys of one line of a table; false when the heap refuses.
@@ -376,17 +302,22 @@ static bool add_table_line(std::string_view left, std::string_view right) {
          add_user_entry(table_key, right);
 }
 
-// One field of a line, from start to the next separator outside double
-// quotes (or to the end), white space around it dropped, and its quotes
-// taken off, "" standing for one quote, into unquoted. Sets start past the
-// separator.
+// The place of the first separator at or after start outside double
+// quotes, or the line's size.
+static std::size_t find_separator(std::string_view line, std::size_t start,
+                                  char separator) {
+  bool quoted = false;
+  for (; start < line.size() && (quoted || line[start] != separator); ++start) {
+    if (line[start] == '"') quoted = !quoted;
+  }
+  return start;
+}
+
+// The field of a line from start to the next separator, trimmed, and
+// unquoted into unquoted ("" stands for a quote). Sets start past it.
 static std::string_view next_field(std::string_view line, std::size_t& start,
                                    char separator, char* unquoted) {
-  bool quoted = false;
-  std::size_t end = start;
-  for (; end < line.size() && (quoted || line[end] != separator); ++end) {
-    if (line[end] == '"') quoted = !quoted;
-  }
+  std::size_t end = find_separator(line, start, separator);
   std::string_view field = trimmed({line.data() + start, end - start});
   start = end + 1;
   if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
@@ -400,23 +331,13 @@ static std::string_view next_field(std::string_view line, std::size_t& start,
   return trimmed({unquoted, length});
 }
 
-// The separator of a line: "=", else ";", else ",", outside double quotes;
-// 0 when it has none.
-static char line_separator(std::string_view line) {
-  for (char separator : {'=', ';', ','}) {
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') quoted = !quoted;
-      if (!quoted && c == separator) return separator;
-    }
-  }
-  return '\0';
-}
-
 static TableLoad::Kind read_table_line(std::string_view line) {
   line = trimmed(line);
   if (line.empty() || line.front() == '#') return TableLoad::loaded;
-  char separator = line_separator(line);
+  char separator = '\0';  // "=" before ";" before ",".
+  for (char candidate : {',', ';', '='}) {
+    if (find_separator(line, 0, candidate) < line.size()) separator = candidate;
+  }
   if (separator == '\0') return TableLoad::bad_line;
   static char left_text[TABLE_LINE_MAX], right_text[TABLE_LINE_MAX];
   std::size_t start = 0;
@@ -426,14 +347,14 @@ static TableLoad::Kind read_table_line(std::string_view line) {
   if (left.empty() || right.empty() || right.size() >= SOURCE_WIDTH) {
     return TableLoad::bad_line;
   }
-  // Memory refused: the table is refused as unopened.
   return add_table_line(left, right) ? TableLoad::loaded
                                      : TableLoad::cannot_open;
 }
 
-static bool comes_before(const UserEntry& a, const UserEntry& b) {
-  std::string_view key_a = user_key(a), key_b = user_key(b);
-  return key_a != key_b ? key_a < key_b : a.order < b.order;
+static void forget_cached_journals() {
+  std::fill(std::begin(cached_journals), std::end(cached_journals),
+            CachedJournal{});
+  cached_journal_count = 0;
 }
 
 TableLoad load_journal_table(const char* path) {
@@ -441,34 +362,23 @@ TableLoad load_journal_table(const char* path) {
   if (!open_text_input(table_stream, path)) return {TableLoad::cannot_open, 0};
   static char line[TABLE_LINE_MAX + 1];
   TableLoad result{TableLoad::loaded, 0};
-  for (std::uint64_t number = 1;; ++number) {
+  for (std::uint64_t number = 1; result.kind == TableLoad::loaded; ++number) {
     std::size_t length = read_text_line(table_stream, line, TABLE_LINE_MAX);
     if (length == 0 && table_stream.at_end) break;
-    TableLoad::Kind read = length == TABLE_LINE_MAX
+    TableLoad::Kind kind = length == TABLE_LINE_MAX
                                ? TableLoad::bad_line
                                : read_table_line({line, length});
-    if (read != TableLoad::loaded) {
-      result = {read, read == TableLoad::bad_line ? number : 0};
-      break;
-    }
+    result = {kind, kind == TableLoad::bad_line ? number : 0};
   }
   if (table_stream.failed) result = {TableLoad::cannot_open, 0};
   close_text(table_stream);
   forget_cached_journals();
-  std::sort(user_entries, user_entries + user_entry_count, comes_before);
+  // Of equal keys the last, the later line, wins.
+  std::sort(user_entries, user_entries + user_entry_count,
+            [](const UserEntry& a, const UserEntry& b) {
+              return a.key != b.key ? a.key < b.key : a.order < b.order;
+            });
   return result;
-}
-
-// The form of the user tables' last line for key, or nullptr.
-static const UserEntry* find_user_entry(std::string_view key) {
-  const UserEntry* begin = user_entries;
-  const UserEntry* end = begin + user_entry_count;
-  const UserEntry* after = std::upper_bound(
-      begin, end, key, [](std::string_view k, const UserEntry& entry) {
-        return k < user_key(entry);
-      });
-  if (after == user_entries || user_key(after[-1]) != key) return nullptr;
-  return after - 1;
 }
 
 static const char (&written(std::string_view form))[SOURCE_WIDTH] {
@@ -485,8 +395,11 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
   Gathered index{index_text, sizeof index_text - 1};
   put_key(index, journal, false);
   std::string_view key(index.text, index.length);
-  if (const UserEntry* entry = find_user_entry(key)) {
-    return written(user_form(*entry));
+  const UserEntry* after = std::upper_bound(
+      user_entries, user_entries + user_entry_count, key,
+      [](std::string_view k, const UserEntry& entry) { return k < entry.key; });
+  if (after != user_entries && after[-1].key == key) {
+    return written(after[-1].form);
   }
   std::string_view exported(journal);
   if (style == JournalStyle::exported || key.empty() ||
@@ -512,7 +425,24 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
                           JournalStyle style))[SOURCE_WIDTH] {
   unknown_word_count = 0;
   if (user_entry_count == 0 && style == JournalStyle::exported) return journal;
-  CachedJournal& cached = cache_slot(journal, style);
+  // The hash reads a word at a time, the bytes from the zero on masked off.
+  static_assert(SOURCE_WIDTH % 8 == 0);
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < SOURCE_WIDTH; i += 8) {
+    std::uint64_t word = load_word(journal + i);
+    std::uint64_t zeros =
+        (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    if (zeros != 0) word &= ((zeros & -zeros) >> 7) - 1;
+    hash = mix_into(hash, word);
+    if (zeros != 0) break;
+  }
+  std::size_t slot = hash % CACHE_SLOTS;
+  while (cached_journals[slot].used &&
+         (cached_journals[slot].style != style ||
+          std::strcmp(cached_journals[slot].journal, journal) != 0)) {
+    slot = (slot + 1) % CACHE_SLOTS;
+  }
+  CachedJournal& cached = cached_journals[slot];
   if (cached.used && cached.unchanged) return journal;
   if (cached.used) {
     // A whole slot, zero and all: a copy of fixed size.
@@ -532,8 +462,7 @@ const char (&journal_form(const char (&journal)[SOURCE_WIDTH],
   return form;
 }
 
-// The hashes of the journals named, in an open-addressed set of twice
-// NAMED_JOURNAL_MAX slots; 0 marks a free slot.
+// The hashes of the journals named, open-addressed; 0 marks a free slot.
 static constinit std::uint64_t named_journals[2 * NAMED_JOURNAL_MAX]{};
 static constinit std::size_t named_journal_count = 0;
 
@@ -551,11 +480,11 @@ JournalNote note_named_journal(std::string_view journal) {
 }
 
 void reset_journal_names() {
-  std::free(user_text);
+  for (std::size_t i = 0; i < user_entry_count; ++i) {
+    std::free(const_cast<char*>(user_entries[i].key.data()));
+  }
   std::free(user_entries);
-  user_text = nullptr;
   user_entries = nullptr;
-  user_text_size = user_text_capacity = 0;
   user_entry_count = user_entry_capacity = 0;
   std::fill(std::begin(named_journals), std::end(named_journals), 0);
   named_journal_count = 0;

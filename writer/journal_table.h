@@ -698,6 +698,13 @@ inline constexpr std::string_view SMALL_WORDS[] = {
     "IN", "LA", "LE", "OF", "ON", "THE", "TO", "UND",
 };
 
+// Endings of whole words: a word in no table that ends in one is taken as
+// whole.
+inline constexpr std::string_view WHOLE_ENDINGS[] = {
+    "AL",  "AN",  "AR", "ED", "ER", "ERS", "ES", "IC", "ICS", "ING",
+    "ION", "ISM", "LY", "ON", "OR", "TH",  "UM", "US", "ENT",
+};
+
 // Words after which a last one-letter word is a section letter, bare:
 // PHYS REV D, P ROY SOC B, ACTA CRYSTALLOGR B. J and Q are never sections.
 inline constexpr std::string_view SECTION_WORDS[] = {

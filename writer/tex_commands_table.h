@@ -10,13 +10,14 @@ inline constexpr InText OTHER = InText::other;
 inline constexpr InText KEEP = InText::keep;
 inline constexpr InText ACCENT = InText::accent;
 inline constexpr InText WRAP = InText::wrap;
-inline constexpr InMath BAD = InMath::bad;
-inline constexpr InMath SYMBOL = InMath::symbol;
-inline constexpr InMath ATOM = InMath::atom;
-inline constexpr InMath SPACE = InMath::space;
-inline constexpr InMath DECLARATION = InMath::declaration;
-inline constexpr InMath COMMAND = InMath::command;
-inline constexpr InMath SCRIPTED = InMath::scripted_command;
+inline constexpr MathPart BAD = MathPart::bad;
+inline constexpr MathPart SYMBOL = MathPart::argument;
+inline constexpr MathPart ATOM = MathPart::atom;
+// Glue or a kern (\quad), taken as an atom.
+inline constexpr MathPart SPACE = MathPart::atom;
+inline constexpr MathPart DECLARATION = MathPart::declaration;
+inline constexpr MathPart COMMAND = MathPart::command;
+inline constexpr MathPart SCRIPTED = MathPart::scripted_command;
 
 // Sorted by name, byte by byte (capitals first). Only commands that plain
 // LaTeX defines, with no package: \text, \mathbb and \lesssim are not

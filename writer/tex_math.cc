@@ -1,6 +1,7 @@
 #include "writer/tex_math.h"
 
-#include <cstring>
+#include <array>
+#include <string_view>
 
 #include "platform/code_page.h"
 #include "reader/text.h"
@@ -8,44 +9,29 @@
 
 namespace refmill {
 
-static void start_symbol(MathLevel& level) { level = MathLevel{}; }
+// What the check knows of one group of the formula.
+struct MathLevel {
+  std::uint8_t wanted = 0;    // Arguments the last operator still wants.
+  bool wants_script = false;  // That operator is "^" or "_".
+  bool after_primes = false;  // A "^" the primes took: a macro reads its
+                              // argument, one token or a group.
+  bool superscript = false;   // The symbol before has one already,
+  bool subscript = false;     // and a subscript;
+  bool after_prime = false;   // a prime came just now.
+};
 
-static void take_argument(MathLevel& level) { --level.wanted; }
+constexpr std::size_t MATH_DEPTH = 32;  // Deeper groups make a formula text.
 
-static void open_group(MathCheck& check) {
-  if (check.depth + 1 == MATH_DEPTH) {
-    check.good = false;
-    return;
-  }
-  check.levels[++check.depth] = MathLevel{};
-}
+struct MathCheck {
+  MathLevel levels[MATH_DEPTH];
+  std::size_t depth = 0;
+  bool good = true;
+  bool empty = true;
+};
 
-static void close_group(MathCheck& check) {
-  if (check.depth == 0 || check.levels[check.depth].wanted > 0) {
-    check.good = false;
-    return;
-  }
-  MathLevel& level = check.levels[--check.depth];
-  if (level.wanted > 0) {
-    take_argument(level);
-  } else {
-    start_symbol(level);
-  }
-}
-
-// A script operator: TeX refuses a second one of a kind on one symbol.
-static void start_script(MathLevel& level, bool& used, MathCheck& check) {
-  if (used) {
-    check.good = false;
-    return;
-  }
-  used = true;
-  level.wanted = 1;
-  level.wants_script = true;
-  level.after_primes = false;
-}
-
-void feed_math(MathCheck& check, MathPart part, std::uint8_t args) {
+// Gives check the next part of the formula, with the arguments a command
+// wants.
+static void feed(MathCheck& check, MathPart part, std::uint8_t args = 0) {
   if (!check.good) return;
   MathLevel& level = check.levels[check.depth];
   // Primes gather the primes and the one superscript that follow them at
@@ -54,156 +40,132 @@ void feed_math(MathCheck& check, MathPart part, std::uint8_t args) {
   if (level.after_prime && part != MathPart::prime) {
     level.after_prime = false;
     primes_take_script = part == MathPart::superscript;
-    if (!primes_take_script) level.superscript = true;
+    level.superscript = !primes_take_script;
   }
   if (part == MathPart::skip) return;
   check.empty = false;
-  if (level.wanted > 0) {
-    if (part == MathPart::open) {
-      open_group(check);
-    } else if (part == MathPart::scripted_command && level.wants_script &&
-               !level.after_primes) {
+  if (part == MathPart::open) {
+    check.good = check.depth + 1 < MATH_DEPTH;
+    if (check.good) check.levels[++check.depth] = MathLevel{};
+  } else if (level.wanted > 0) {
+    if (part == MathPart::scripted_command && level.wants_script &&
+        !level.after_primes) {
       // x_\mathrm{ee}: the script is the command, which wants its own.
       level.wanted = args;
       level.wants_script = false;
     } else if (part == MathPart::argument ||
                (part == MathPart::scripted && level.wants_script)) {
-      take_argument(level);
+      --level.wanted;
     } else {
       check.good = false;
     }
-    return;
-  }
-  switch (part) {
-    case MathPart::open:
-      open_group(check);
-      return;
-    case MathPart::close:
-      close_group(check);
-      return;
-    case MathPart::superscript:
-      start_script(level, level.superscript, check);
-      level.after_primes = primes_take_script;
-      return;
-    case MathPart::subscript:
-      start_script(level, level.subscript, check);
-      return;
-    case MathPart::prime:
-      // Primes are a superscript: x'^2 and x'' are fine, x^2', x'_1' and
-      // x' ' are double superscripts.
-      if (level.superscript) {
-        check.good = false;
-        return;
-      }
-      level.after_prime = true;
-      return;
-    case MathPart::command:
-    case MathPart::scripted_command:
-      start_symbol(level);
-      level.wanted = args;
-      return;
-    case MathPart::declaration:
-      return;
-    case MathPart::bad:
-      check.good = false;
-      return;
-    default:
-      start_symbol(level);
-      return;
+  } else if (part == MathPart::close) {
+    // The group is the argument its operator wanted, or a symbol.
+    check.good = check.depth > 0;
+    if (!check.good) return;
+    MathLevel& outer = check.levels[--check.depth];
+    if (outer.wanted > 0) {
+      --outer.wanted;
+    } else {
+      outer = MathLevel{};
+    }
+  } else if (part == MathPart::superscript || part == MathPart::subscript) {
+    // TeX refuses a second script of a kind on one symbol.
+    bool& used =
+        part == MathPart::superscript ? level.superscript : level.subscript;
+    check.good = !used;
+    used = true;
+    level.wanted = 1;
+    level.wants_script = true;
+    level.after_primes = primes_take_script;
+  } else if (part == MathPart::prime) {
+    // Primes are a superscript: x'^2 and x'' are fine, x^2', x'_1' and
+    // x' ' are double superscripts.
+    check.good = !level.superscript;
+    level.after_prime = true;
+  } else if (part == MathPart::command || part == MathPart::scripted_command) {
+    level = MathLevel{args};
+  } else if (part == MathPart::bad) {
+    check.good = false;
+  } else if (part != MathPart::declaration) {
+    level = MathLevel{};
   }
 }
 
-bool is_whole_formula(const MathCheck& check) {
+static bool is_whole_formula(const MathCheck& check) {
   return check.good && !check.empty && check.depth == 0 &&
          check.levels[0].wanted == 0;
 }
 
-// The math part of a command.
-static MathPart command_part(const Command* command) {
-  if (command == nullptr) return MathPart::bad;
-  switch (command->math) {
-    case InMath::symbol:
-      return MathPart::argument;
-    case InMath::atom:
-    case InMath::space:
-      return MathPart::atom;
-    case InMath::declaration:
-      return MathPart::declaration;
-    case InMath::command:
-      return MathPart::command;
-    case InMath::scripted_command:
-      return MathPart::scripted_command;
-    default:
-      return MathPart::bad;
-  }
-}
-
-// The math part of a letter beyond ASCII: a math form written as one token
-// or braced, "?" for one without a meaning; a text letter makes a formula
-// text, since its form would not work in math.
+// A letter beyond ASCII: its math form, or "?" for one without a meaning;
+// a text letter makes the formula text, since its form fails in math.
 static MathPart letter_part(const LatexLetter& letter) {
   if (letter.kind == LatexKind::none) return MathPart::scripted;
   if (letter.kind == LatexKind::text) return MathPart::bad;
-  const char* form = letter.form;
-  if (form[0] != '\\') return MathPart::argument;
-  return command_part(find_command(form + 1, std::strlen(form) - 1));
+  if (letter.form[0] != '\\') return MathPart::argument;
+  const Command* command = find_command(letter.form + 1);
+  return command != nullptr ? command->math : MathPart::bad;
 }
 
-// Bytes that may stand as a script alone: K^+, x_*, a^(.
-static bool is_script_punctuation(char c) {
-  return c != '\0' && std::strchr("+-*=<>()[].,/|!?:;@\"", c) != nullptr;
-}
-
-// The part a byte of ASCII other than a backslash is in math.
-static MathPart ascii_part(char c) {
-  switch (c) {
-    case ' ':
-    case '\t':
-      return MathPart::skip;
-    case '{':
-      return MathPart::open;
-    case '}':
-      return MathPart::close;
-    case '^':
-      return MathPart::superscript;
-    case '_':
-      return MathPart::subscript;
-    case '\'':
-      return MathPart::prime;
-    case '$':
-      return MathPart::bad;
-    default:
-      break;
+// The part each byte of ASCII but the backslash is.
+static constexpr auto ASCII_PARTS = [] {
+  std::array<MathPart, 128> parts{};
+  for (int byte = 0; byte < 128; ++byte) {
+    // Bytes that may stand as a script alone (K^+, x_*, a^(), and the
+    // control characters, which are written as "?".
+    auto c = static_cast<char>(byte);
+    bool scripted =
+        c < ' ' || c == 0x7F || is_one_of(c, "+-*=<>()[].,/|!?:;@\"");
+    parts[byte] = is_ascii_alnum(c) ? MathPart::argument
+                  : scripted        ? MathPart::scripted
+                                    : MathPart::atom;
   }
-  if (is_ascii_alnum(c)) return MathPart::argument;
-  auto byte = static_cast<unsigned char>(c);
-  // A control character is a "?".
-  if (is_script_punctuation(c) || byte < ' ' || byte == 0x7F) {
-    return MathPart::scripted;
-  }
-  return MathPart::atom;
-}
+  parts[' '] = parts['\t'] = MathPart::skip;
+  parts['{'] = MathPart::open;
+  parts['}'] = MathPart::close;
+  parts['^'] = MathPart::superscript;
+  parts['_'] = MathPart::subscript;
+  parts['\''] = MathPart::prime;
+  parts['$'] = MathPart::bad;
+  return parts;
+}();
 
-std::size_t read_math_part(MathCheck& check, const char* text, std::size_t i,
-                           std::size_t length) {
+// Gives check the formula part at text[i], before text[end], and returns
+// the bytes it took.
+static std::size_t read_math_part(MathCheck& check, const char* text,
+                                  std::size_t i, std::size_t end) {
   if (text[i] == '\\') {
-    ControlSequence control = read_control(text + i, length - i);
+    ControlSequence control = read_control(text + i, end - i);
     if (control.command != nullptr) {
-      feed_math(check, command_part(control.command), control.command->args);
+      feed(check, control.command->math, control.command->args);
     } else {
-      char symbol = control.symbol;
-      bool atom = is_math_symbol(symbol) || symbol == '{' || symbol == '}';
-      feed_math(check, atom ? MathPart::atom : MathPart::bad);
+      feed(check, is_one_of(control.symbol, MATH_SYMBOLS) ? MathPart::atom
+                                                          : MathPart::bad);
     }
     return control.length;
   }
   if (static_cast<unsigned char>(text[i]) >= 0x80) {
-    Letter letter = decode_letter(text + i, length - i);
-    feed_math(check, letter_part(latex_letter(letter.code)));
+    Letter letter = decode_letter(text + i, end - i);
+    feed(check, letter_part(latex_letter(letter.code)));
     return letter.length;
   }
-  feed_math(check, ascii_part(text[i]));
+  feed(check, ASCII_PARTS[static_cast<unsigned char>(text[i])]);
   return 1;
+}
+
+bool is_good_math(std::span<const std::string_view> lines, std::size_t begin,
+                  std::size_t end) {
+  MathCheck check;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const char* text = lines[line].data();
+    std::size_t i = line == 0 ? begin : 0;
+    std::size_t line_end = line + 1 == lines.size() ? end : lines[line].size();
+    feed(check, MathPart::skip);
+    while (i < line_end && check.good) {
+      i += read_math_part(check, text, i, line_end);
+    }
+  }
+  return is_whole_formula(check);
 }
 
 // Whether the formula read so far wants more: a group or an argument.
@@ -216,23 +178,20 @@ std::size_t math_command_end(const char* text, std::size_t i,
   MathCheck check;
   std::size_t end = i + read_math_part(check, text, i, length);
   while (wants_more(check)) {
-    if (end == length) return 0;
-    bool at_argument = check.depth == 0 && text[end] != '{' &&
-                       text[end] != ' ' && text[end] != '\t';
-    if (at_argument) return 0;
+    // The arguments must be groups: "\sqrt 2" stays text.
+    if (end == length || (check.depth == 0 && text[end] != '{' &&
+                          text[end] != ' ' && text[end] != '\t')) {
+      return 0;
+    }
     end += read_math_part(check, text, end, length);
   }
   if (!is_whole_formula(check)) return 0;
   while (end < length && (text[end] == '^' || text[end] == '_')) {
-    MathCheck before = check;
     std::size_t script_end = end + read_math_part(check, text, end, length);
     while (wants_more(check) && script_end < length) {
       script_end += read_math_part(check, text, script_end, length);
     }
-    if (!is_whole_formula(check)) {
-      check = before;
-      break;
-    }
+    if (!is_whole_formula(check)) break;
     end = script_end;
   }
   return end;

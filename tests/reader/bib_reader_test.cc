@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@ struct Seen {
   std::string key;
   std::uint64_t line;
   bool counted;
-  std::string doi = "", year = "", volume = "", pages = "",
-              first_author = "", title = "";
+  std::string doi = "", year = "", volume = "", pages = "", first_author = "",
+              title = "";
 
   bool operator==(const Seen&) const = default;
 };
@@ -37,16 +36,16 @@ void keep_entry(const BibEntry& entry, const ArticleRecord& article) {
 
 std::ostream& operator<<(std::ostream& out, const Seen& s) {
   return out << s.key << "@" << s.line << (s.counted ? "" : " (not counted)")
-             << " doi=" << s.doi << " year=" << s.year << " volume="
-             << s.volume << " pages=" << s.pages << " author=" << s.first_author
+             << " doi=" << s.doi << " year=" << s.year << " volume=" << s.volume
+             << " pages=" << s.pages << " author=" << s.first_author
              << " title=" << s.title;
 }
 
 std::string write_file(const std::string& text) {
   // One file for each test: CTest runs them at once.
-  std::string path = testing::TempDir() +
-                     testing::UnitTest::GetInstance()->current_test_info()->name() +
-                     ".bib";
+  std::string path =
+      testing::TempDir() +
+      testing::UnitTest::GetInstance()->current_test_info()->name() + ".bib";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
@@ -84,8 +83,8 @@ TEST(ReadBibliography, ReadsEveryFormOfEntry) {
   EXPECT_EQ(BibStatus::ok, result.status);
   const std::vector<Seen> expected = {
       {"percent", 1, false},
-      {"Moran1995", 6, true, "https://doi.org/10.1103/PhysRevB.52.1234",
-       "1995", "52", "1234--1240", "A Moran", "Diffuse scattering"},
+      {"Moran1995", 6, true, "https://doi.org/10.1103/PhysRevB.52.1234", "1995",
+       "52", "1234--1240", "A Moran", "Diffuse scattering"},
       {"commented", 14, false},
       {"", 15, true, "10.5555/xyz", "2011", "", "", "The BABAR Collaboration",
        "A odd title"},
@@ -148,19 +147,19 @@ TEST(ReadBibliography, RefusesBracesLeftOpenAtTheEnd) {
   EXPECT_EQ(BibStatus::cannot_open, result.status);
 }
 
-TEST(PutTexAsText, LeavesTheLettersOfAKey) {
+TEST(ReadBibliography, TakesTheLettersOutOfTeX) {
   static const struct {
     const char* tex;
     const char* text;
   } cases[] = {
-      {"{\\\"o}", "o"},      {"\\ss{}tr", "sstr"}, {"\\v s", "s"},
-      {"\\c{c}", "c"},       {"\\aa", "a"},        {"\\&\\%\\_", "&%_"},
-      {"{$\\alpha$}-x", "-x"}, {"a~b", "a b"},     {"\\emph{Word}", "Word"},
+      {"{\\\"o}", "o"},        {"\\ss{}tr", "sstr"}, {"\\v s", "s"},
+      {"\\c{c}", "c"},         {"\\aa", "a"},        {"\\&\\%\\_", "&%_"},
+      {"{$\\alpha$}-x", "-x"}, {"a~b", "a b"},       {"\\emph{Word}", "Word"},
   };
   for (const auto& c : cases) {
-    char out[64];
-    put_tex_as_text(c.tex, std::strlen(c.tex), out, sizeof out);
-    EXPECT_STREQ(c.text, out) << c.tex;
+    read(std::string("@article{k, title = {") + c.tex + "}}");
+    ASSERT_EQ(1u, seen.size()) << c.tex;
+    EXPECT_EQ(c.text, seen[0].title) << c.tex;
   }
 }
 

@@ -22,16 +22,12 @@ static void open_input(const std::string& text) {
   open_text_input_memory(input_stream, input_text.data(), input_text.size());
 }
 
-// The tag that the head of the current line holds: "" for a blank line, a
-// continuation line and a malformed line that is no bare word.
+// The name of the current line's tag: "" for a blank line, a continuation
+// line, a tag the reader does not tell and a malformed line that is no bare
+// tag.
 static std::string head_tag() {
-  const char* head = line_state.line_head;
-  std::string tag;
-  for (std::size_t i = 1; head[0] == ' ' && i < VALUE_COLUMN && head[i] != ' ';
-       ++i) {
-    tag += head[i];
-  }
-  return tag;
+  if (line_state.tag == FieldTag::other) return "";
+  return std::string(TAG_NAMES[static_cast<unsigned>(line_state.tag)]);
 }
 
 static std::string value() {
@@ -85,8 +81,7 @@ TEST(ReadLine, ClassifiesEachKindOfLine) {
       {" Author   \tKL Moran", false, true, " Author   \tKL Moran", UNCHANGED,
        "KL Moran"},
       // Code-page letters are never white space; the value is taken as is.
-      {" \x90t\x82       \x82t\x82  ", false, false, "\x90t\x82", '\x90',
-       "\x82t\x82  "},
+      {" \x90t\x82       \x82t\x82  ", false, false, "", '\x90', "\x82t\x82  "},
       // A carriage return is dropped wherever it stands.
       {" Author    KL\r Moran", false, false, "Author", 'A', "KL Moran"},
       {"\r", true, false, "", 0, ""},
@@ -103,6 +98,7 @@ TEST(ReadLine, ClassifiesEachKindOfLine) {
                            (bad_before ? ", bad_line set before" : "");
         EXPECT_EQ(c.blank, line_state.blank_line) << name;
         EXPECT_EQ(c.bad || bad_before, bad_line) << name;
+        EXPECT_EQ(c.bad, line_state.malformed) << name;
         if (c.bad) {
           EXPECT_STREQ(c.buffer, line_state.line_buffer) << name;
         } else {
@@ -140,6 +136,10 @@ TEST(ReadLine, ShortLineAfterLongOneHasAnEmptyValue) {
   EXPECT_STREQ(" Title", line_state.line_buffer);
   EXPECT_EQ("", head_tag());  // Not a bare tag: it has a space.
   EXPECT_EQ("", value());
+  open_input("Title\n");  // A bare tag is taken for that tag.
+  read_line();
+  EXPECT_TRUE(line_state.malformed);
+  EXPECT_EQ("Title", head_tag());
 }
 
 TEST(ReadLine, LineOfExactly510CharactersIsFollowedByABlankLine) {
@@ -273,8 +273,8 @@ TEST(ReadLine, NumbersLinesByTheirLineFeeds) {
 static std::string reader_state() {
   return std::string("blank ") + (line_state.blank_line ? "1" : "0") + " bad " +
          (bad_line ? "1" : "0") + " tag " +
-         std::to_string(line_state.tag_char) + " head [" +
-         std::string(line_state.line_head, VALUE_COLUMN) + "] value [" +
+         std::to_string(line_state.tag_char) + " head [" + head_tag() +
+         "] malformed " + (line_state.malformed ? "1" : "0") + " value [" +
          value() + "] line " + std::to_string(line_state.line_number) + " at " +
          std::to_string(input_stream.position);
 }
@@ -358,9 +358,8 @@ TEST(ReadLinesWhile, StopsAtTheFirstLineNotPassedOver) {
       {"", " Title     Diffuse"},
   };
   auto pass = [](const PlainLine& plain) {
-    const char* head = plain.line.text;
-    return plain.line.length != 0 && !has_head(head, head_of("Title")) &&
-           !has_head(head, head_of("Page(s)"));
+    return plain.line.length != 0 && plain.tag != FieldTag::title &&
+           plain.tag != FieldTag::pages;
   };
   for (const auto& c : cases) {
     std::string text =

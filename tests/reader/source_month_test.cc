@@ -1,5 +1,3 @@
-#include "reader/source_month.h"
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -23,8 +23,8 @@ struct Article {
   const char* title;
 };
 
-const Article MORAN = {"", "KL Moran, P Ostrova", "1995", "52", "1234-1240",
-                       "Diffuse scattering"};
+const Article MORAN = {"",   "KL Moran, P Ostrova", "1995",
+                       "52", "1234-1240",           "Diffuse scattering"};
 
 void identify(const Article& article, ArticleIdentity& identity) {
   clear_record(record);
@@ -38,10 +38,17 @@ void identify(const Article& article, ArticleIdentity& identity) {
   identify_article(record, {key, make_base_key(record, key)}, identity);
 }
 
+// Whether b is found once a is in the set.
 bool same(const Article& a, const Article& b) {
+  reset_article_set();
   identify(a, first);
   identify(b, second);
-  return is_same_article(first, second);
+  ArticleMatch match{};
+  find_or_add_article(first, {1, 1}, match);
+  bool found =
+      find_or_add_article(second, {0, 2}, match) == ArticleLookup::found;
+  reset_article_set();
+  return found;
 }
 
 Article with_doi(const char* doi, Article article = MORAN) {
@@ -79,15 +86,15 @@ TEST(ArticleSet, ADoiOfTwoArticlesIsToldApartByYearVolumeAndPage) {
     const char* pages;
     bool same;
   } cases[] = {
-      {"1995", "52", "1234", true},   // The first page is what counts.
-      {"", "", "", true},             // Not known is no difference.
+      {"1995", "52", "1234", true},  // The first page is what counts.
+      {"", "", "", true},            // Not known is no difference.
       {"1995", "52", "1300-1310", false},
       {"1995", "53", "1234", false},
       {"1996", "52", "1234", false},
   };
   for (const auto& c : cases) {
-    Article other = {"10.1002/pam.1", "X Else", c.year, c.volume, c.pages,
-                     "Another title"};
+    Article other = {"10.1002/pam.1", "X Else", c.year,
+                     c.volume,        c.pages,  "Another title"};
     EXPECT_EQ(c.same, same(with_doi("10.1002/PAM.1"), other))
         << c.year << " " << c.volume << " " << c.pages;
   }
@@ -100,24 +107,32 @@ TEST(ArticleSet, WithoutADoiNameYearVolumeAndPageMustAllMatch) {
     const char* why;
   } cases[] = {
       {MORAN, true, "the same"},
-      {{"", "KL MORAN", "1995", "52", "1234", "The DIFFUSE peak"}, true,
+      {{"", "KL MORAN", "1995", "52", "1234", "The DIFFUSE peak"},
+       true,
        "case, stop words, other authors and the page range"},
-      {{"", "KL Mor\xC3\xA1n", "1995", "52", "1234", "Diffuse"}, true,
+      {{"", "KL Mor\xC3\xA1n", "1995", "52", "1234", "Diffuse"},
+       true,
        "an accent"},
       {with_doi("10.1103/X"), true, "one of them with a DOI"},
-      {{"", "KL Moran", "1995", "52", "1300", "Diffuse"}, false,
+      {{"", "KL Moran", "1995", "52", "1300", "Diffuse"},
+       false,
        "another page"},
-      {{"", "KL Moran", "1995", "51", "1234", "Diffuse"}, false,
+      {{"", "KL Moran", "1995", "51", "1234", "Diffuse"},
+       false,
        "another volume"},
-      {{"", "KL Moran", "1996", "52", "1234", "Diffuse"}, false,
+      {{"", "KL Moran", "1996", "52", "1234", "Diffuse"},
+       false,
        "another year"},
-      {{"", "KL Moran", "1995", "52", "1234", "Diffusion"}, false,
+      {{"", "KL Moran", "1995", "52", "1234", "Diffusion"},
+       false,
        "another word"},
-      {{"", "KL Morgan", "1995", "52", "1234", "Diffuse"}, false,
+      {{"", "KL Morgan", "1995", "52", "1234", "Diffuse"},
+       false,
        "another surname"},
       {{"", "KL Moran", "1995", "52", "", "Diffuse"}, false, "no page"},
       {{"", "KL Moran", "1995", "", "1234", "Diffuse"}, false, "no volume"},
-      {{"", "KL Moran", "95", "52", "1234", "Diffuse"}, false,
+      {{"", "KL Moran", "95", "52", "1234", "Diffuse"},
+       false,
        "a year the key lacks"},
       {{"", "", "1995", "52", "1234", "Diffuse"}, false, "no author"},
       {{"", "KL Moran", "1995", "52", "1234", "The"}, false, "no title word"},

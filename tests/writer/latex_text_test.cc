@@ -12,6 +12,8 @@
 #include "reader/article_record.h"
 #include "reader/text.h"
 #include "tests/escaped.h"
+#include "writer/tex_commands.h"
+#include "writer/tex_commands_table.h"
 
 namespace refmill {
 namespace {
@@ -295,7 +297,7 @@ std::vector<std::string> converted_field(const std::vector<std::string>& lines,
   }
   slots[lines.size()][0] = '\0';
   copy_text(slots[lines.size() + 1], "not read");
-  scan_latex_field(field, slots, form);
+  scan_latex_field(field, slots, LONG_FIELD_SLOTS, form);
   return written_lines();
 }
 
@@ -345,6 +347,20 @@ TEST(LatexText, EveryLetterFormWorksWhereItIsWritten) {
       EXPECT_EQ(form, converted(text.c_str(), LATEX))
           << "U+" << std::hex << static_cast<unsigned>(code);
     }
+  }
+}
+
+// The search finds each command of the table by its name alone, and no
+// name that is only the start or a longer form of one.
+TEST(TexCommands, FindsEveryCommandOfTheTableAndNoOther) {
+  for (const Command& command : command_table::COMMANDS) {
+    EXPECT_EQ(&command, find_command(command.name)) << command.name;
+    std::string longer = std::string(command.name) + "x";
+    const Command* found = find_command(longer);
+    EXPECT_TRUE(found == nullptr || found->name == longer) << longer;
+  }
+  for (const char* name : {"", "a", "Alpha", "fra", "textbfx", "zz", "\xA1"}) {
+    EXPECT_EQ(nullptr, find_command(name)) << name;
   }
 }
 
