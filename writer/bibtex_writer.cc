@@ -5,7 +5,6 @@
 
 #include "platform/code_page.h"
 #include "reader/text.h"
-#include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 

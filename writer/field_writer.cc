@@ -1,12 +1,6 @@
 #include "writer/field_writer.h"
 
 #include <cassert>
-#include <cstring>
-#include <string_view>
-
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "writer/latex_text.h"
 
 namespace refmill {
 

@@ -1,6 +1,5 @@
 #include "writer/physrev_writer.h"
 
-#include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
