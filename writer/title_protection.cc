@@ -78,14 +78,6 @@ static constexpr auto FIRST_LOOK = [] {
   return kinds;
 }();
 
-static bool is_listed(std::string_view word) {
-  for (std::size_t slot = slot_of(word); NOUN_TABLE[slot] != 0;
-       slot = (slot + 1) % NOUN_SLOTS) {
-    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == word) return true;
-  }
-  return false;
-}
-
 bool is_proper_noun(const char* word, std::size_t length) {
   if (length < 2 || length > LONGEST_PROPER_NOUN ||
       !is_ascii_capital(word[0])) {
@@ -96,21 +88,25 @@ bool is_proper_noun(const char* word, std::size_t length) {
        1) == 0) {
     return false;
   }
-  std::string_view text(word, length);
-  if (std::ranges::none_of(
-          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    return is_listed(text);
-  }
   // The word in UTF-8, as the table holds it.
+  std::string_view text(word, length);
   char utf8[LONGEST_PROPER_NOUN + 4];
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < length;) {
-    if (size > LONGEST_PROPER_NOUN) return false;
-    Letter letter = decode_letter(word + i, length - i);
-    size += put_utf8(letter.code, utf8 + size);
-    i += letter.length;
+  if (std::ranges::any_of(
+          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < length;) {
+      if (size > LONGEST_PROPER_NOUN) return false;
+      Letter letter = decode_letter(word + i, length - i);
+      size += put_utf8(letter.code, utf8 + size);
+      i += letter.length;
+    }
+    text = {utf8, size};
   }
-  return is_listed({utf8, size});
+  for (std::size_t slot = slot_of(text); NOUN_TABLE[slot] != 0;
+       slot = (slot + 1) % NOUN_SLOTS) {
+    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == text) return true;
+  }
+  return false;
 }
 
 // The letter beyond ASCII at text; of length 0 for a symbol ("+-").
