@@ -78,7 +78,9 @@ static constexpr auto FIRST_LOOK = [] {
   return kinds;
 }();
 
-bool is_proper_noun(const char* word, std::size_t length) {
+// True when the word (length bytes of code page 850 or UTF-8) is one of
+// PROPER_NOUNS, its letters in the same case.
+static bool is_proper_noun(const char* word, std::size_t length) {
   if (length < 2 || length > LONGEST_PROPER_NOUN ||
       !is_ascii_capital(word[0])) {
     return false;
@@ -380,9 +382,9 @@ static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
   return scan.length;
 }
 
-void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
+void protect_title(char (&title)[FIELD_SLOTS][SLOT_WIDTH]) {
   std::size_t line_count = 1;
-  while (line_count < slot_count && title[line_count][0] != '\0') ++line_count;
+  while (line_count < FIELD_SLOTS && title[line_count][0] != '\0') ++line_count;
   if (is_in_capitals(title, line_count)) return;
   TitleScan scan{count_paired_dollars(title, line_count)};
   for (std::size_t slot = 0; slot < line_count; ++slot) {

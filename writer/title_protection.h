@@ -1,8 +1,6 @@
 #ifndef REFMILL_WRITER_TITLE_PROTECTION_H_
 #define REFMILL_WRITER_TITLE_PROTECTION_H_
 
-#include <cstddef>
-
 #include "reader/article_record.h"
 
 namespace refmill {
@@ -11,7 +9,7 @@ namespace refmill {
 // survive a style that lower-cases titles: a word (letters of ASCII, code
 // page 850 or UTF-8, and digits) with a capital after its first letter
 // ("GeV", "McDonald"), with a capital and a digit ("3D"), or of one capital
-// but "A" ("Type I"); a word that is_proper_noun(), not right after an ASCII
+// but "A" ("Type I"); one of PROPER_NOUNS as listed, not right after an ASCII
 // letter or digit or a byte beyond ASCII ("{Bose}-{Einstein}"); a command
 // named with a capital first that takes no argument ("{\TeX}"; not "\Big",
 // "\Make...", amsmath's "\Hat" and the like, or one before "{"). Math ($...$
@@ -22,17 +20,7 @@ namespace refmill {
 // own as before; those that would take a line past SLOT_WIDTH - 1 bytes are
 // left out, those of proper nouns first in. Reads the slots up to the first
 // empty one after the first.
-void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count);
-
-template <std::size_t N>
-void protect_title(char (&title)[N][SLOT_WIDTH]) {
-  protect_title(title, N);
-}
-
-// True when the word (length bytes of code page 850 or UTF-8) is one of
-// PROPER_NOUNS exactly, its letters in the same case: a proper noun or
-// adjective whose capital a title keeps ("Bose", "Raman", "British").
-bool is_proper_noun(const char* word, std::size_t length);
+void protect_title(char (&title)[FIELD_SLOTS][SLOT_WIDTH]);
 
 }  // namespace refmill
 
