@@ -55,7 +55,7 @@ static void drop_white_end(Entry& entry) {
 constexpr std::size_t LINE_START_ROOM = 16;
 
 // Starts a continuation line: a line end and spaces spaces, the usual ones as
-// one copy of LINE_START whose spaces not needed are overwritten later.
+// one copy of LINE_START whose spaces not needed count for nothing.
 static inline void gather_line_start(Entry& entry, std::size_t spaces) {
   static constexpr Literal LINE_START{"\n              "};
   static_assert(LINE_START.dos.length == LINE_START_ROOM);
@@ -126,7 +126,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
       gather_latex_line(entry, i - first_scanned);
     }
     if (joint.empty()) continue;
-    // The white space the line starts with goes (unless a wide line went).
+    // The white space the line starts with goes, unless it was handed on.
     std::size_t end = start;
     while (end < entry.length && is_white(entry.text[end])) ++end;
     if (end != start) {

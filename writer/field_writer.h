@@ -122,7 +122,7 @@ bool gather_short_text(Entry& entry, const char (&buffer)[N],
       (unwanted & ((1u << length) - 1)) != 0) {
     return false;
   }
-  // The whole block goes in; the bytes past the text are overwritten later.
+  // The whole block goes in; the bytes past the text count for nothing.
   std::memcpy(entry_room(entry, SCAN_BLOCK), buffer, SCAN_BLOCK);
   entry.length += length;
   return true;
