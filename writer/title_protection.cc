@@ -111,8 +111,11 @@ static bool is_proper_noun(const char* word, std::size_t length) {
   return false;
 }
 
-// The letter beyond ASCII at text; of length 0 for a symbol ("+-").
-static Letter word_letter(const char* text, std::size_t room) {
+// The letter at text, of ASCII or beyond; of length 0 for anything else, a
+// symbol ("+-") among them.
+static Letter letter_at(const char* text, std::size_t room) {
+  auto byte = static_cast<unsigned char>(*text);
+  if (byte < 0x80) return {byte, is_ascii_letter(*text) ? 1u : 0u};
   Letter letter = decode_letter(text, room);
   if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
     letter.length = 0;
@@ -133,26 +136,18 @@ static Word read_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   Word word;
   std::size_t i = start;
   for (;;) {
-    unsigned c = static_cast<unsigned char>(line[i]);
-    bool capital = c - 'A' < 26u;
-    std::size_t length = 1;
-    if (c - '0' < 10u) {
+    if (is_digit(line[i])) {
       word.digit = true;
       ++i;
       continue;
     }
-    if (c >= 0x80) {
-      Letter letter = word_letter(line + i, SLOT_WIDTH - i);
-      if (letter.length == 0) break;
-      capital = is_capital_letter(letter.code);
-      length = letter.length;
-    } else if (!capital && c - 'a' >= 26u) {
-      break;
-    }
+    Letter letter = letter_at(line + i, SLOT_WIDTH - i);
+    if (letter.length == 0) break;
+    bool capital = is_capital_letter(letter.code);
     word.later_capital = word.later_capital || (capital && i != start);
     word.capital = word.capital || capital;
     ++word.letters;
-    i += length;
+    i += letter.length;
   }
   word.length = i - start;
   return word;
@@ -192,25 +187,19 @@ static bool is_in_capitals(const char (*title)[SLOT_WIDTH],
     const char* line = title[slot];
     std::size_t letters = 0;  // Of the word being read.
     for (std::size_t i = 0;;) {
-      auto byte = static_cast<unsigned char>(line[i]);
-      if (is_ascii_letter(line[i]) || byte >= 0x80) {
-        Letter letter = byte < 0x80 ? Letter{byte, 1}
-                                    : word_letter(line + i, SLOT_WIDTH - i);
-        if (letter.length != 0) {
-          if (byte < 0x80 ? !is_ascii_capital(line[i])
-                          : !is_capital_letter(letter.code)) {
-            return false;
-          }
-          ++letters;
-          i += letter.length;
-          continue;
-        }
+      Letter letter = letter_at(line + i, SLOT_WIDTH - i);
+      if (letter.length != 0) {
+        if (!is_capital_letter(letter.code)) return false;
+        ++letters;
+        i += letter.length;
+        continue;
       }
       if (letters >= 2) ++long_words;
       letters = 0;
-      if (byte == '\0') break;
-      i += byte == '\\' ? read_control(line + i, SLOT_WIDTH - i, false).length
-                        : 1;
+      if (line[i] == '\0') break;
+      i += line[i] == '\\'
+               ? read_control(line + i, SLOT_WIDTH - i, false).length
+               : 1;
     }
   }
   return long_words >= 2;
