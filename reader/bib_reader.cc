@@ -256,8 +256,7 @@ static std::string_view command_letters(std::string_view name) {
 
 // Writes the length bytes of TeX at text to out (cap bytes, cut to fit) as
 // plain text: braces, "$", accents and commands but the letters' dropped.
-static void put_tex_as_text(std::string_view text, char* out,
-                            std::size_t cap) {
+static void put_tex_as_text(std::string_view text, char* out, std::size_t cap) {
   std::size_t count = 0;
   auto put = [&](char c) {
     if (count + 1 < cap) out[count++] = c;
@@ -297,8 +296,7 @@ static bool is_initials(std::string_view word) {
     ++letters;
     small = small || !(is_ascii_capital(c) || (c & 0x80) != 0);
   }
-  if (word.ends_with('.')) return letters <= 3;
-  return !small && letters > 0 && letters <= 3;
+  return letters <= 3 && (word.ends_with('.') || (!small && letters > 0));
 }
 
 // Takes the next word at brace depth 0 and its white space off text.

@@ -128,20 +128,17 @@ static unsigned known_values(const PackedArticle& article) {
   return known;
 }
 
+// By DOI, a value that either lacks is no difference; by name, none may lack.
 static bool is_same_article(const PackedArticle& a, const PackedArticle& b) {
-  if (is_empty(a.values[DOI]) || is_empty(b.values[DOI])) {
-    for (int i = YEAR; i <= NAME; ++i) {
-      if (is_empty(a.values[i]) || a.values[i] != b.values[i]) return false;
-    }
-    return true;
-  }
-  for (int i = YEAR; i <= PAGE; ++i) {
-    if (a.values[i] != b.values[i] && !is_empty(a.values[i]) &&
-        !is_empty(b.values[i])) {
+  bool by_name = is_empty(a.values[DOI]) || is_empty(b.values[DOI]);
+  for (int i = YEAR; i <= (by_name ? NAME : PAGE); ++i) {
+    if (is_empty(a.values[i]) || is_empty(b.values[i])) {
+      if (by_name) return false;
+    } else if (a.values[i] != b.values[i]) {
       return false;
     }
   }
-  return a.values[DOI] == b.values[DOI];
+  return by_name || a.values[DOI] == b.values[DOI];
 }
 
 static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
