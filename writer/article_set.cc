@@ -266,15 +266,11 @@ static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
          }) == nullptr;
 }
 
-// A whole article by the member slots, any other among the group's,
-// newest first.
+// A whole article in a group of several by the member slots, any other
+// among the group's, newest first.
 static bool find_in_group(std::uint64_t group, std::uint64_t doi_hash,
                           const PackedArticle& article, ArticleMatch& match) {
-  std::size_t at = offset_in(group);
-  if ((group & MANY) == 0) {
-    return matches(unpack(packed_bytes + at), article, match);
-  }
-  if (known_values(article) == 7) {
+  if ((group & MANY) != 0 && known_values(article) == 7) {
     for (unsigned known = 8; known-- > 0;) {
       if ((member_patterns >> known & 1) != 0 &&
           find_in_path(member_hash(doi_hash, article, known), article, match)) {
@@ -283,7 +279,7 @@ static bool find_in_group(std::uint64_t group, std::uint64_t doi_hash,
     }
     return false;
   }
-  for (;;) {
+  for (std::size_t at = offset_in(group);;) {
     PackedArticle seen = unpack(packed_bytes + at);
     if (matches(seen, article, match)) return true;
     std::uint64_t back;
