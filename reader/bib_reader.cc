@@ -127,10 +127,8 @@ static const char* macro_value(const char* name) {
   return macro.value != nullptr ? macro.value : "";
 }
 
-// Reads a name into out in lower case, cut to fit, white space before it
-// passed over. Returns its length.
+// Reads a name into out in lower case, cut to fit. Returns its length.
 static std::size_t read_name(char (&out)[NAME_SIZE]) {
-  skip_white();
   std::size_t length = 0;
   while (is_name_byte(peek_byte())) {
     char c = ascii_lower(static_cast<char>(take_byte()));
@@ -185,6 +183,7 @@ static Parse expect_byte(int wanted) {
 
 static Parse read_string_entry(int closer) {
   char name[NAME_SIZE];
+  skip_white();
   if (read_name(name) == 0) return Parse::syntax;
   static char text[MACRO_VALUE_SIZE];
   Value value{text, sizeof text};
@@ -446,6 +445,7 @@ static constinit int comment_opener = 0;
 static Parse read_entry(BibEntry& entry) {
   take_byte();
   char type[NAME_SIZE];
+  skip_white();
   read_name(type);
   int opener = skip_white();
   if (opener != '{' && opener != '(') return Parse::syntax;
