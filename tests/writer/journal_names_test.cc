@@ -43,6 +43,12 @@ TEST(JournalForm, WritesTheIso4Style) {
       {"P NATL ACAD SCI USA", "Proc. Natl. Acad. Sci. USA"},
       {"EUR PHYS J", "Eur. Phys. J."},
       {"PUBLIC OPIN Q", "Public Opin. Q."},
+      {"PHYS B", "Phys. B"},
+      // After SER, SECT or SERIES a letter is a section anywhere, J aside.
+      {"J PHYS SER A MATH", "J. Phys. Ser. A Math."},
+      {"ACTA CRYSTALLOGR SECT B STRUCT SCI",
+       "Acta Crystallogr. Sect. B Struct. Sci."},
+      {"SOC SERIES J", "Soc. Series J."},
       // Acronyms, a subtitle hyphen, a compound hyphen, "&", numbers.
       {"JETP LETT+", "JETP Lett."},
       {"AICHE J", "AIChE J."},
@@ -94,8 +100,7 @@ TEST(JournalForm, NamesEachJournalOnceInAFixedSet) {
   EXPECT_EQ(JournalNote::first, note_named_journal("ZOOSYST ROSS"));
   EXPECT_EQ(JournalNote::again, note_named_journal("ZOOSYST ROSS"));
   for (std::size_t i = 1; i < NAMED_JOURNAL_MAX; ++i) {
-    EXPECT_EQ(JournalNote::first,
-              note_named_journal("J " + std::to_string(i)));
+    EXPECT_EQ(JournalNote::first, note_named_journal("J " + std::to_string(i)));
   }
   EXPECT_EQ(JournalNote::set_full, note_named_journal("NEW ONE"));
   EXPECT_EQ(JournalNote::silent, note_named_journal("NEWER ONE"));
@@ -111,16 +116,16 @@ std::string write_table(const char* name, const char* text) {
 
 TEST(JournalTable, AnswersBothLineFormsAndTheLaterLineWins) {
   reset_journal_names();
-  std::string first = write_table(
-      "journals_1.txt",
-      "\xEF\xBB\xBF# Our own forms, then a reference manager's.\r\n"
-      "PHYS REV D = Physical Review D\r\n"
-      "\r\n"
-      "Journal of Physics A;J. Phys. A\n"
-      "\"Zoologica, Systematica\",\"Zool. Syst.\",extra\n"
-      "Transactions on Information Theory;IEEE Trans. Inf. Theory\n"
-      "NATURE = Nature (London)\n"
-      "NATURE = Nature (Lond.)\n");
+  std::string first =
+      write_table("journals_1.txt",
+                  "\xEF\xBB\xBF# Our own forms, then a reference manager's.\r\n"
+                  "PHYS REV D = Physical Review D\r\n"
+                  "\r\n"
+                  "Journal of Physics A;J. Phys. A\n"
+                  "\"Zoologica, Systematica\",\"Zool. Syst.\",extra\n"
+                  "Transactions on Information Theory;IEEE Trans. Inf. Theory\n"
+                  "NATURE = Nature (London)\n"
+                  "NATURE = Nature (Lond.)\n");
   std::string second =
       write_table("journals_2.txt", "PHYS REV D = Phys. Rev. D (2nd)\n");
   ASSERT_EQ(TableLoad::loaded, load_journal_table(first.c_str()).kind);
