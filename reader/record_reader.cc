@@ -43,8 +43,8 @@ static bool has_record_tag() {
 }
 
 // Hands keep() the current line's value and those of the continuation lines
-// after it, up to a tagged or blank line and, with stop_at_empty, one without
-// a value. A malformed line has the tag_char of the line before.
+// after it, up to a tagged or blank line and, with stop_at_empty, an empty
+// one. A malformed line has the tag_char of the line before.
 template <typename Keep>
 static void take_continued(bool stop_at_empty, Keep keep) {
   do {
@@ -91,8 +91,9 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
     length += taken;
   });
   record.source[length] = '\0';
-  if (!split_source(record, length))
+  if (!split_source(record, length)) {
     record.losses |= loss_bit(Loss::volume_length);
+  }
   if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
@@ -103,8 +104,8 @@ static bool note_loss(ArticleRecord& record, Loss loss) {
   return true;
 }
 
-// Notes loss for tag, the current line's: the tag in tags (emptied with a
-// new loss), with its first line in lines.
+// Notes loss for the current line's tag in tags (emptied with a new loss),
+// with its first line in lines.
 static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
                      TagSet& tags, std::uint64_t (&lines)[FIELD_TAG_COUNT]) {
   if (note_loss(record, loss)) tags = 0;
@@ -146,9 +147,9 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
                  Loss::address_lines);
       return true;
     case FieldTag::pages:
-      if (!copy_text(record.pages, value, length)) {
-        record.losses |= loss_bit(Loss::pages_length);
-      }
+      record.losses |= copy_text(record.pages, value, length)
+                           ? 0
+                           : loss_bit(Loss::pages_length);
       if (reader.options.first_page_only) {
         char* dash = std::strchr(record.pages, '-');
         if (dash != nullptr) *dash = '\0';
@@ -162,27 +163,15 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
       copy_text(record.doi, value, length);
       break;
     case FieldTag::issn:
-      if (!copy_text(record.issn, value, length)) {
-        record.losses |= loss_bit(Loss::issn_length);
-      }
+      record.losses |= copy_text(record.issn, value, length)
+                           ? 0
+                           : loss_bit(Loss::issn_length);
       break;
     default:
       break;
   }
   return false;
 }
-
-static bool is_wanted(const RecordReader& reader, FieldTag tag) {
-  return (reader.wanted & tag_bit(tag)) != 0;
-}
-
-// The lines since the last blank line in the search for an "Author" line:
-// the first, whether one has a record's tag, the first malformed one's rule.
-struct PassedBlock {
-  std::uint64_t first_line = 0;
-  bool record_tag = false;
-  Loss fault = Loss::no_author_line;
-};
 
 // Under -M the fields before the "Author" line are taken, and from the first
 // on bad_line stays set: a malformed line among them drops the record.
@@ -191,7 +180,7 @@ static void take_early_field(ArticleRecord& record,
                              const RecordReader& reader) {
   bool modern = reader.options.modern_fields;
   FieldTag tag = line_state.tag;
-  bool wanted = !bad_line && is_wanted(reader, tag);
+  bool wanted = !bad_line && (reader.wanted & tag_bit(tag)) != 0;
   if (wanted && modern) {
     if (note_loss(record, Loss::fields_before_author)) {
       record.early_line = line_state.line_number;
@@ -218,12 +207,16 @@ static void take_early_field(ArticleRecord& record,
 static bool find_author_line(ArticleRecord& record,
                              const RecordReader& reader) {
   bool modern = reader.options.modern_fields;
-  PassedBlock block;
+  // The lines passed over since the last blank line: the first, whether one
+  // has a record's tag, the first malformed one's rule.
+  std::uint64_t first_line = 0;
+  bool record_tag = false;
+  Loss fault = Loss::no_author_line;
   bad_line = false;
   read_line();
   for (;;) {
-    if (bad_line && block.fault == Loss::no_author_line) {
-      block.fault = line_state.bad_line_loss;
+    if (bad_line && fault == Loss::no_author_line) {
+      fault = line_state.bad_line_loss;
     }
     bool at_end = input_stream.at_end;
     bool author = line_state.tag == FieldTag::author;
@@ -233,8 +226,8 @@ static bool find_author_line(ArticleRecord& record,
       record.cut_line = line_state.line_number;
     }
     if (at_end || line_state.blank_line) {
-      if (block.record_tag && reader.options.report_dropped_record) {
-        reader.options.report_dropped_record(block.first_line, block.fault);
+      if (record_tag && reader.options.report_dropped_record) {
+        reader.options.report_dropped_record(first_line, fault);
       }
       if (at_end) {
         // No record: what its fields before lost is no loss.
@@ -250,29 +243,19 @@ static bool find_author_line(ArticleRecord& record,
         bad_line = true;
         return false;
       }
-      block = PassedBlock{};
+      first_line = 0;
+      record_tag = false;
+      fault = Loss::no_author_line;
       bad_line = false;
       read_line();
       continue;
     }
-    if (block.first_line == 0) block.first_line = line_state.line_number;
+    if (first_line == 0) first_line = line_state.line_number;
     if ((!bad_line || modern) && author) break;
-    block.record_tag = block.record_tag || has_record_tag();
+    record_tag = record_tag || has_record_tag();
     take_early_field(record, reader);
   }
   return true;
-}
-
-// Keeps the start of the author lines as read, for a key that is the same
-// under every option: a fixed copy costs less than a look for the comma.
-static void keep_first_author(ArticleRecord& record) {
-  static_assert(
-      FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
-      "the copy stays within the slot and leaves room for a zero");
-  const char* line =
-      record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
-  std::memcpy(record.first_author, line, FIRST_AUTHOR_SPAN);
-  record.first_author[FIRST_AUTHOR_SPAN] = '\0';
 }
 
 // Reads the lines after the author lines. The end of the input is tested
@@ -289,7 +272,7 @@ static void take_fields(ArticleRecord& record, const RecordReader& reader) {
   if (line_state.blank_line) return;
   for (;;) {
     FieldTag tag = line_state.tag;
-    bool wanted = is_wanted(reader, tag);
+    bool wanted = (reader.wanted & tag_bit(tag)) != 0;
     // A second "Author" line: the blank line before it held spaces.
     if (tag == FieldTag::author && note_loss(record, Loss::second_author)) {
       record.second_author_line = line_state.line_number;
@@ -308,21 +291,18 @@ static void take_fields(ArticleRecord& record, const RecordReader& reader) {
 
 RecordReader make_record_reader(const ReaderOptions& options) {
   bool modern = options.modern_fields;
-  RecordReader reader{options,
-                      tag_bit(FieldTag::title) | tag_bit(FieldTag::source) |
-                          tag_bit(FieldTag::pages) |
-                          tag_bit(FieldTag::document),
-                      modern ? LONG_FIELD_SLOTS : FIELD_SLOTS,
-                      modern ? LONG_FIELD_SLOTS : ABSTRACT_LINES + 1};
-  auto want = [&reader](FieldTag tag, bool wanted) {
-    if (wanted) reader.wanted |= tag_bit(tag);
+  auto bit_if = [](bool wanted, FieldTag tag) {
+    return wanted ? tag_bit(tag) : TagSet{0};
   };
-  want(FieldTag::keywords, options.write_keywords);
-  want(FieldTag::abstract, options.write_abstract);
-  want(FieldTag::address, options.write_address);
-  want(FieldTag::doi, modern || options.find_duplicates);
-  want(FieldTag::issn, modern);
-  return reader;
+  TagSet wanted = tag_bit(FieldTag::title) | tag_bit(FieldTag::source) |
+                  tag_bit(FieldTag::pages) | tag_bit(FieldTag::document) |
+                  bit_if(options.write_keywords, FieldTag::keywords) |
+                  bit_if(options.write_abstract, FieldTag::abstract) |
+                  bit_if(options.write_address, FieldTag::address) |
+                  bit_if(modern || options.find_duplicates, FieldTag::doi) |
+                  bit_if(modern, FieldTag::issn);
+  return {options, wanted, modern ? LONG_FIELD_SLOTS : FIELD_SLOTS,
+          modern ? LONG_FIELD_SLOTS : ABSTRACT_LINES + 1};
 }
 
 void read_record(const RecordReader& reader, ArticleRecord& record) {
@@ -330,8 +310,16 @@ void read_record(const RecordReader& reader, ArticleRecord& record) {
   if (!find_author_line(record, reader)) return;
   record.first_line = line_state.line_number;
   take_lines(record, record.authors, FIELD_SLOTS, Loss::author_lines);
+  // The start of the author lines as read, for a key the same under every
+  // option: a fixed copy costs less than a look for the comma.
+  static_assert(
+      FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
+      "the copy stays within the slot and leaves room for a zero");
   if (options.write_keys || options.find_duplicates) {
-    keep_first_author(record);
+    const char* line =
+        record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
+    std::memcpy(record.first_author, line, FIRST_AUTHOR_SPAN);
+    record.first_author[FIRST_AUTHOR_SPAN] = '\0';
   }
   if (!options.modern_fields) {
     rewrite_authors(record.authors, options.author_form);
