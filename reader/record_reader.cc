@@ -114,7 +114,7 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
   lines[static_cast<unsigned>(tag)] = line_state.line_number;
 }
 
-// Takes the field of tag that the current line starts. Returns false for a
+// Takes the field that the current line starts. Returns false for a
 // one-line field, which leaves the reader on its line; a multi-line one
 // leaves it on the line that ended it.
 [[gnu::always_inline]] static inline bool take_field(ArticleRecord& record,
@@ -147,9 +147,9 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
                  Loss::address_lines);
       return true;
     case FieldTag::pages:
-      record.losses |= copy_text(record.pages, value, length)
-                           ? 0
-                           : loss_bit(Loss::pages_length);
+      if (!copy_text(record.pages, value, length)) {
+        record.losses |= loss_bit(Loss::pages_length);
+      }
       if (reader.options.first_page_only) {
         char* dash = std::strchr(record.pages, '-');
         if (dash != nullptr) *dash = '\0';
@@ -163,9 +163,9 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
       copy_text(record.doi, value, length);
       break;
     case FieldTag::issn:
-      record.losses |= copy_text(record.issn, value, length)
-                           ? 0
-                           : loss_bit(Loss::issn_length);
+      if (!copy_text(record.issn, value, length)) {
+        record.losses |= loss_bit(Loss::issn_length);
+      }
       break;
     default:
       break;
@@ -258,10 +258,10 @@ static bool find_author_line(ArticleRecord& record,
   return true;
 }
 
-// Reads the lines after the author lines. The end of the input is tested
-// after a field, which a last line without a line feed may continue.
+// Reads the lines after the author lines, passing over those up to a blank
+// line or one that stops. The end of the input is tested after a field,
+// which a last line without a line feed may continue.
 static void take_fields(ArticleRecord& record, const RecordReader& reader) {
-  // Passes over the lines up to a blank line or one that stops.
   const TagSet stops = reader.wanted | tag_bit(FieldTag::author);
   auto pass_over = [stops] {
     read_lines_while([stops](const PlainLine& plain) {
@@ -287,6 +287,40 @@ static void take_fields(ArticleRecord& record, const RecordReader& reader) {
       return;
     }
   }
+}
+
+// Slots past a field's empty one are left alone: 512 bytes apart, their
+// heads fall into a few cache sets, and clearing all of them missed the
+// cache on nearly each one.
+template <std::size_t N>
+static void clear_field(char (&slots)[N][SLOT_WIDTH]) {
+  slots[0][0] = '\0';
+  for (std::size_t i = 1; i < N && slots[i][0] != '\0'; ++i) {
+    slots[i][0] = '\0';
+  }
+}
+
+void clear_record(ArticleRecord& record) {
+  clear_field(record.authors);
+  clear_field(record.title);
+  clear_field(record.keywords);
+  clear_field(record.address);
+  clear_field(record.abstract);
+  record.source[0] = '\0';
+  record.document[0] = '\0';
+  record.journal[0] = '\0';
+  record.pages[0] = '\0';
+  record.volume[0] = '\0';
+  record.year[0] = '\0';
+  record.first_author[0] = '\0';
+  record.first_line = 0;
+  record.key[0] = '\0';
+  record.doi[0] = '\0';
+  record.issn[0] = '\0';
+  record.month[0] = '\0';
+  record.losses = 0;
+  record.second_author_line = 0;
+  record.taken_tags = 0;
 }
 
 RecordReader make_record_reader(const ReaderOptions& options) {
