@@ -173,33 +173,6 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
   return false;
 }
 
-// Under -M the fields before the "Author" line are taken, and from the first
-// on bad_line stays set: a malformed line among them drops the record.
-// Otherwise each wanted tag among them is noted as dropped.
-static void take_early_field(ArticleRecord& record,
-                             const RecordReader& reader) {
-  bool modern = reader.options.modern_fields;
-  FieldTag tag = line_state.tag;
-  bool wanted = !bad_line && (reader.wanted & tag_bit(tag)) != 0;
-  if (wanted && modern) {
-    if (note_loss(record, Loss::fields_before_author)) {
-      record.early_line = line_state.line_number;
-    }
-    if (!take_field(record, reader, tag)) read_line();
-    return;
-  }
-  if (wanted) {
-    note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
-             record.tag_lines);
-  }
-  // A malformed line before the first field (a header with no blank line
-  // after it) drops nothing.
-  if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
-    bad_line = false;
-  }
-  read_line();
-}
-
 // Reads up to the next well-formed "Author" line. Returns false, with
 // bad_line set, when the input ends first or a block whose fields -M took
 // ends without one. A last "Author" line without a line feed is kept under
@@ -207,55 +180,68 @@ static void take_early_field(ArticleRecord& record,
 static bool find_author_line(ArticleRecord& record,
                              const RecordReader& reader) {
   bool modern = reader.options.modern_fields;
-  // The lines passed over since the last blank line: the first, whether one
-  // has a record's tag, the first malformed one's rule.
-  std::uint64_t first_line = 0;
-  bool record_tag = false;
-  Loss fault = Loss::no_author_line;
-  bad_line = false;
-  read_line();
   for (;;) {
+    // The lines passed over since the last blank line: the first, whether
+    // one has a record's tag, the first malformed one's rule.
+    std::uint64_t first_line = 0;
+    bool record_tag = false;
+    Loss fault = Loss::no_author_line;
+    bad_line = false;
+    read_line();
+    while (!input_stream.at_end && !line_state.blank_line) {
+      if (bad_line && fault == Loss::no_author_line) {
+        fault = line_state.bad_line_loss;
+      }
+      if (first_line == 0) first_line = line_state.line_number;
+      FieldTag tag = line_state.tag;
+      if ((!bad_line || modern) && tag == FieldTag::author) return true;
+      record_tag = record_tag || has_record_tag();
+      // Under -M the fields before the "Author" line are taken, and from the
+      // first on bad_line stays set: a malformed line among them drops the
+      // record. Otherwise each wanted tag among them is noted as dropped.
+      bool wanted = !bad_line && (reader.wanted & tag_bit(tag)) != 0;
+      if (wanted && modern) {
+        if (note_loss(record, Loss::fields_before_author)) {
+          record.early_line = line_state.line_number;
+        }
+        if (!take_field(record, reader, tag)) read_line();
+        continue;
+      }
+      if (wanted) {
+        note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
+                 record.tag_lines);
+      }
+      // A malformed line before the first field (a header with no blank line
+      // after it) drops nothing.
+      if (!modern ||
+          (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
+        bad_line = false;
+      }
+      read_line();
+    }
     if (bad_line && fault == Loss::no_author_line) {
       fault = line_state.bad_line_loss;
     }
     bool at_end = input_stream.at_end;
-    bool author = line_state.tag == FieldTag::author;
-    if (at_end && !line_state.blank_line && !bad_line && author) {
-      if (modern) break;
+    if (at_end && !line_state.blank_line && !bad_line &&
+        line_state.tag == FieldTag::author) {
+      if (modern) return true;
       note_loss(record, Loss::last_line_cut);
       record.cut_line = line_state.line_number;
     }
-    if (at_end || line_state.blank_line) {
-      if (record_tag && reader.options.report_dropped_record) {
-        reader.options.report_dropped_record(first_line, fault);
-      }
-      if (at_end) {
-        // No record: what its fields before lost is no loss.
-        record.losses &= loss_bit(Loss::last_line_cut);
-        bad_line = true;
-        return false;
-      }
-      // Fields that -M took go with their block.
-      bool took_fields =
-          (record.losses & loss_bit(Loss::fields_before_author)) != 0;
-      record.losses = 0;
-      if (took_fields) {
-        bad_line = true;
-        return false;
-      }
-      first_line = 0;
-      record_tag = false;
-      fault = Loss::no_author_line;
-      bad_line = false;
-      read_line();
-      continue;
+    if (record_tag && reader.options.report_dropped_record) {
+      reader.options.report_dropped_record(first_line, fault);
     }
-    if (first_line == 0) first_line = line_state.line_number;
-    if ((!bad_line || modern) && author) break;
-    record_tag = record_tag || has_record_tag();
-    take_early_field(record, reader);
+    // At the end no record: what its fields before lost is no loss. Fields
+    // that -M took go with their block.
+    bool took_fields =
+        (record.losses & loss_bit(Loss::fields_before_author)) != 0;
+    record.losses &= at_end ? loss_bit(Loss::last_line_cut) : 0;
+    if (at_end || took_fields) {
+      bad_line = true;
+      return false;
+    }
   }
-  return true;
 }
 
 // Reads the lines after the author lines, passing over those up to a blank
