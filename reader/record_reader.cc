@@ -188,10 +188,11 @@ static bool find_author_line(ArticleRecord& record,
     Loss fault = Loss::no_author_line;
     bad_line = false;
     read_line();
-    while (!input_stream.at_end && !line_state.blank_line) {
+    for (;;) {
       if (bad_line && fault == Loss::no_author_line) {
         fault = line_state.bad_line_loss;
       }
+      if (input_stream.at_end || line_state.blank_line) break;
       if (first_line == 0) first_line = line_state.line_number;
       FieldTag tag = line_state.tag;
       if ((!bad_line || modern) && tag == FieldTag::author) return true;
@@ -218,9 +219,6 @@ static bool find_author_line(ArticleRecord& record,
         bad_line = false;
       }
       read_line();
-    }
-    if (bad_line && fault == Loss::no_author_line) {
-      fault = line_state.bad_line_loss;
     }
     bool at_end = input_stream.at_end;
     if (at_end && !line_state.blank_line && !bad_line &&
