@@ -6,13 +6,11 @@
 #include <string_view>
 
 #include "platform/code_page.h"
-#include "platform/letter_case.h"
 #include "reader/text.h"
+#include "writer/modern_words.h"
 
 namespace refmill {
 
-// Compares the word with a lower-case ASCII word, ignoring the case of the
-// word's ASCII letters.
 static bool is_word_ignoring_case(const char* word, std::size_t length,
                                   std::string_view lower) {
   if (length != lower.size()) return false;
@@ -22,15 +20,7 @@ static bool is_word_ignoring_case(const char* word, std::size_t length,
   return true;
 }
 
-// Words that a person's name does not hold and a body's name does.
-static constexpr std::string_view BODY_WORDS[] = {
-    "association",  "collaboration", "collaborations", "committee",
-    "consortia",    "consortium",    "council",        "group",
-    "groups",       "institute",     "investigators",  "network",
-    "organisation", "organization",  "project",        "society",
-    "survey",       "team",          "teams"};
-
-// The lengths of BODY_WORDS, a bit each, by their first letter: one look
+// The lengths of BODY_WORDS by their first letter, a bit each: one look
 // refuses nearly every word of a name.
 static constexpr auto BODY_WORD_SHAPES = [] {
   std::array<std::uint16_t, 26> shapes{};
@@ -53,25 +43,33 @@ static inline bool is_body_word(const char* word, std::size_t length) {
   return false;
 }
 
-// The letter at text: a byte of ASCII, or one of the code page or UTF-8.
-static Letter letter_at(const char* text, std::size_t length) {
-  if (static_cast<unsigned char>(text[0]) < 0x80) {
-    return {static_cast<unsigned char>(text[0]), 1};
-  }
-  return decode_letter(text, length);
-}
+struct CasedLetter {
+  char32_t code;
+  std::size_t length;
+  int letter_case;  // 1 a capital, -1 a small letter, 0 no letter.
+};
 
-static bool is_capital(char32_t code) {
-  return code < 0x80 ? is_ascii_capital(static_cast<char>(code))
-                     : is_capital_letter(code);
+// The letter at text: a byte of ASCII, or a letter of the code page or of
+// UTF-8 (decode_letter()).
+static CasedLetter letter_at(const char* text, std::size_t length) {
+  char c = text[0];
+  if (static_cast<unsigned char>(c) < 0x80) {
+    int letter_case = is_ascii_capital(c) ? 1 : is_ascii_letter(c) ? -1 : 0;
+    return {static_cast<unsigned char>(c), 1, letter_case};
+  }
+  Letter letter = decode_letter(text, length);
+  int letter_case = is_capital_letter(letter.code) ? 1
+                    : is_small_letter(letter.code) ? -1
+                                                   : 0;
+  return {letter.code, letter.length, letter_case};
 }
 
 static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
-    Letter letter = letter_at(word + i, length - i);
+    CasedLetter letter = letter_at(word + i, length - i);
     if (letter.code != '-' && letter.code != '.') {
-      if (!is_capital(letter.code)) return false;
+      if (letter.letter_case != 1) return false;
       capital = true;
     }
     i += letter.length;
@@ -79,25 +77,7 @@ static inline bool is_initials(const char* word, std::size_t length) {
   return capital;
 }
 
-// The case of a word as BibTeX tells it, by its first letter: the bytes
-// before it that are no letters do not count, but a backslash or a brace,
-// which put_name_text() writes as a command, starts one in small letters
-// ("\textbackslash{}"). 1 capital, -1 small, 0 none.
-static int word_case(const char* word, std::size_t length) {
-  for (std::size_t i = 0; i < length;) {
-    if (word[i] == '\\' || word[i] == '{' || word[i] == '}') return -1;
-    Letter letter = letter_at(word + i, length - i);
-    if (is_capital(letter.code)) return 1;
-    if (letter.code < 0x80 ? is_ascii_letter(static_cast<char>(letter.code))
-                           : is_small_letter(letter.code)) {
-      return -1;
-    }
-    i += letter.length;
-  }
-  return 0;
-}
-
-// is_corporate_word(), inline where -M asks it of every word of every name.
+// is_corporate_word(), inline in the loop over every word of every name.
 static inline bool marks_body(const char* word, std::size_t length,
                               bool first) {
   return (first && !is_initials(word, length)) || is_body_word(word, length);
@@ -107,46 +87,19 @@ bool is_corporate_word(const char* word, std::size_t length, bool first) {
   return marks_body(word, length, first);
 }
 
-// What the words of a name tell, given one at a time from the first:
-// whether it is a corporate author; and of the words after the first (the
-// surname, to BibTeX the family part of "Surname, Initials"), whether
-// BibTeX would split those before the last (a word of small letters after
-// one of capitals makes the words before it a prefix, "Sanchez de la
-// Sierra", and a word "and" splits the list), whether one of them is of
-// capitals, and the case of the last word and whether it is "and". The last
-// word may be a suffix, which is no part of the surname.
-struct NameShape {
-  std::size_t words = 0;
-  bool corporate = false;
-  bool split = false;
-  bool capital = false;
-  int last_case = 0;
-  bool last_and = false;
-};
-
-static void add_word(NameShape& shape, const char* word, std::size_t length) {
-  shape.corporate =
-      shape.corporate || marks_body(word, length, shape.words == 0);
-  if (shape.words >= 2) {
-    shape.split =
-        shape.split || (shape.capital && shape.last_case < 0) || shape.last_and;
-    shape.capital = shape.capital || shape.last_case > 0;
+// The case of a word as BibTeX tells it, by its first letter. A backslash
+// or a brace, which put_name_text() makes a command, starts a small word.
+static int word_case(const char* word, std::size_t length) {
+  for (std::size_t i = 0; i < length;) {
+    if (word[i] == '\\' || word[i] == '{' || word[i] == '}') return -1;
+    CasedLetter letter = letter_at(word + i, length - i);
+    if (letter.letter_case != 0) return letter.letter_case;
+    i += letter.length;
   }
-  if (shape.words >= 1) {
-    shape.last_case = word_case(word, length);
-    shape.last_and = is_word_ignoring_case(word, length, "and");
-  }
-  ++shape.words;
+  return 0;
 }
 
-// Whether BibTeX would split the surname, the last word in it or not.
-static bool surname_splits(const NameShape& shape, bool with_last) {
-  return shape.split || (with_last && ((shape.capital && shape.last_case < 0) ||
-                                       shape.last_and));
-}
-
-// The form put_name_text() writes a byte in, as LaTeX-safe text writes it:
-// empty for a byte written as it is.
+// The form of a byte in put_name_text(); empty for one written as it is.
 static constexpr auto NAME_FORMS = [] {
   std::array<std::string_view, 256> forms{};
   forms['\\'] = "\\textbackslash{}";
@@ -161,24 +114,25 @@ static constexpr auto NAME_FORMS = [] {
   return forms;
 }();
 
+static char* put_bytes(char* out, std::string_view bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
 char* put_name_text(char* out, const char* text, std::size_t length) {
   for (const char* end = text + length; text != end; ++text) {
     std::string_view form = NAME_FORMS[static_cast<unsigned char>(*text)];
     if (form.empty()) {
       *out++ = *text;
     } else {
-      std::memcpy(out, form.data(), form.size());
-      out += form.size();
+      out = put_bytes(out, form);
     }
   }
   return out;
 }
 
-// What a byte is to a name that is gathered: white space, a comma and the
-// zero that ends a line end a word; a byte with a form of its own is a TeX
-// special.
-// The kinds are bits, which the bytes of a word join; a brace is a special
-// and a brace.
+// What a byte is to a name as it is gathered: bits that a word's bytes
+// join.
 enum : unsigned char { NAME_WORD_END = 1, NAME_SPECIAL = 2, NAME_BRACE = 4 };
 
 static constexpr auto NAME_BYTES = [] {
@@ -193,22 +147,14 @@ static constexpr auto NAME_BYTES = [] {
   return kinds;
 }();
 
-// The most one byte of a name can become: a capital of code page 850 as its
-// command, a dot and a space.
+// A formatted name: every byte grown the most (a capital of the code page
+// as a command, a dot and a space), braces, two ", " and a suffix's dot.
 constexpr std::size_t NAME_GROWTH = LATEX_FORM_MAX + 2;
 static_assert(NAME_TEXT_GROWTH <= NAME_GROWTH);
-// A formatted name: every byte grown, a pair of braces, the ", " of the
-// initials and of a suffix, and the dot a suffix may gain.
 constexpr std::size_t FORMATTED_NAME_SIZE = NAME_GROWTH * SLOT_WIDTH + 7;
 
-static char* put_bytes(char* out, std::string_view bytes) {
-  std::memcpy(out, bytes.data(), bytes.size());
-  return out + bytes.size();
-}
-
-// Writes the initials word, dotted and spaced as form says, to out and
-// returns the end. Dots of the export are dropped and made anew; hyphens
-// join the initials around them, so a hyphen first or last is dropped.
+// Writes the initials dotted and spaced as form says. A hyphen joins the
+// initials around it, and is dropped first or last.
 static char* put_initials(const char* word, std::size_t length, NameForm form,
                           char* out) {
   bool any = false;
@@ -239,16 +185,10 @@ static char* put_initials(const char* word, std::size_t length, NameForm form,
   return out;
 }
 
-// The form a suffix of a name is written in, or an empty view when the
-// word is none: Jr, Sr, II, III, IV or V in any case, a dot after it or not.
+// The written form of a suffix ("Jr."), or an empty view for another word.
 static std::string_view suffix_form(const char* word, std::size_t length) {
   if (length > 1 && word[length - 1] == '.') --length;
-  static constexpr struct {
-    std::string_view lower;
-    std::string_view written;
-  } SUFFIXES[] = {{"jr", "Jr."},  {"sr", "Sr."}, {"ii", "II"},
-                  {"iii", "III"}, {"iv", "IV"},  {"v", "V"}};
-  for (const auto& suffix : SUFFIXES) {
+  for (const auto& suffix : NAME_SUFFIXES) {
     if (is_word_ignoring_case(word, length, suffix.lower)) {
       return suffix.written;
     }
@@ -256,73 +196,90 @@ static std::string_view suffix_form(const char* word, std::size_t length) {
   return {};
 }
 
-// A name as it is gathered from the export lines, a word at a time, one
-// space between its words.
-struct RawName {
-  // A name keeps SLOT_WIDTH bytes; a word comes from one line (fewer than
-  // SLOT_WIDTH bytes), so it fits after them before it is measured.
-  char text[2 * SLOT_WIDTH];
-  std::size_t length = 0;
-  std::size_t slot = 0;        // The export line it starts on.
-  std::size_t first_end = 0;   // Where its first word ends,
-  std::size_t last_start = 0;  // and its last starts.
-  NameShape shape;
-  bool special = false;   // It holds a TeX special,
-  bool brace = false;     // a brace among them.
+// What the words of a name tell. Of the words after the first (the surname
+// to BibTeX), split: whether BibTeX would split them at one before the last
+// (a small word after a capital one, or an "and"); last_splits: whether at
+// the last, which may be a suffix.
+struct NameShape {
+  std::size_t words = 0;
+  bool corporate = false;
+  bool capital = false;
+  bool split = false;
+  bool last_splits = false;
+  unsigned kinds = 0;     // Of NAME_BYTES, of all its bytes.
   bool overlong = false;  // Bytes past the buffer were lost.
 };
 
-// Adds the word at c to the name and returns where it ends, at a word end.
+// A name as it is gathered, one space between words. It keeps SLOT_WIDTH
+// bytes; a word, from one line, fits after them before it is measured.
+struct RawName {
+  char text[2 * SLOT_WIDTH];
+  std::size_t length = 0;
+  std::size_t slot = 0;  // The export line it starts on.
+  std::size_t first_end = 0;
+  std::size_t last_start = 0;
+  NameShape shape;
+};
+
+// Adds the word at c to the name and returns its end.
 static const char* add_word(RawName& name, const char* c, std::size_t slot) {
-  std::size_t space = name.length != 0 ? 1 : 0;
-  std::size_t start = name.length + space;
-  std::size_t length = start;
+  std::size_t start = name.length != 0 ? name.length + 1 : 0;
+  std::size_t end = start;
   unsigned kinds = 0;
   for (unsigned char kind;
        (kind = NAME_BYTES[static_cast<unsigned char>(*c)]) != NAME_WORD_END;
        ++c) {
     kinds |= kind;
-    name.text[length++] = *c;
+    name.text[end++] = *c;
   }
-  if (length == start) return c;
-  if (length > SLOT_WIDTH) {
-    name.overlong = true;
+  NameShape& shape = name.shape;
+  if (end == start) return c;
+  if (end > SLOT_WIDTH) {
+    shape.overlong = true;
     return c;
   }
-  name.special = name.special || (kinds & NAME_SPECIAL) != 0;
-  name.brace = name.brace || (kinds & NAME_BRACE) != 0;
-  if (space == 0) {
+  const char* word = name.text + start;
+  std::size_t length = end - start;
+  if (start == 0) {
     name.slot = slot;
-    name.first_end = length;
+    name.first_end = end;
   } else {
     name.text[start - 1] = ' ';
+    int letter_case = word_case(word, length);
+    shape.split = shape.split || shape.last_splits;
+    shape.last_splits = (shape.capital && letter_case < 0) ||
+                        is_word_ignoring_case(word, length, "and");
+    shape.capital = shape.capital || letter_case > 0;
   }
+  shape.corporate = shape.corporate || marks_body(word, length, start == 0);
+  shape.kinds |= kinds;
+  ++shape.words;
   name.last_start = start;
-  name.length = length;
-  add_word(name.shape, name.text + start, length - start);
+  name.length = end;
   return c;
 }
 
-// Writes length bytes of the name from text on as put_name_text() does:
-// copies them when the name holds no special.
+// Writes length bytes of the name as put_name_text() does.
 static char* put_part(char* out, const RawName& name, const char* text,
                       std::size_t length) {
-  if (!name.special) return put_bytes(out, {text, length});
+  if ((name.shape.kinds & NAME_SPECIAL) == 0)
+    return put_bytes(out, {text, length});
   return put_name_text(out, text, length);
 }
 
-// Writes a person's name, the initials first in the export, from out + 1
-// on: "Surname, Suffix, Initials" for BibTeX when surname_first, else
-// "Initials Surname Suffix". The surname is every word after the initials,
-// less a suffix last when a word is left before it, and braced whole when
-// BibTeX would split it or a brace in it would end the part (from out on,
-// then); initials alone stand as the export has them, as a surname.
-// Returns the name written.
-static std::string_view put_person(const RawName& name, NameForm form,
-                                   char* out) {
+// Writes the name in its modern form into out (FORMATTED_NAME_SIZE bytes,
+// the first kept for an opening brace) and returns it.
+static std::string_view format_name(const RawName& name, NameForm form,
+                                    char* out) {
   const char* text = name.text;
   const char* end = text + name.length;
   char* start = out + 1;
+  if (name.shape.corporate) {
+    out = put_part(start, name, text, name.length);
+    *--start = '{';
+    *out++ = '}';
+    return {start, static_cast<std::size_t>(out - start)};
+  }
   if (name.shape.words == 1) return {text, name.length};
   const char* surname = text + name.first_end + 1;
   const char* last = text + name.last_start;
@@ -344,7 +301,9 @@ static std::string_view put_person(const RawName& name, NameForm form,
     return {start, static_cast<std::size_t>(out - start)};
   }
   out = put_part(out, name, surname, surname_length);
-  if (name.brace || surname_splits(name.shape, suffix.empty())) {
+  const NameShape& shape = name.shape;
+  if ((shape.kinds & NAME_BRACE) != 0 || shape.split ||
+      (suffix.empty() && shape.last_splits)) {
     *--start = '{';
     *out++ = '}';
   }
@@ -357,18 +316,6 @@ static std::string_view put_person(const RawName& name, NameForm form,
   return {start, static_cast<std::size_t>(out - start)};
 }
 
-// Writes the name in its modern form from out on, which has
-// FORMATTED_NAME_SIZE bytes, and returns it.
-static std::string_view format_name(const RawName& name, NameForm form,
-                                    char* out) {
-  if (!name.shape.corporate) return put_person(name, form, out);
-  char* end = put_part(out + 1, name, name.text, name.length);
-  out[0] = '{';
-  *end++ = '}';
-  return {out, static_cast<std::size_t>(end - out)};
-}
-
-// The pieces that join the names in one form.
 struct Joints {
   std::string_view between;   // Two names on one line.
   std::string_view line_end;  // After the last name of a line.
@@ -379,52 +326,42 @@ struct Joints {
 static constexpr Joints AND_JOINTS = {" and ", " and", " and others", "others"};
 static constexpr Joints COMMA_JOINTS = {", ", ",", ", et al.", "et al."};
 
-// The output lines as they are built, in a field of their own: a name can
-// grow past the bytes it took in its slot, and the lines can move up.
+// The lines as they are built, in a field of their own.
 struct NameLines {
-  char (*lines)[SLOT_WIDTH];  // The field written, not the one read.
-  std::size_t line = 0;       // The line being written.
-  std::size_t length = 0;     // Its length so far.
-  std::size_t names = 0;      // Names written.
-  std::size_t last_slot = 0;  // The export line of the last name written.
-  bool cut = false;           // Names were left out.
-  // Where the joint before the last name starts, and whether it was the
-  // one between two names on a line.
-  std::size_t joint_line = 0;
+  char (*lines)[SLOT_WIDTH];
+  std::size_t line = 0;        // The line being written,
+  std::size_t length = 0;      // its length so far.
+  std::size_t names = 0;       // Names written.
+  std::size_t last_slot = 0;   // The export line of the last name written.
+  bool cut = false;            // Names were left out.
+  std::size_t joint_line = 0;  // Where the joint before the last name is.
   std::size_t joint_at = 0;
-  bool joint_between = false;
 };
-
-// Lines that the names may fill: the field keeps an empty slot at its end.
-constexpr std::size_t NAME_LINES = FIELD_SLOTS - 1;
 
 static void put_piece(NameLines& out, std::string_view piece) {
   std::memcpy(out.lines[out.line] + out.length, piece.data(), piece.size());
   out.length += piece.size();
 }
 
-// True when length bytes fit on a line that must keep room for the ending
-// of a cut list after them.
+// Every line keeps room for the ending of a cut list after its last name,
+// so a separator or that ending always fits.
 static bool fits(std::size_t length, const Joints& joints) {
   return length + joints.cut.size() <= SLOT_WIDTH - 1;
 }
 
-// Puts a formatted name on the line it belongs to: after the last name on
-// the same line when the export had them on one line and it fits, else on a
-// new line while one is left, else wherever it fits; otherwise it and every
-// later name are left out. Every line keeps room for the ending of a cut
-// list, so a separator or that ending always fits after its last name.
+// Puts a formatted name after the last one when the export had them on one
+// line and it fits, else on a new line while one is left, else wherever it
+// fits; otherwise it and every later name are left out.
 static void place_name(NameLines& out, std::string_view name, std::size_t slot,
                        const Joints& joints) {
   if (out.names != 0) {
-    bool same_line = slot == out.last_slot;
     bool fits_here =
         fits(out.length + joints.between.size() + name.size(), joints);
-    bool line_left = out.line + 1 < NAME_LINES && fits(name.size(), joints);
+    // The field keeps an empty slot after the last line.
+    bool line_left = out.line + 2 < FIELD_SLOTS && fits(name.size(), joints);
     out.joint_line = out.line;
     out.joint_at = out.length;
-    out.joint_between = fits_here && (same_line || !line_left);
-    if (out.joint_between) {
+    if (fits_here && (slot == out.last_slot || !line_left)) {
       put_piece(out, joints.between);
     } else if (line_left) {
       put_piece(out, joints.line_end);
@@ -444,36 +381,26 @@ static void place_name(NameLines& out, std::string_view name, std::size_t slot,
   out.last_slot = slot;
 }
 
-// Makes the joint before the last name of a whole list of commas read
-// "and": " and " after one name, ", and " after several. Every line kept
-// room for ", et al." after its last name, which is more than the joint
-// grows.
+// Puts " and" into the comma joint before the last name of a whole list:
+// in place of the comma after one name ("A and B"), after it after several
+// ("A, B, and C"). It grows less than the room a line keeps for ", et al.".
+// A joint on an earlier line ended it.
 static void put_last_and(NameLines& out) {
-  std::string_view joint = out.names == 2 ? " and" : ", and";
-  std::string_view old_joint = COMMA_JOINTS.line_end;
-  if (out.joint_between) {
-    joint = out.names == 2 ? " and " : ", and ";
-    old_joint = COMMA_JOINTS.between;
-  }
   char* line = out.lines[out.joint_line];
-  std::size_t length =
-      out.joint_line == out.line ? out.length : std::strlen(line);
-  std::size_t tail = out.joint_at + old_joint.size();
-  std::size_t grown = joint.size() - old_joint.size();
-  std::memmove(line + tail + grown, line + tail, length - tail);
-  std::memcpy(line + out.joint_at, joint.data(), joint.size());
-  if (out.joint_line == out.line) {
-    out.length += grown;
-  } else {
-    line[length + grown] = '\0';
-  }
+  std::size_t tail = out.joint_at + 1;
+  std::size_t length = out.joint_line == out.line ? out.length : tail;
+  std::size_t at = out.names == 2 ? out.joint_at : tail;
+  std::memmove(line + at + 4, line + tail, length - tail);
+  std::memcpy(line + at, " and", 4);
+  length += at + 4 - tail;
+  line[length] = '\0';
+  if (out.joint_line == out.line) out.length = length;
 }
 
-// Formats and places the gathered name, then empties it.
 static void end_name(RawName& name, NameLines& out, const Joints& joints,
                      NameForm form) {
   if (name.length != 0 && !out.cut) {
-    if (name.overlong) {
+    if (name.shape.overlong) {
       out.cut = true;
     } else {
       char formatted[FORMATTED_NAME_SIZE];
@@ -482,9 +409,6 @@ static void end_name(RawName& name, NameLines& out, const Joints& joints,
   }
   name.length = 0;
   name.shape = {};
-  name.special = false;
-  name.brace = false;
-  name.overlong = false;
 }
 
 bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
@@ -497,8 +421,7 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
   RawName name;
   for (std::size_t slot = 0; slot < FIELD_SLOTS; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
-    // A name that runs on to the next line is one name: the line end is
-    // white space inside it.
+    // A line end inside a name is white space in it.
     for (const char* c = raw[slot];; ++c) {
       c = add_word(name, c, slot);
       if (*c == '\0') break;

@@ -1,5 +1,6 @@
 #include "writer/modern_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -9,20 +10,12 @@
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_names.h"
+#include "writer/modern_words.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
 #include "writer/title_protection.h"
 
 namespace refmill {
-
-// Copies the field's lines and the empty slot that ends them.
-static void copy_field(char (&to)[FIELD_SLOTS][SLOT_WIDTH],
-                       const char (&from)[FIELD_SLOTS][SLOT_WIDTH]) {
-  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
-    copy_text(to[i], from[i]);
-    if (i != 0 && from[i][0] == '\0') return;
-  }
-}
 
 static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   bool list_cut = (record.losses & loss_bit(Loss::author_lines)) != 0;
@@ -30,106 +23,66 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
                              entry.options->names)) {
     entry.losses |= loss_bit(Loss::author_names);
   }
-  copy_field(entry.modern_title, record.title);
+  for (std::size_t i = 0; i < FIELD_SLOTS; ++i) {
+    copy_text(entry.modern_title[i], record.title[i]);
+    if (i != 0 && record.title[i][0] == '\0') break;
+  }
   protect_title(entry.modern_title);
 }
 
-// What the bytes of a DOI hold: one that no DOI holds (white space, a
-// control character, a byte beyond ASCII), one that is_tex_special() takes.
-struct DoiBytes {
-  bool foreign = false;
-  bool special = false;
-};
+// The bytes of a DOI that TeX takes as commands: apsrev4-2 sets the DOI as
+// text where there are no pages.
+constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
 
-// Looks at the bytes of text, a view into doi, a block at a time: the
-// blocks are those of the slot, so that every byte read lies in it, and
-// the marks of bytes outside text are dropped.
-static DoiBytes look_at_doi(const char (&doi)[SLOT_WIDTH],
-                            std::string_view text) {
-  static_assert(SLOT_WIDTH % SCAN_BLOCK == 0);
-  auto begin = static_cast<std::size_t>(text.data() - doi);
-  std::size_t end = begin + text.size();
-  DoiBytes bytes;
-  for (std::size_t at = begin - begin % SCAN_BLOCK; at < end;
-       at += SCAN_BLOCK) {
-    const char* block = doi + at;
-    std::size_t low = begin > at ? begin - at : 0;
-    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
-    unsigned in_text = (1u << high) - (1u << low);
-    // Below "!" as signed bytes: the control characters, the space and all
-    // beyond ASCII.
-    unsigned foreign = marks_of((ByteFlags(load_block(block)) < '!') |
-                                flag_bytes_equal(block, '\x7F'));
-    unsigned special = marks_of(flag_bytes_equal(block, '_', '&', '^', '$', '%',
-                                                 '#', '~', '{', '}', '\\'));
-    bytes.foreign = bytes.foreign || (foreign & in_text) != 0;
-    bytes.special = bytes.special || (special & in_text) != 0;
-  }
-  return bytes;
-}
-
-// The DOI of the record: white space around it, and a "doi:" or resolver
-// prefix, dropped. An empty view when there is none, or when it holds a
-// byte that no DOI holds, which is noted as lost; special tells whether it
-// holds a byte that is_tex_special() takes.
-static std::string_view doi_text(Entry& entry, const char (&doi)[SLOT_WIDTH],
-                                 bool& special) {
+// Writes the DOI, less white space and a resolver prefix, as doi={...}; one
+// that holds DOI_SPECIALS as the link url={https://doi.org/...}, those
+// percent-encoded, which every style reads whole. One that holds a byte no
+// DOI holds is left out and noted.
+static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
   if (!text.starts_with("10.")) {
-    for (std::string_view prefix :
-         {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-          "http://dx.doi.org/", "doi:", "DOI:", "DOI "}) {
+    for (std::string_view prefix : DOI_PREFIXES) {
       if (text.starts_with(prefix)) {
         text.remove_prefix(prefix.size());
         break;
       }
     }
   }
-  DoiBytes bytes = look_at_doi(doi, text);
-  if (bytes.foreign) {
+  // The slot's blocks, so that every byte read lies in it.
+  static_assert(SLOT_WIDTH % SCAN_BLOCK == 0);
+  auto begin = static_cast<std::size_t>(text.data() - doi);
+  std::size_t end = begin + text.size();
+  unsigned foreign = 0;
+  unsigned special = 0;
+  for (std::size_t at = begin - begin % SCAN_BLOCK; at < end;
+       at += SCAN_BLOCK) {
+    const char* block = doi + at;
+    std::size_t low = begin > at ? begin - at : 0;
+    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
+    unsigned in_text = (1u << high) - (1u << low);
+    // Below "!" as signed bytes: the controls, the space and all beyond ASCII.
+    foreign |= in_text & marks_of((ByteFlags(load_block(block)) < '!') |
+                                  flag_bytes_equal(block, '\x7F'));
+    special |=
+        in_text & marks_of(flag_bytes_equal(block, '_', '&', '^', '$', '%', '#',
+                                            '~', '{', '}', '\\'));
+  }
+  if (foreign != 0) {
     entry.losses |= loss_bit(Loss::doi_left_out);
-    return {};
+    return;
   }
-  special = bytes.special;
-  return text;
-}
-
-// Bytes of a DOI that some style cannot take: apsrev4-2 sets the DOI as
-// text when there are no pages, where TeX takes these as commands, while
-// biblatex writes its doi field as it stands.
-static bool is_tex_special(char c) {
-  switch (c) {
-    case '_':
-    case '&':
-    case '^':
-    case '$':
-    case '%':
-    case '#':
-    case '~':
-    case '{':
-    case '}':
-    case '\\':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Writes the DOI as "doi={...}", or, when it holds a byte that TeX takes
-// as a command (special), as the link "url={https://doi.org/...}" with those
-// bytes percent-encoded: every style reads a link whole, and the resolver takes
-// the encoded form.
-static void write_doi(Entry& entry, std::string_view doi, bool special) {
-  if (!special) {
+  if (text.empty()) return;
+  ++entry.field_count;
+  if (special == 0) {
     gather_literal<",\n  doi={">(entry);
-    gather_bytes(entry, doi.data(), doi.size());
+    gather_bytes(entry, text.data(), text.size());
     gather_literal<"}">(entry);
     return;
   }
   gather_literal<",\n  url={https://doi.org/">(entry);
-  for (char c : doi) {
-    if (!is_tex_special(c)) {
+  for (char c : text) {
+    if (DOI_SPECIALS.find(c) == std::string_view::npos) {
       gather_bytes(entry, &c, 1);
       continue;
     }
@@ -141,15 +94,12 @@ static void write_doi(Entry& entry, std::string_view doi, bool special) {
   gather_literal<"}">(entry);
 }
 
-// Writes ",\n  " and opening before each field: the comma ends the line
-// before, the key's line first.
 template <Literal OPENING>
 static void open_field(Entry& entry) {
   gather_literal<OPENING>(entry);
   ++entry.field_count;
 }
 
-// A field of lines, written on one line, joint between them.
 template <Literal OPENING, std::size_t N>
 static void write_one_line_field(Entry& entry,
                                  const char (&slots)[N][SLOT_WIDTH],
@@ -175,11 +125,10 @@ static void write_number_if_any(Entry& entry, const char (&value)[N]) {
   write_number_field<OPENING>(entry, value);
 }
 
-// The ISSN "0022-3514" in out when the export's holds 8 characters of one
-// (7 digits, then a digit or an X), with a hyphen after the fourth or none.
-static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
-                               char (&out)[10]) {
-  std::string_view text = trimmed(issn);
+// The ISSN "0022-3514" in out, which holds "____-____" and a zero, when text
+// is 8 characters of one (7 digits, then a digit or an X), a hyphen after
+// the fourth or none.
+static bool make_standard_issn(std::string_view text, char (&out)[10]) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -189,18 +138,13 @@ static bool make_standard_issn(const char (&issn)[NUMBER_WIDTH],
     out[count < 4 ? count : count + 1] = check ? 'X' : c;
     ++count;
   }
-  if (count != 8) return false;
-  out[4] = '-';
-  out[9] = '\0';
-  return true;
+  return count == 8;
 }
 
-// Writes the ISSN in its standard form; one that has none is written as the
-// export has it, and noted.
 static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   if (issn[0] == '\0') return;
-  char standard[10];
-  if (!make_standard_issn(issn, standard)) {
+  char standard[10] = "____-____";
+  if (!make_standard_issn(trimmed(issn), standard)) {
     entry.losses |= loss_bit(Loss::issn_form);
     write_text_field<",\n  issn={">(entry, issn, Loss::issn_braces);
     return;
@@ -210,8 +154,8 @@ static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
   gather_literal<"}">(entry);
 }
 
-// The keyword lines as they are built. Lines break at a space, which the
-// one-line field gives back.
+// The keyword lines as they are built. A line breaks at a space, which the
+// one-line field gives back, and keeps room for a comma and its zero.
 struct KeywordLines {
   char (*lines)[SLOT_WIDTH];
   std::size_t line = 0;
@@ -219,87 +163,72 @@ struct KeywordLines {
   bool cut = false;
 };
 
-// A line keeps room for the comma that may end it, and its zero.
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
-static void put_keyword_bytes(KeywordLines& out, std::string_view bytes) {
-  if (bytes.empty()) return;  // An empty view may hold no pointer.
-  std::memcpy(out.lines[out.line] + out.length, bytes.data(), bytes.size());
-  out.length += bytes.size();
-}
-
-// Puts a word of a keyword after glue (", ", " " or nothing), between open
-// and close (the keyword's braces, or nothing). Returns false when it finds
-// no room on the lines left.
-static bool put_keyword_word(KeywordLines& out, std::string_view glue,
-                             std::string_view word, std::string_view open,
-                             std::string_view close) {
-  std::size_t size = open.size() + word.size() + close.size();
-  if (out.length + glue.size() + size > KEYWORD_ROOM) {
-    if (out.line + 2 >= LONG_FIELD_SLOTS || size > KEYWORD_ROOM) return false;
-    // The glue's space is the line end.
-    if (!glue.empty()) glue.remove_suffix(1);
-    put_keyword_bytes(out, glue);
-    out.lines[out.line][out.length] = '\0';
-    ++out.line;
-    out.length = 0;
-    glue = {};
+// Puts a keyword and the glue before it (", {A B}") after the lines: whole
+// where it fits, else a word at a time, the space before a word that fits
+// the line no longer made the line end. False when a word fits no line or
+// no line is left.
+static bool put_keyword(KeywordLines& out, std::string_view text) {
+  while (out.length + text.size() > KEYWORD_ROOM) {
+    std::size_t end = std::min(text.find(' ', 1), text.size());
+    // A comma of the glue always fits: the line kept room for it.
+    if (out.length + end > KEYWORD_ROOM + (text[0] == ',')) {
+      if (text[0] != ' ' || out.line + 2 >= LONG_FIELD_SLOTS ||
+          end - 1 > KEYWORD_ROOM) {
+        return false;
+      }
+      out.lines[out.line++][out.length] = '\0';
+      out.length = 0;
+      text.remove_prefix(1);
+      --end;
+    }
+    std::memcpy(out.lines[out.line] + out.length, text.data(), end);
+    out.length += end;
+    text.remove_prefix(end);
   }
-  put_keyword_bytes(out, glue);
-  put_keyword_bytes(out, open);
-  put_keyword_bytes(out, word);
-  put_keyword_bytes(out, close);
+  std::memcpy(out.lines[out.line] + out.length, text.data(), text.size());
+  out.length += text.size();
   return true;
 }
 
-// Puts one keyword (single spaces between its words, none around them),
-// braced when it holds a comma; one that does not fit whole is cut with all
-// after it: what it put is taken back, the lines it began left past the end.
-static void put_keyword(KeywordLines& out, std::string_view keyword,
-                        bool first) {
-  if (out.cut) return;
-  bool comma = keyword.find(',') != std::string_view::npos;
-  std::string_view glue = first ? "" : ", ";
-  if (out.length + glue.size() + keyword.size() + (comma ? 2u : 0u) <=
-      KEYWORD_ROOM) {
-    // It fits the line whole, as nearly every keyword does.
-    put_keyword_word(out, glue, keyword, comma ? "{" : "", comma ? "}" : "");
-    return;
-  }
-  KeywordLines before = out;
-  while (!keyword.empty()) {
-    std::size_t space = keyword.find(' ');
-    bool last = space == std::string_view::npos;
-    if (!put_keyword_word(out, glue, keyword.substr(0, space),
-                          comma && glue != " " ? "{" : "",
-                          comma && last ? "}" : "")) {
-      out = before;
-      out.cut = true;
-      return;
-    }
-    glue = " ";
-    keyword.remove_prefix(last ? keyword.size() : space + 1);
-  }
-}
-
-// Writes the keyword lines of the export ("ADULT; ATTENTION;", "MENTAL
-// RECALL") into entry.modern_keywords, separated by ", " ("ADULT, ATTENTION,
-// MENTAL RECALL"): white space runs become one space, empty keywords are
-// dropped, one that holds a comma is braced. Returns false when keywords
-// found no room and were cut.
+// Writes the keywords ("ADULT; ATTENTION;", "MENTAL RECALL") into
+// entry.modern_keywords as biblatex splits them ("ADULT, ATTENTION, MENTAL
+// RECALL"), white space runs as one space, a keyword that holds a comma
+// braced. One that does not fit whole is cut with all after it. False when
+// keywords were cut.
 static bool make_modern_keywords(
     Entry& entry, const char (&raw)[LONG_FIELD_SLOTS][SLOT_WIDTH]) {
-  char* keyword = entry.keyword;
+  // Gathered after room for its glue, with a block to spare after it.
+  static_assert(3 + MODERN_FIELD_LINES * SLOT_WIDTH + 1 + SCAN_BLOCK <=
+                sizeof entry.keyword);
+  char* keyword = entry.keyword + 3;
   std::size_t length = 0;
   KeywordLines out{entry.modern_keywords};
-  bool first = true;
   auto end_keyword = [&] {
     if (length != 0 && keyword[length - 1] == ' ') --length;
-    if (length != 0) put_keyword(out, {keyword, length}, first);
-    first = first && length == 0;
+    if (length != 0 && !out.cut) {
+      char* start = keyword;
+      std::size_t end = length;
+      if (std::string_view(keyword, length).find(',') !=
+          std::string_view::npos) {
+        *--start = '{';
+        keyword[end++] = '}';
+      }
+      if (out.line != 0 || out.length != 0) {
+        *--start = ' ';
+        *--start = ',';
+      }
+      KeywordLines before = out;
+      auto size = static_cast<std::size_t>(keyword + end - start);
+      if (!put_keyword(out, {start, size})) {
+        out = before;
+        out.cut = true;
+      }
+    }
     length = 0;
   };
-  for (std::size_t slot = 0; slot < LONG_FIELD_SLOTS; ++slot) {
+  for (std::size_t slot = 0; slot < MODERN_FIELD_LINES; ++slot) {
     if (slot != 0 && raw[slot][0] == '\0') break;
     const char* line = raw[slot];
     for (const char* c = line;; ++c) {
@@ -333,8 +262,8 @@ static bool make_modern_keywords(
 void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   make_modern_lines(entry, record);
   entry.field_count = 0;
-  // An article without a journal is what styles know as misc: apsrev4-2
-  // stops with errors at an article that lacks one.
+  // Styles know an article without a journal as misc: apsrev4-2 stops with
+  // errors at an article that lacks one.
   if (record.journal[0] != '\0') {
     gather_literal<"\n@article{">(entry);
   } else {
@@ -357,12 +286,7 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   char range[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, range);
   write_number_if_any<",\n  pages=">(entry, range);
-  bool special = false;
-  std::string_view doi = doi_text(entry, record.doi, special);
-  if (!doi.empty()) {
-    ++entry.field_count;
-    write_doi(entry, doi, special);
-  }
+  write_doi(entry, record.doi);
   write_issn(entry, record.issn);
   write_one_line_field<",\n  affiliation={">(entry, record.address,
                                              Loss::address_braces, "; ");
@@ -384,42 +308,21 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
   put_gathered_text(entry);
 }
 
-// The first page of the range ("11234" of "11234--11240"), in place: APS
-// cites the first page only.
-static void keep_first_page(char (&range)[PAGE_RANGE_WIDTH]) {
-  char* hyphen = std::strchr(range, '-');
-  if (hyphen != nullptr) *hyphen = '\0';
-}
+// What stands before the next part of an item.
+enum class Before { nothing, names, citation };
 
-// Writes the parts of the citation that the record has, in APS style
-// ("JOURNAL \textbf{76}, 013009 (2007)"), each with the punctuation that
-// joins it to the part before.
-static void write_citation(Entry& entry, const ArticleRecord& record,
-                           const char (&page)[PAGE_RANGE_WIDTH]) {
-  bool any = false;
-  if (record.journal[0] != '\0') {
-    write_text(entry, journal_form(record.journal, JournalStyle::iso4),
-               loss_bit(Loss::journal_braces));
-    any = true;
-  }
-  if (record.volume[0] != '\0') {
-    if (any) gather_literal<" ">(entry);
-    gather_literal<"\\textbf{">(entry);
-    gather_number_text(entry, record.volume);
-    gather_literal<"}">(entry);
-    any = true;
-  }
-  if (page[0] != '\0') {
-    if (any) gather_literal<", ">(entry);
-    gather_number_text(entry, page);
-    any = true;
-  }
-  if (record.year[0] != '\0') {
-    if (any) gather_literal<" ">(entry);
-    gather_literal<"(">(entry);
-    gather_number_text(entry, record.year);
-    gather_literal<")">(entry);
-  }
+// Writes a number of the citation between OPEN and CLOSE when there is one:
+// after GLUE when a part of the citation stands before it, after ",\n  "
+// when the names or the title do.
+template <Literal GLUE, Literal OPEN, Literal CLOSE, std::size_t N>
+static void cite_number(Entry& entry, Before& before, const char (&number)[N]) {
+  if (number[0] == '\0') return;
+  if (before == Before::names) gather_literal<",\n  ">(entry);
+  if (before == Before::citation) gather_literal<GLUE>(entry);
+  before = Before::citation;
+  gather_literal<OPEN>(entry);
+  gather_number_text(entry, number);
+  gather_literal<CLOSE>(entry);
 }
 
 void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
@@ -427,29 +330,33 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
   gather_literal<"\\bibitem{">(entry);
   gather_buffer(entry, record.key);
   gather_literal<"} ">(entry);
-  // Each part after the first stands on a line of its own, after ",".
-  bool any = false;
+  Before before = Before::nothing;
   if (has_lines(entry.modern_authors)) {
     write_text_lines(entry, entry.modern_authors, 3, Loss::author_braces);
-    any = true;
+    before = Before::names;
   }
   if (entry.options->physrev_title && has_lines(entry.modern_title)) {
-    if (any) gather_literal<",\n  ">(entry);
+    if (before == Before::names) gather_literal<",\n  ">(entry);
     gather_literal<"\\textit{">(entry);
     write_text_lines(entry, entry.modern_title, 11, Loss::title_braces,
                      record.title);
     gather_literal<"}">(entry);
-    any = true;
+    before = Before::names;
   }
-  // Pages of hyphens alone give no page, and no separator may stand before
-  // a citation left empty.
+  // The citation in APS style, "JOURNAL \textbf{76}, 013009 (2007)": the
+  // parts the record has, the first page alone.
+  if (record.journal[0] != '\0') {
+    if (before == Before::names) gather_literal<",\n  ">(entry);
+    write_text(entry, journal_form(record.journal, JournalStyle::iso4),
+               loss_bit(Loss::journal_braces));
+    before = Before::citation;
+  }
+  cite_number<" ", "\\textbf{", "}">(entry, before, record.volume);
   char page[PAGE_RANGE_WIDTH];
   make_page_range(record.pages, page);
-  keep_first_page(page);
-  bool citation = record.journal[0] != '\0' || record.volume[0] != '\0' ||
-                  page[0] != '\0' || record.year[0] != '\0';
-  if (any && citation) gather_literal<",\n  ">(entry);
-  write_citation(entry, record, page);
+  if (char* hyphen = std::strchr(page, '-')) *hyphen = '\0';
+  cite_number<", ", "", "">(entry, before, page);
+  cite_number<" ", "(", ")">(entry, before, record.year);
   gather_literal<".\n\n">(entry);
   end_physrev_item(entry, record);
 }

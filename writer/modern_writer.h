@@ -6,31 +6,24 @@
 
 namespace refmill {
 
-// The entries of -M, for today's styles. Both writers read the record as
-// the reader left it for -M (author lines as
-// the export writes them, doi, issn and month taken), write every text as
-// entry.options->text asks (LaTeX-safe with -e, which -M turns on), leave
-// out every field without a value, and note in entry.losses what they had to
-// change: names with no room (Loss::author_names), braces that -e mended.
+// The entries of -M, for today's styles, from the record as the reader
+// leaves it for -M (the author lines as the export has them). Every text is
+// written as entry.options->text asks, every field without a value left
+// out; entry.losses notes what had to change (names without room, braces
+// that -e mended, a DOI left out...).
 
-// Writes record as "@article{key," ("@misc{key," when it has no journal,
-// which styles do not take in an article) and the fields that hold a value,
-// each on its own line after two spaces, in this order: author (the modern form
-// of rewrite_modern_authors(), " and " between the names while
-// entry.options->names asks for them), title (protect_title()), journal, year,
-// month (the bare macro), volume, pages (the whole range,
-// make_page_range()), doi (as it stands, less a "doi:" or resolver prefix;
-// left out, and noted, when it holds a character no DOI field takes),
-// issn, affiliation (the address), keywords, abstract; then a line end and
-// "}". year, volume and pages stand bare when they are digits only.
+// Writes "@article{key," ("@misc{key," without a journal) and, each on a
+// line of its own, author (rewrite_modern_authors()), title
+// (protect_title()), journal, year, month, volume, pages (the range), doi
+// (less a resolver prefix; as a url when it holds a TeX special), issn
+// ("0022-3514"), affiliation, keywords (comma-separated), abstract; then
+// "}". An entry without any is given "note={no data}".
 void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record);
 
-// Writes record as "\bibitem{key} {names},", the title in italics while
-// entry.options->physrev_title is on, and the citation "{\sl journal} {\bf
-// volume}, pages (year)." of the parts the record has, the names and the
-// page range as for BibTeX; then the abstract as a paragraph of its own,
-// and an empty line. A part without a value is left out with its
-// punctuation.
+// Writes "\bibitem{key} names," (Phys. Rev. names), the title in \textit
+// while entry.options->physrev_title is on, the citation "journal
+// \textbf{volume}, first page (year)." of the parts the record has, then
+// the abstract and an empty line.
 void write_modern_physrev_item(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill

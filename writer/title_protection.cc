@@ -9,7 +9,6 @@
 
 #include "platform/byte_scan.h"
 #include "platform/code_page.h"
-#include "platform/letter_case.h"
 #include "reader/text.h"
 #include "writer/proper_nouns_table.h"
 #include "writer/tex_commands.h"

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/code_page.h"
-#include "platform/letter_case.h"
 #include "writer/proper_nouns_table.h"
 #include "writer/title_protection.h"
 
