@@ -247,12 +247,6 @@ static bool find_author_line(ArticleRecord& record,
 // which a last line without a line feed may continue.
 static void take_fields(ArticleRecord& record, const RecordReader& reader) {
   const TagSet stops = reader.wanted | tag_bit(FieldTag::author);
-  auto pass_over = [stops] {
-    read_lines_while([stops](const PlainLine& plain) {
-      return plain.continuation ||
-             (plain.line.length != 0 && (stops & tag_bit(plain.tag)) == 0);
-    });
-  };
   if (line_state.blank_line) return;
   for (;;) {
     FieldTag tag = line_state.tag;
@@ -261,7 +255,12 @@ static void take_fields(ArticleRecord& record, const RecordReader& reader) {
     if (tag == FieldTag::author && note_loss(record, Loss::second_author)) {
       record.second_author_line = line_state.line_number;
     }
-    if (!wanted || !take_field(record, reader, tag)) pass_over();
+    if (!wanted || !take_field(record, reader, tag)) {
+      read_lines_while([stops](const PlainLine& plain) {
+        return plain.continuation ||
+               (plain.line.length != 0 && (stops & tag_bit(plain.tag)) == 0);
+      });
+    }
     if (line_state.blank_line) return;
     if (input_stream.at_end && !reader.options.modern_fields) {
       if ((stops & tag_bit(line_state.tag)) != 0) {
@@ -290,18 +289,13 @@ void clear_record(ArticleRecord& record) {
   clear_field(record.keywords);
   clear_field(record.address);
   clear_field(record.abstract);
-  record.source[0] = '\0';
-  record.document[0] = '\0';
-  record.journal[0] = '\0';
-  record.pages[0] = '\0';
-  record.volume[0] = '\0';
-  record.year[0] = '\0';
-  record.first_author[0] = '\0';
+  for (char* text :
+       {record.source, record.document, record.journal, record.pages,
+        record.volume, record.year, record.first_author, record.key, record.doi,
+        record.issn, record.month}) {
+    text[0] = '\0';
+  }
   record.first_line = 0;
-  record.key[0] = '\0';
-  record.doi[0] = '\0';
-  record.issn[0] = '\0';
-  record.month[0] = '\0';
   record.losses = 0;
   record.second_author_line = 0;
   record.taken_tags = 0;
