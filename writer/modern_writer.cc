@@ -7,9 +7,9 @@
 
 #include "platform/byte_scan.h"
 #include "reader/text.h"
+#include "writer/author_rewrite.h"
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
-#include "writer/modern_names.h"
 #include "writer/modern_words.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
@@ -30,14 +30,11 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
-// The bytes of a DOI that TeX takes as commands: apsrev4-2 sets the DOI as
-// text where there are no pages.
-constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
-
 // Writes the DOI, less white space and a resolver prefix, as doi={...}; one
 // that holds DOI_SPECIALS as the link url={https://doi.org/...}, those
-// percent-encoded, which every style reads whole. One that holds a byte no
-// DOI holds is left out and noted.
+// percent-encoded, which every style reads whole (apsrev4-2 sets the DOI as
+// text where there are no pages). One that holds a byte no DOI holds is
+// left out and noted.
 static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
@@ -59,8 +56,7 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
        at += SCAN_BLOCK) {
     const char* block = doi + at;
     std::size_t low = begin > at ? begin - at : 0;
-    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
-    unsigned in_text = (1u << high) - (1u << low);
+    unsigned in_text = (1u << std::min(end - at, SCAN_BLOCK)) - (1u << low);
     // Below "!" as signed bytes: the controls, the space and all beyond ASCII.
     foreign |= in_text & marks_of((ByteFlags(load_block(block)) < '!') |
                                   flag_bytes_equal(block, '\x7F'));
@@ -77,19 +73,18 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   if (special == 0) {
     gather_literal<",\n  doi={">(entry);
     gather_bytes(entry, text.data(), text.size());
-    gather_literal<"}">(entry);
-    return;
-  }
-  gather_literal<",\n  url={https://doi.org/">(entry);
-  for (char c : text) {
-    if (DOI_SPECIALS.find(c) == std::string_view::npos) {
-      gather_bytes(entry, &c, 1);
-      continue;
+  } else {
+    gather_literal<",\n  url={https://doi.org/">(entry);
+    for (char c : text) {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      auto byte = static_cast<unsigned char>(c);
+      const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
+      if (DOI_SPECIALS.find(c) == std::string_view::npos) {
+        gather_bytes(entry, &c, 1);
+      } else {
+        gather_bytes(entry, code, sizeof code);
+      }
     }
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    auto byte = static_cast<unsigned char>(c);
-    const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
-    gather_bytes(entry, code, sizeof code);
   }
   gather_literal<"}">(entry);
 }
