@@ -142,31 +142,19 @@ static inline bool is_body_word(const char* word, std::size_t length) {
   });
 }
 
-struct CasedLetter {
-  std::size_t length;
-  int letter_case;  // 1 a capital, -1 a small letter, 0 no letter.
-};
-
 // The letter at text: a byte of ASCII, or a letter of the code page or of
-// UTF-8 (decode_letter()).
-static CasedLetter letter_at(const char* text, std::size_t length) {
-  char c = text[0];
-  if (static_cast<unsigned char>(c) < 0x80) {
-    return {1, is_ascii_capital(c) ? 1 : is_ascii_letter(c) ? -1 : 0};
-  }
-  Letter letter = decode_letter(text, length);
-  int letter_case = is_capital_letter(letter.code) ? 1
-                    : is_small_letter(letter.code) ? -1
-                                                   : 0;
-  return {letter.length, letter_case};
+// UTF-8.
+static Letter letter_at(const char* text, std::size_t length) {
+  auto byte = static_cast<unsigned char>(text[0]);
+  return byte < 0x80 ? Letter{byte, 1} : decode_letter(text, length);
 }
 
 static inline bool is_initials(const char* word, std::size_t length) {
   bool capital = false;
   for (std::size_t i = 0; i < length;) {
-    CasedLetter letter = letter_at(word + i, length - i);
+    Letter letter = letter_at(word + i, length - i);
     if (word[i] != '-' && word[i] != '.') {
-      if (letter.letter_case != 1) return false;
+      if (!is_capital_letter(letter.code)) return false;
       capital = true;
     }
     i += letter.length;
@@ -189,8 +177,9 @@ bool is_corporate_word(const char* word, std::size_t length, bool first) {
 static int word_case(const char* word, std::size_t length) {
   for (std::size_t i = 0; i < length;) {
     if (word[i] == '\\' || word[i] == '{' || word[i] == '}') return -1;
-    CasedLetter letter = letter_at(word + i, length - i);
-    if (letter.letter_case != 0) return letter.letter_case;
+    Letter letter = letter_at(word + i, length - i);
+    if (is_capital_letter(letter.code)) return 1;
+    if (is_small_letter(letter.code)) return -1;
     i += letter.length;
   }
   return 0;
@@ -378,14 +367,13 @@ static std::string_view format_name(const RawName& name, NameForm form,
 }
 
 struct Joints {
-  std::string_view between;   // Two names on one line.
-  std::string_view line_end;  // After the last name of a line.
-  std::string_view cut;       // After the last name of a cut list.
-  std::string_view cut_only;  // A cut list of which no name is left.
+  std::string_view between;  // Less its last space at the end of a line.
+  // After the last name of a cut list; less between where no name is left.
+  std::string_view cut;
 };
 
-static constexpr Joints AND_JOINTS = {" and ", " and", " and others", "others"};
-static constexpr Joints COMMA_JOINTS = {", ", ",", ", et al.", "et al."};
+static constexpr Joints AND_JOINTS = {" and ", " and others"};
+static constexpr Joints COMMA_JOINTS = {", ", ", et al."};
 
 // The lines as they are built, in a field of their own.
 struct NameLines {
@@ -405,7 +393,7 @@ static void put_piece(NameLines& out, std::string_view piece) {
 }
 
 // Every line keeps room for the ending of a cut list after its last name,
-// so a separator or that ending always fits.
+// so a joint or that ending always fits.
 static bool fits(std::size_t length, const Joints& joints) {
   return length + joints.cut.size() <= SLOT_WIDTH - 1;
 }
@@ -420,18 +408,17 @@ static void place_name(NameLines& out, std::string_view name, std::size_t slot,
         fits(out.length + joints.between.size() + name.size(), joints);
     // The field keeps an empty slot after the last line.
     bool line_left = out.line + 2 < FIELD_SLOTS && fits(name.size(), joints);
-    out.joint_line = out.line;
-    out.joint_at = out.length;
-    if (fits_here && (slot == out.last_slot || !line_left)) {
-      put_piece(out, joints.between);
-    } else if (line_left) {
-      put_piece(out, joints.line_end);
-      out.lines[out.line][out.length] = '\0';
-      ++out.line;
-      out.length = 0;
-    } else {
+    if (!fits_here && !line_left) {
       out.cut = true;
       return;
+    }
+    out.joint_line = out.line;
+    out.joint_at = out.length;
+    put_piece(out, joints.between);
+    if (line_left && (!fits_here || slot != out.last_slot)) {
+      out.lines[out.line][--out.length] = '\0';
+      ++out.line;
+      out.length = 0;
     }
   } else if (!fits(name.size(), joints)) {
     out.cut = true;
@@ -494,7 +481,9 @@ bool rewrite_modern_authors(const char (&raw)[FIELD_SLOTS][SLOT_WIDTH],
     put_last_and(out);
   }
   if (out.cut || list_cut) {
-    put_piece(out, out.names != 0 ? joints.cut : joints.cut_only);
+    std::string_view ending = joints.cut;
+    if (out.names == 0) ending.remove_prefix(joints.between.size());
+    put_piece(out, ending);
   }
   out.lines[out.line][out.length] = '\0';
   authors[out.line + 1][0] = '\0';
