@@ -399,19 +399,21 @@ static bool fits(std::size_t length, const Joints& joints) {
 }
 
 // Puts a formatted name after the last one when the export had them on one
-// line and it fits, else on a new line while one is left, else wherever it
-// fits; otherwise it and every later name are left out.
+// line and it fits, else on a new line while one is left (the field keeps
+// an empty slot after the last), else wherever it fits; otherwise it and
+// every later name are left out.
 static void place_name(NameLines& out, std::string_view name, std::size_t slot,
                        const Joints& joints) {
-  if (out.names != 0) {
-    bool fits_here =
-        fits(out.length + joints.between.size() + name.size(), joints);
-    // The field keeps an empty slot after the last line.
-    bool line_left = out.line + 2 < FIELD_SLOTS && fits(name.size(), joints);
-    if (!fits_here && !line_left) {
-      out.cut = true;
-      return;
-    }
+  bool first = out.names == 0;
+  std::size_t joint = first ? 0 : joints.between.size();
+  bool fits_here = fits(out.length + joint + name.size(), joints);
+  bool line_left =
+      !first && out.line + 2 < FIELD_SLOTS && fits(name.size(), joints);
+  if (!fits_here && !line_left) {
+    out.cut = true;
+    return;
+  }
+  if (!first) {
     out.joint_line = out.line;
     out.joint_at = out.length;
     put_piece(out, joints.between);
@@ -420,9 +422,6 @@ static void place_name(NameLines& out, std::string_view name, std::size_t slot,
       ++out.line;
       out.length = 0;
     }
-  } else if (!fits(name.size(), joints)) {
-    out.cut = true;
-    return;
   }
   put_piece(out, name);
   ++out.names;
