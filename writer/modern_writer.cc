@@ -124,16 +124,15 @@ static void write_number_if_any(Entry& entry, const char (&value)[N]) {
 // is 8 characters of one (7 digits, then a digit or an X), a hyphen after
 // the fourth or none.
 static bool make_standard_issn(std::string_view text, char (&out)[10]) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '-' && i == 4 && text.size() == 9) continue;
-    bool check = count == 7 && (c == 'X' || c == 'x');
-    if (count == 8 || (!is_digit(c) && !check)) return false;
-    out[count < 4 ? count : count + 1] = check ? 'X' : c;
-    ++count;
+  std::size_t hyphen = text.size() == 9 && text[4] == '-';
+  if (text.size() != 8 + hyphen) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    char c = text[i < 4 ? i : i + hyphen];
+    bool check = i == 7 && (c == 'X' || c == 'x');
+    if (!is_digit(c) && !check) return false;
+    out[i < 4 ? i : i + 1] = check ? 'X' : c;
   }
-  return count == 8;
+  return true;
 }
 
 static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
@@ -161,30 +160,32 @@ struct KeywordLines {
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
 // Puts a keyword and the glue before it (", {A B}") after the lines: whole
-// where it fits, else a word at a time, the space before a word that fits
-// the line no longer made the line end. False when a word fits no line or
-// no line is left.
-static bool put_keyword(KeywordLines& out, std::string_view text) {
-  while (out.length + text.size() > KEYWORD_ROOM) {
+// where it fits, else a word at a time, breaking the line before a word
+// that no longer fits it. Where a word fits no line or no line is left, it
+// puts nothing and notes the cut.
+static void put_keyword(KeywordLines& out, std::string_view text) {
+  KeywordLines next = out;
+  while (next.length + text.size() > KEYWORD_ROOM) {
     std::size_t end = std::min(text.find(' ', 1), text.size());
     // A comma of the glue always fits: the line kept room for it.
-    if (out.length + end > KEYWORD_ROOM + (text[0] == ',')) {
-      if (text[0] != ' ' || out.line + 2 >= LONG_FIELD_SLOTS ||
+    if (next.length + end > KEYWORD_ROOM + (text[0] == ',')) {
+      if (text[0] != ' ' || next.line + 2 >= LONG_FIELD_SLOTS ||
           end - 1 > KEYWORD_ROOM) {
-        return false;
+        out.cut = true;
+        return;
       }
-      out.lines[out.line++][out.length] = '\0';
-      out.length = 0;
+      next.lines[next.line++][next.length] = '\0';
+      next.length = 0;
       text.remove_prefix(1);
       --end;
     }
-    std::memcpy(out.lines[out.line] + out.length, text.data(), end);
-    out.length += end;
+    std::memcpy(next.lines[next.line] + next.length, text.data(), end);
+    next.length += end;
     text.remove_prefix(end);
   }
-  std::memcpy(out.lines[out.line] + out.length, text.data(), text.size());
-  out.length += text.size();
-  return true;
+  std::memcpy(next.lines[next.line] + next.length, text.data(), text.size());
+  next.length += text.size();
+  out = next;
 }
 
 // Writes the keywords ("ADULT; ATTENTION;", "MENTAL RECALL") into
@@ -214,12 +215,8 @@ static bool make_modern_keywords(
         *--start = ' ';
         *--start = ',';
       }
-      KeywordLines before = out;
-      auto size = static_cast<std::size_t>(keyword + end - start);
-      if (!put_keyword(out, {start, size})) {
-        out = before;
-        out.cut = true;
-      }
+      put_keyword(out,
+                  {start, static_cast<std::size_t>(keyword + end - start)});
     }
     length = 0;
   };
@@ -306,15 +303,20 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
 // What stands before the next part of an item.
 enum class Before { nothing, names, citation };
 
-// Writes a number of the citation between OPEN and CLOSE when there is one:
-// after GLUE when a part of the citation stands before it, after ",\n  "
-// when the names or the title do.
+// Starts a part of the item: after ",\n  " when the names or the title
+// stand before it, after GLUE when a part of the citation does.
+template <Literal GLUE = ",\n  ">
+static void start_part(Entry& entry, Before& before, Before part) {
+  if (before == Before::names) gather_literal<",\n  ">(entry);
+  if (before == Before::citation) gather_literal<GLUE>(entry);
+  before = part;
+}
+
+// Writes a number of the citation between OPEN and CLOSE when there is one.
 template <Literal GLUE, Literal OPEN, Literal CLOSE, std::size_t N>
 static void cite_number(Entry& entry, Before& before, const char (&number)[N]) {
   if (number[0] == '\0') return;
-  if (before == Before::names) gather_literal<",\n  ">(entry);
-  if (before == Before::citation) gather_literal<GLUE>(entry);
-  before = Before::citation;
+  start_part<GLUE>(entry, before, Before::citation);
   gather_literal<OPEN>(entry);
   gather_number_text(entry, number);
   gather_literal<CLOSE>(entry);
@@ -331,20 +333,18 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
     before = Before::names;
   }
   if (entry.options->physrev_title && has_lines(entry.modern_title)) {
-    if (before == Before::names) gather_literal<",\n  ">(entry);
+    start_part(entry, before, Before::names);
     gather_literal<"\\textit{">(entry);
     write_text_lines(entry, entry.modern_title, 11, Loss::title_braces,
                      record.title);
     gather_literal<"}">(entry);
-    before = Before::names;
   }
   // The citation in APS style, "JOURNAL \textbf{76}, 013009 (2007)": the
   // parts the record has, the first page alone.
   if (record.journal[0] != '\0') {
-    if (before == Before::names) gather_literal<",\n  ">(entry);
+    start_part(entry, before, Before::citation);
     write_text(entry, journal_form(record.journal, JournalStyle::iso4),
                loss_bit(Loss::journal_braces));
-    before = Before::citation;
   }
   cite_number<" ", "\\textbf{", "}">(entry, before, record.volume);
   char page[PAGE_RANGE_WIDTH];
