@@ -142,8 +142,6 @@ static inline bool is_body_word(const char* word, std::size_t length) {
   });
 }
 
-// The letter at text: a byte of ASCII, or a letter of the code page or of
-// UTF-8.
 static Letter letter_at(const char* text, std::size_t length) {
   auto byte = static_cast<unsigned char>(text[0]);
   return byte < 0x80 ? Letter{byte, 1} : decode_letter(text, length);
@@ -185,8 +183,7 @@ static int word_case(const char* word, std::size_t length) {
   return 0;
 }
 
-// What a byte is to a name as it is gathered: bits that a word's bytes
-// join.
+// What a byte is to a name as it is gathered; a word joins its bytes' bits.
 enum : unsigned char { NAME_WORD_END = 1, NAME_SPECIAL = 2, NAME_BRACE = 4 };
 
 static constexpr auto NAME_BYTES = [] {
@@ -375,7 +372,6 @@ struct Joints {
 static constexpr Joints AND_JOINTS = {" and ", " and others"};
 static constexpr Joints COMMA_JOINTS = {", ", ", et al."};
 
-// The lines as they are built, in a field of their own.
 struct NameLines {
   char (*lines)[SLOT_WIDTH];
   std::size_t line = 0;        // The line being written,
