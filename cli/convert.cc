@@ -73,8 +73,7 @@ static void warn_of_tags(TagSet tags, const std::uint64_t* lines,
 }
 
 // The tags that the run's writer writes: a field of another tag dropped
-// before the "Author" line is no loss. Phys. Rev. writes no keywords,
-// address or entry type, and with -t no title.
+// before the "Author" line is no loss.
 static TagSet written_tags() {
   if (settings.output_format == 'B') return ~TagSet{0};
   TagSet tags = tag_bit(FieldTag::source) | tag_bit(FieldTag::pages) |
@@ -134,8 +133,8 @@ static void warn_of_journal_words(const ArticleRecord& record) {
   }
 }
 
-// The storage of the run, static: the record (60 KB, too much for a stack),
-// the key set of -K (1.5 MiB, untouched without it) and the entry buffer.
+// The storage of the run: the record (60 KB, too much for a stack), the key
+// set of -K (1.5 MiB, untouched without it) and the entry buffer.
 static constinit ArticleRecord record{};
 static constinit std::uint32_t key_slots[KEY_SET_SLOTS]{};
 static constinit KeySet key_set{key_slots, KEY_SET_SLOTS, 0};
@@ -152,18 +151,15 @@ static constexpr char OUT_OF_MEMORY[] = "Out of memory for the articles seen";
 
 static void take_entry(const BibEntry& bib, const ArticleRecord& article) {
   // A key past the key set's room could be made again: refused, not risked.
-  if (settings.write_keys && !reserve_key(key_set, bib.key, bib.key_length)) {
-    keys_full = true;
-  }
+  keys_full |=
+      settings.write_keys && !reserve_key(key_set, bib.key, bib.key_length);
   if (!bib.counted) return;
   static ArticleIdentity identity;
   char key[CITATION_KEY_WIDTH];
   identify_article(article, {key, make_base_key(article, key)}, identity);
   ArticleMatch ignored;
-  if (find_or_add_article(identity, {loading_file, bib.line}, ignored) ==
-      ArticleLookup::out_of_memory) {
-    out_of_memory = true;
-  }
+  out_of_memory |= find_or_add_article(identity, {loading_file, bib.line},
+                                       ignored) == ArticleLookup::out_of_memory;
 }
 
 bool load_bibliographies() {
@@ -190,8 +186,8 @@ bool load_bibliographies() {
   return true;
 }
 
-// Whether record's article was written or read before; a new one is noted.
-// A record left out is counted and, under -w, named.
+// Whether record's article was written or read before; a new one is noted,
+// one left out counted and, under -w, named.
 static bool is_known_article(std::string_view base_key) {
   static ArticleIdentity identity;
   identify_article(record, base_key, identity);

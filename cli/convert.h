@@ -20,16 +20,14 @@ ReaderOptions reader_options();
 WriterOptions writer_options();
 
 // Reads the .bib files of -A: their keys are not made again, their articles
-// are left out like those written before. Returns false after one message
-// line when a file cannot be read, its braces are left open or the room for
-// the keys or the articles runs out.
+// are left out. Returns false after a message line when a file cannot be
+// read, its braces are left open or the keys or the articles overflow.
 bool load_bibliographies();
 
 // The records that -D left out in the run.
 extern std::uint64_t duplicate_count;
 
-// Empties the key set, the articles and duplicate_count, for another
-// conversion in the same process (tests and fuzzers).
+// Empties the key set, the articles and duplicate_count, for another run.
 void reset_conversion();
 
 // Writes "NAME:LINE" to standard_output, as editors and compilers read it.

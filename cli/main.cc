@@ -17,8 +17,7 @@
 
 namespace refmill {
 
-// Every run ends here: the converted text first, complete before the
-// summary that reports it; a message channel that fails makes the status 1.
+// Every run ends here; a message channel that fails makes the status 1.
 [[noreturn]] static void end_run(int status) {
   close_text(output_stream);
   close_text(input_stream);
@@ -56,8 +55,7 @@ static FileIdentity identify(const char* name, int standard_fd) {
 // The element that ended the options by being consumed ("--"), or null.
 static constinit const char* options_end_element = nullptr;
 
-// Scans the options from the first element, handing each result but the
-// end to act; silent unless report.
+// Hands each result of a scan from the first element but the end to act.
 template <typename Act>
 static void scan_options(int argc, char** argv, bool report, Act act) {
   reset_option_scanner();
@@ -73,29 +71,37 @@ static void scan_options(int argc, char** argv, bool report, Act act) {
 }
 
 // The operands: the input, null when not given; the output as named, else
-// the console or, under -M, "-"; and whether more follow.
+// "-" under -M or CONSOLE_DEVICE itself (told by its address); and whether
+// more follow.
 static constinit const char* input_file = nullptr;
 static constinit const char* output_file = CONSOLE_DEVICE;
-static constinit bool to_console = false;
 static constinit bool surplus_operand = false;
 
-// Finds the operands and whether -M is given, in a silent scan before a
-// word is written: the message channel depends on them.
-static bool find_operands(int argc, char** argv) {
-  bool modern = false;
-  scan_options(argc, argv, false,
-               [&](char letter) { modern = modern || letter == 'M'; });
+// The first letter that the scanner rejected, as typed ("-" alone while
+// there is none): refused under -M.
+static constinit char rejected_option[] = "-\0";
+
+// Finds the operands and the first rejected letter and sets the flags and
+// the output form, in a silent scan before a word is written: the message
+// channel depends on -M.
+static void find_operands(int argc, char** argv) {
+  scan_options(argc, argv, false, [](char letter) {
+    for (const auto& option : FLAG_OPTIONS) {
+      if (letter == option.letter) settings.*option.flag = option.value;
+    }
+    if (letter == 'B' || letter == 'P') settings.output_format = letter;
+    if (letter == 0 && rejected_option[1] == '\0') {
+      rejected_option[1] = static_cast<char>(option_letter);
+    }
+  });
   int index = option_index;
   if (index < argc) input_file = argv[index++];
   if (index < argc) {
     output_file = argv[index++];
-  } else if (modern) {
+  } else if (settings.modern_fields) {
     output_file = "-";
-  } else {
-    to_console = true;
   }
   surplus_operand = index < argc;
-  return modern;
 }
 
 // refmill in.ccod out.bib >> in.ccod would append the report of the run to
@@ -114,37 +120,15 @@ static void refuse_messages_into_input(int channel) {
          "; nothing done."});
 }
 
-// The first letter that the scanner rejected, as typed ("-" alone while
-// there is none): refused under -M.
-static constinit char rejected_option[] = "-\0";
-
+// The letters that act where the scanner's messages are told: -? and -A.
+// 'j' is read after the file checks; 'f' and 'o' do nothing.
 static void apply_option(char letter) {
-  for (const auto& option : FLAG_OPTIONS) {
-    if (letter == option.letter) settings.*option.flag = option.value;
+  if (letter == '?') print_usage();
+  if (letter != 'A') return;
+  if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
+    fatal({"Too many bibliographies given with -A."});
   }
-  switch (letter) {
-    case 0:
-      if (rejected_option[1] == '\0') {
-        rejected_option[1] = static_cast<char>(option_letter);
-      }
-      break;
-    case '?':
-      print_usage();
-    case 'A':
-      if (settings.bibliography_count == Settings::MAX_BIBLIOGRAPHIES) {
-        fatal({"Too many bibliographies given with -A."});
-      }
-      settings.bibliography_names[settings.bibliography_count++] =
-          option_argument;
-      settings.find_duplicates = true;
-      break;
-    case 'B':
-    case 'P':
-      settings.output_format = letter;
-      break;
-    default:  // 'j' is read after the file checks; 'f' and 'o' do nothing.
-      break;
-  }
+  settings.bibliography_names[settings.bibliography_count++] = option_argument;
 }
 
 static void apply_options(int argc, char** argv) {
@@ -154,10 +138,6 @@ static void apply_options(int argc, char** argv) {
   // scanner's line scrolls away above the count.
   if (rejected_option[1] != '\0') refuse_unknown_option(rejected_option);
   // Phys. Rev. keeps the export's commas.
-  settings.first_page_only = false;
-  settings.write_keys = true;
-  settings.latex_safe_text = true;
-  settings.warn = true;
   if (settings.output_format == 'B') settings.commas_to_and = true;
 }
 
@@ -169,9 +149,8 @@ static void refuse_misplaced_options() {
   }
   const char* element = options_end_element;
   if (element == nullptr || element[1] != '-' || element[2] == '\0') return;
-  if (std::strcmp(element, "--help") == 0) return;
-  if (std::strcmp(element, "--version") == 0) return;
-  refuse_unknown_option(element);
+  std::string_view name = element;
+  if (name != "--help" && name != "--version") refuse_unknown_option(element);
 }
 
 // Whether bytes hold a line of an export: a record's tag in columns 2 to
@@ -199,23 +178,20 @@ static bool holds_export_line(std::string_view bytes) {
   return false;
 }
 
-// An output that the run needs is refused. Two names are refused when they
-// reach one file of any kind; standard input and output only when they are
-// one regular file, which the run would read while it empties or grows it
-// (a terminal or /dev/null is fine). A bibliography of -A named as the
-// output would be lost (standard output appended to one adds to it, as
-// meant), and so would an export: refmill a.ccod b.ccod, meant for two
-// exports, leaves an output whose first 4 KiB hold an export line alone.
+// An output that the run needs is refused: two names of one file; standard
+// input and output when they are one regular file (a terminal is fine); a
+// named output that is a bibliography of -A or holds an export in its first
+// 4 KiB (refmill a.ccod b.ccod, meant for two exports).
 static void refuse_output_file() {
-  if (to_console) return;
+  if (output_file == CONSOLE_DEVICE) return;
   bool named_output = !is_standard_stream(output_file);
   FileIdentity input = identify(input_file, STANDARD_INPUT);
   FileIdentity output = identify(output_file, STANDARD_OUTPUT);
   bool named = named_output && !is_standard_stream(input_file);
   bool same = (named || input.regular) && is_same_file(input, output);
   for (int i = 0; named_output && i < settings.bibliography_count; ++i) {
-    const char* bibliography = settings.bibliography_names[i];
-    same = same || is_same_file(output, identify_file(bibliography));
+    same = same ||
+           is_same_file(output, identify_file(settings.bibliography_names[i]));
   }
   if (same) fatal({"Input and output file are the same."});
   if (!named_output) return;
@@ -230,11 +206,10 @@ static void refuse_output_file() {
   }
 }
 
-// A .bib, a RIS or a text file named as the input would give an empty
-// output and status 0, as would an export whose lines end in CR alone; an
-// export's header alone, white space alone and an empty input are fine. The
-// look reads up to 64 KiB, a Ctrl-Z or the first whole line with a tag: a
-// pipe or a terminal is read no further than it must be.
+// A .bib, a text file or an export with CR line ends alone would give an
+// empty output and status 0; an export's header, white space and an empty
+// input are fine. The look reads up to 64 KiB, a Ctrl-Z or the first whole
+// line with a tag, so a pipe or a terminal is read no further than it must.
 static void refuse_input_not_an_export() {
   std::string_view look;
   while (look.size() < 65536 && read_ahead(input_stream)) {
@@ -264,8 +239,7 @@ static void refuse_input_not_an_export() {
          " is not a CCoD export: no tagged line in its first 64 KB."});
 }
 
-// The -j tables, in a silent scan of their own, read in the order given, so
-// that a later one wins.
+// The -j tables, read in the order given so that a later one wins.
 static void load_journal_tables(int argc, char** argv) {
   scan_options(argc, argv, false, [](char letter) {
     if (letter != 'j') return;
@@ -302,12 +276,13 @@ static void open_streams(int argc, char** argv) {
   }
 }
 
-// Ends the output, and fails the run when a read or write was lost. The
-// console's text, and standard output's on a terminal, get a line end when
-// they stop inside a line, so that the summary begins on a line of its own.
+// Ends the output, and fails the run when a read or write was lost. Text
+// on a terminal gets a line end when it stops inside a line, so that the
+// summary begins on a line of its own.
 static void finish_streams() {
-  bool on_terminal = to_console || (is_standard_stream(output_file) &&
-                                    is_terminal(STANDARD_OUTPUT));
+  bool on_terminal =
+      output_file == CONSOLE_DEVICE ||
+      (is_standard_stream(output_file) && is_terminal(STANDARD_OUTPUT));
   if (on_terminal && ends_inside_line(output_stream)) {
     put_char(output_stream, '\n');
   }
@@ -337,19 +312,18 @@ static void print_summary(std::uint64_t item_count) {
 
 }  // namespace refmill
 
-// refmill: one export file in, one BibTeX entry or Phys. Rev. item per record
-// out.
+// refmill: one CCoD export in, BibTeX entries or Phys. Rev. items out.
 int main(int argc, char** argv) {
   using namespace refmill;
   reserve_message_descriptors();
   ignore_write_signals();
-  bool modern = find_operands(argc, argv);
+  find_operands(argc, argv);
   int channel =
       is_standard_stream(output_file) ? STANDARD_ERROR : STANDARD_OUTPUT;
   refuse_messages_into_input(channel);
   attach_text_output(standard_output, channel);
   // -M writes for today's systems: lines end with LF, the messages' too.
-  if (modern) use_line_feed_ends(standard_output);
+  if (settings.modern_fields) use_line_feed_ends(standard_output);
   // --help and --version count only alone; elsewhere they end the options
   // like "--". The help comes before the banner: it says what refmill is.
   std::string_view sole = argc == 2 ? argv[1] : "";
@@ -362,7 +336,7 @@ int main(int argc, char** argv) {
   if (sole == "--version") end_run(0);
   apply_options(argc, argv);
   open_streams(argc, argv);
-  if (modern) use_line_feed_ends(output_stream);
+  if (settings.modern_fields) use_line_feed_ends(output_stream);
   std::uint64_t item_count = convert_records();
   finish_streams();
   print_summary(item_count);

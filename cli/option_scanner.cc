@@ -7,36 +7,19 @@
 
 namespace refmill {
 
-// Between elements the cursor rests here, so that "no element in progress"
-// is the same test as "the group is used up".
-static constexpr char NO_GROUP[] = "";
-
 constinit int option_index = 1;
 constinit int option_error_report = 1;
 constinit int option_letter = 0;
 constinit const char* option_argument = nullptr;
 constinit const char* option_argument_2 = nullptr;
 constinit const char* option_argument_3 = nullptr;
-constinit const char* option_cursor = NO_GROUP;
+// Between elements the cursor rests on an empty string, so that "no element
+// in progress" is the same test as "the group is used up".
+constinit const char* option_cursor = "";
 
 // Without it a call after the end would scan the operands as options once
 // the caller has moved option_index over them.
 static constinit bool options_ended = false;
-
-// Begins element option_index. Returns false when it is no option element,
-// after consuming it when it is "--" or the like.
-static bool begin_element(int argument_count, char* const* argument_vector) {
-  const char* element =
-      option_index < argument_count ? argument_vector[option_index] : "";
-  // Only '-' opens a group: an element that begins with '/' is a path here.
-  if (element[0] != '-' || element[1] == '\0') return false;
-  if (element[1] == '-' || element[1] == '/') {
-    ++option_index;
-    return false;
-  }
-  option_cursor = element + 1;
-  return true;
-}
 
 // The number of arguments that the marker after a letter gives.
 static int count_arguments(char marker) {
@@ -56,12 +39,18 @@ static void report(char* const* argument_vector, const char* before,
 
 char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string) {
-  if (options_ended) return OPTION_END;
-  if (*option_cursor == '\0' &&
-      !begin_element(argument_count, argument_vector)) {
-    options_ended = true;
-    return OPTION_END;
+  if (!options_ended && *option_cursor == '\0') {
+    const char* element =
+        option_index < argument_count ? argument_vector[option_index] : "";
+    // Only '-' opens a group: an element that begins with '/' is a path here.
+    options_ended = element[0] != '-' || element[1] == '\0';
+    if (!options_ended && (element[1] == '-' || element[1] == '/')) {
+      options_ended = true;
+      ++option_index;
+    }
+    if (!options_ended) option_cursor = element + 1;
   }
+  if (options_ended) return OPTION_END;
   char letter = *option_cursor++;
   option_letter = static_cast<unsigned char>(letter);
   // The cursor rested on no terminator, so letter is no zero for strchr().
@@ -79,7 +68,7 @@ char next_option(int argument_count, char* const* argument_vector,
   } else {
     int filled = 0;
     if (*option_cursor != '\0') taken[filled++] = option_cursor;
-    option_cursor = NO_GROUP;
+    option_cursor = "";
     // At most one past the element in progress, which lies below
     // argument_count: option_index stays within it.
     ++option_index;
@@ -103,7 +92,7 @@ void reset_option_scanner() {
   option_argument = nullptr;
   option_argument_2 = nullptr;
   option_argument_3 = nullptr;
-  option_cursor = NO_GROUP;
+  option_cursor = "";
   options_ended = false;
 }
 

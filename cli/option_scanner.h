@@ -17,19 +17,16 @@ extern const char* option_argument_2;
 extern const char* option_argument_3;
 extern const char* option_cursor;  // The next letter of the current group.
 
-// Reads the next option letter of argument_vector, whose element 0 is the
-// program's name. option_string lists the letters, each followed by ':',
-// ';' or '!' when it takes one, two or three arguments (these three are
-// never letters). Letters are grouped behind '-'; an element that begins
-// otherwise ("/tmp/in" too) and "-" alone end the options and are operands;
-// "--" (any element whose second character is '-' or '/') ends them and is
-// consumed. A letter takes the rest of its group as its first argument,
-// then whole elements, whatever they begin with.
-// Returns the letter when accepted; 0 when rejected (an illegal letter, or
-// too few arguments), after one message line on standard_output unless
-// option_error_report is zero; OPTION_END when the options have ended, and
-// on every call after. Never reads an element at or beyond argument_count,
-// never moves option_index beyond it, never writes into the vector.
+// Reads the next option letter of argument_vector (element 0: the program's
+// name). option_string lists the letters, each followed by ':', ';' or '!'
+// when it takes one, two or three arguments (the three are never letters).
+// Letters are grouped behind '-'; any other element and "-" alone end the
+// options as operands; an element whose second character is '-' or '/' ends
+// them and is consumed. An argument is the rest of the group, then whole
+// elements. Returns the letter; 0 for an illegal letter or too few
+// arguments, after a message line unless option_error_report is zero;
+// OPTION_END at the end and after it. Reads no element at or beyond
+// argument_count, never writes into the vector.
 char next_option(int argument_count, char* const* argument_vector,
                  const char* option_string);
 

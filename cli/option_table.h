@@ -11,8 +11,8 @@ namespace refmill {
 // nothing else.
 inline constexpr char OPTION_STRING[] = "f:o:PB?pkadt.,nKeuMwj:A:D";
 
-// The letters that set or clear one flag of the settings and do nothing
-// else, in character order.
+// The flags that the letters set or clear, in character order: -M stands
+// for several, and -A implies -D.
 inline constexpr struct {
   char letter;
   bool Settings::*flag;
@@ -20,9 +20,14 @@ inline constexpr struct {
 } FLAG_OPTIONS[] = {
     {',', &Settings::commas_to_and, true},
     {'.', &Settings::dot_initials, false},
+    {'A', &Settings::find_duplicates, true},
     {'D', &Settings::find_duplicates, true},
     {'K', &Settings::write_keys, true},
     {'M', &Settings::modern_fields, true},
+    {'M', &Settings::first_page_only, false},
+    {'M', &Settings::write_keys, true},
+    {'M', &Settings::latex_safe_text, true},
+    {'M', &Settings::warn, true},
     {'a', &Settings::write_abstract, true},
     {'d', &Settings::write_address, true},
     {'e', &Settings::latex_safe_text, true},

@@ -15,10 +15,9 @@
 
 namespace refmill {
 
-// Tests on a block of SCAN_BLOCK bytes at once, all of which must be
-// readable, as one vector of the compiler's (SSE2 on x86-64). The flag_...
-// functions tell which bytes of a block are of a kind; a caller joins them
-// with | and & and takes marks_of() the result once: bit i for bytes[i].
+// Tests on a block of SCAN_BLOCK readable bytes at once, as one vector: the
+// flag_... functions tell which bytes are of a kind; a caller joins them with
+// | and & and takes marks_of() the result, bit i for bytes[i].
 
 constexpr std::size_t SCAN_BLOCK = 16;
 constexpr std::size_t SCAN_SPAN = 4 * SCAN_BLOCK;
@@ -59,8 +58,7 @@ inline ByteFlags flag_bytes_below(const char* bytes, unsigned char limit) {
   return flag_block_below(load_block(bytes), limit);
 }
 
-// The bytes at or above 0x80: code-page letters and all bytes of UTF-8
-// sequences.
+// The bytes at or above 0x80: code-page letters and UTF-8 sequences.
 inline ByteFlags flag_high_bytes(const char* bytes) {
   return ByteFlags(load_block(bytes)) < 0;
 }
@@ -81,8 +79,7 @@ inline ByteFlags flag_bytes_equal(const char* bytes, Wanted... wanted) {
   return (ByteFlags(block == static_cast<unsigned char>(wanted)) | ...);
 }
 
-// The classes of bytes the writers' scans stop at: the one definition of
-// each.
+// The classes of bytes the writers' scans stop at, defined here alone.
 enum ByteClass : std::uint8_t {
   TEX_SPECIAL = 1,  // Not written as it stands in LaTeX text outside math.
   TEX_PAIRING = 2,  // What the pairing of math and braces reads.
@@ -91,17 +88,14 @@ enum ByteClass : std::uint8_t {
 
 inline constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = [] {
   std::array<std::uint8_t, 256> table{};
-  auto is_one_of = [](char c, std::string_view set) {
-    return set.find(c) != set.npos;
-  };
   for (int byte = 0; byte < 256; ++byte) {
-    auto c = static_cast<char>(byte);
-    bool high = byte >= 0x80;
-    bool special = (byte < ' ' && c != '\t') || byte == 0x7F || high ||
-                   is_one_of(c, "\\{}$&%#_^<>|");
-    table[byte] = (special ? TEX_SPECIAL : 0) | (high ? HIGH_BYTE : 0) |
-                  (is_one_of(c, "${}\\") ? TEX_PAIRING : 0);
+    bool special = (byte < ' ' && byte != '\t') || byte >= 0x7F;
+    table[byte] = (special ? TEX_SPECIAL : 0) | (byte >= 0x80 ? HIGH_BYTE : 0);
   }
+  for (unsigned char c : std::string_view("\\{}$&%#_^<>|")) {
+    table[c] |= TEX_SPECIAL;
+  }
+  for (unsigned char c : std::string_view("${}\\")) table[c] |= TEX_PAIRING;
   return table;
 }();
 
@@ -126,9 +120,8 @@ inline unsigned mark_class_candidates(const char* bytes) {
       ByteFlags((block & 0x9C) == 0x1C) | flag_bytes_equal(bytes, '{'));
 }
 
-// The marks of the bytes below limit (unsigned; at least 1) among the
-// SCAN_BLOCK bytes at bytes, which are copied to copy unless that is null:
-// one read for both.
+// The marks of the bytes below limit (at least 1) among the SCAN_BLOCK bytes
+// at bytes, which are copied to copy unless that is null: one read for both.
 inline unsigned mark_bytes_below(const char* bytes, unsigned char limit,
                                  char* copy = nullptr) {
   ByteBlock block = load_block(bytes);
@@ -154,9 +147,8 @@ inline std::uint64_t mark_span_bytes_below(const char* bytes,
 // count bytes at bytes, or count. Reads no byte past them.
 inline std::size_t find_byte_below(const char* bytes, std::size_t count,
                                    unsigned char limit) {
-  // Nearly every line of an export ends within 96 bytes: those are tested
-  // two blocks at a time, the three steps written out (the compiler lays
-  // out no loop as well), the rest a block at a time.
+  // Nearly every line of an export ends within 96 bytes: three steps of two
+  // blocks, written out (no loop compiles as well), then a block a step.
   constexpr std::size_t PAIR = 2 * SCAN_BLOCK;
   auto mark_block = [&](std::size_t at) {
     return marks_of(flag_bytes_below(bytes + at, limit));

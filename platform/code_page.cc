@@ -11,10 +11,6 @@
 
 namespace refmill {
 
-static_assert(FIRST_LATIN_FORM + std::size(LATIN_LATEX) == LATIN_END &&
-              FIRST_LATIN_LETTER + std::size(LATIN_KEY_LETTERS) == LATIN_END &&
-              FIRST_GREEK_FORM + std::size(GREEK_LATEX) == GREEK_END);
-
 // find_code() needs the tables sorted; no form is longer than promised.
 template <typename Entry, std::size_t N>
 static consteval bool ascends(const Entry (&table)[N]) {
@@ -71,7 +67,8 @@ std::size_t put_utf8(char32_t code, char* out) {
 const char* key_letters(char32_t code) {
   if (code >= 'a' && code <= 'z') return ASCII_KEY_LETTERS[code - 'a'];
   if (code >= 'A' && code <= 'Z') return ASCII_KEY_LETTERS[code - 'A'];
-  if (code >= FIRST_LATIN_LETTER && code < LATIN_END) {
+  // A code below a table's first wraps round past its end.
+  if (code - FIRST_LATIN_LETTER < std::size(LATIN_KEY_LETTERS)) {
     return LATIN_KEY_LETTERS[code - FIRST_LATIN_LETTER];
   }
   if (code == 0x0192) return ASCII_KEY_LETTERS['f' - 'a'];  // The florin.
@@ -95,10 +92,10 @@ static LatexLetter table_letter(const char* form) {
 }
 
 LatexLetter latex_letter(char32_t code) {
-  if (code >= FIRST_LATIN_FORM && code < LATIN_END) {
+  if (code - FIRST_LATIN_FORM < std::size(LATIN_LATEX)) {
     return table_letter(LATIN_LATEX[code - FIRST_LATIN_FORM]);
   }
-  if (code >= FIRST_GREEK_FORM && code < GREEK_END) {
+  if (code - FIRST_GREEK_FORM < std::size(GREEK_LATEX)) {
     return table_letter(GREEK_LATEX[code - FIRST_GREEK_FORM]);
   }
   if (const CodeForm* other = find_code(OTHER_LATEX, code)) {

@@ -12,10 +12,9 @@ struct Letter {
 };
 
 // Decodes the letter that starts text, of which length bytes (at least one)
-// may be read: valid UTF-8 (which an editor may have made of an export) is
-// one letter, any other byte one letter of code page 850. Never fails; reads
-// no byte after one that cannot go on a sequence, so a zero-terminated text
-// may be given a length of 4.
+// may be read: valid UTF-8 (an editor may have made it of an export) is one
+// letter, any other byte one letter of code page 850. Reads no byte after
+// one that cannot go on a sequence: a zero-ended text may give length 4.
 Letter decode_letter(const char* text, std::size_t length);
 
 // Writes code as UTF-8 to out (room for 4 bytes) and returns its length; a
@@ -37,11 +36,8 @@ enum class LatexKind : unsigned char {
 struct LatexLetter {
   const char* form;  // Static; "?" for kind none.
   LatexKind kind;
-  // Braced plain letters for one LaTeX cannot typeset ("{d}" for the eth).
-  bool approximate;
-  // An accent command to keep in UTF-8 text too: LaTeX's utf8 input with T1
-  // fonts lacks the letter.
-  bool command_only = false;
+  bool approximate;           // The nearest plain letters: "{d}" for eth.
+  bool command_only = false;  // A command in UTF-8 text too: T1 lacks it.
 };
 
 // The LaTeX form of code, at least U+0080, for Latin-1, Latin Extended-A,
@@ -53,6 +49,36 @@ LatexLetter latex_letter(char32_t code);
 
 // The longest form latex_letter() gives, in bytes.
 constexpr std::size_t LATEX_FORM_MAX = 20;
+
+// Latin Extended-A pairs its letters capital first, but from U+0139 to
+// U+0148 and from U+0179 to U+017E the odd codes are the capitals. U+0138,
+// U+0149 and U+017F have no capital; U+0178 is the capital of U+00FF.
+constexpr bool is_extended_a_capital(char32_t code) {
+  if (code == 0x0178) return true;
+  if (code == 0x0138 || code == 0x0149 || code == 0x017F) return false;
+  bool odd_capitals = (code >= 0x0139 && code <= 0x0148) || code >= 0x0179;
+  return ((code & 1) != 0) == odd_capitals;
+}
+
+// The case of a code point in ASCII, Latin-1, Latin Extended-A, Greek and
+// Cyrillic, which hold the letters of code page 850 and of exports' names
+// and titles. Anything else is neither.
+constexpr bool is_capital_letter(char32_t code) {
+  if (code < 0x80) return code >= 'A' && code <= 'Z';
+  if (code >= 0x00C0 && code <= 0x00DE) return code != 0x00D7;
+  if (code >= 0x0100 && code <= 0x017F) return is_extended_a_capital(code);
+  return (code >= 0x0391 && code <= 0x03A9 && code != 0x03A2) ||
+         (code >= 0x0400 && code <= 0x042F);
+}
+
+constexpr bool is_small_letter(char32_t code) {
+  if (code < 0x80) return code >= 'a' && code <= 'z';
+  if (code == 0x00B5) return true;  // The micro sign is a small mu.
+  if (code >= 0x00DF && code <= 0x00FF) return code != 0x00F7;
+  if (code >= 0x0100 && code <= 0x017F) return !is_extended_a_capital(code);
+  return (code >= 0x03AC && code <= 0x03CE) ||
+         (code >= 0x0430 && code <= 0x045F);
+}
 
 }  // namespace refmill
 

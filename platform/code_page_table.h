@@ -25,12 +25,10 @@ inline constexpr char16_t CODE_PAGE_850[128] = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-// The first codes of the tables below, and the ends of their ranges.
+// The first codes of the tables below, which end with their last entry.
 inline constexpr char32_t FIRST_LATIN_FORM = 0xA0;
 inline constexpr char32_t FIRST_LATIN_LETTER = 0xC0;
-inline constexpr char32_t LATIN_END = 0x180;
 inline constexpr char32_t FIRST_GREEK_FORM = 0x391;
-inline constexpr char32_t GREEK_END = 0x3CA;
 
 // key_letters() of U+00C0 to U+017F: Latin-1 and Latin Extended-A, the
 // letters of European names. The multiplication and division signs give

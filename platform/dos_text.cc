@@ -26,6 +26,22 @@ static void reset(TextStream& stream, int fd, bool writing, bool owns_fd) {
   };
 }
 
+// At the start of the input, all of it unread in data[0, size): drops a
+// byte-order mark, which a pipe may hand over a byte at a time. Returns
+// whether text is there.
+static bool skip_mark(TextStream& stream) {
+  stream.at_start = false;
+  std::string_view mark = BYTE_ORDER_MARK;
+  while (stream.size < mark.size() &&
+         mark.starts_with({stream.data, stream.size}) && read_ahead(stream)) {
+  }
+  if (std::string_view(stream.data, stream.size).starts_with(mark)) {
+    stream.data += mark.size();
+    stream.size -= mark.size();
+  }
+  return stream.size > 0 || read_ahead(stream);
+}
+
 bool attach_text_input(TextStream& stream, int fd) {
   // open() accepts a directory for reading; only read() would fail on it.
   struct stat status;
@@ -64,24 +80,6 @@ void attach_text_output(TextStream& stream, int fd) {
   stream.flush_each = ::isatty(fd) == 1;
 }
 
-static bool fill(TextStream& stream);
-
-// At the start of the input, all of it unread in data[0, size): drops a
-// byte-order mark. Returns whether text is there.
-static bool skip_mark(TextStream& stream) {
-  stream.at_start = false;
-  std::string_view mark = BYTE_ORDER_MARK;
-  // A pipe may hand over the mark a byte at a time.
-  while (stream.size < mark.size() &&
-         mark.starts_with({stream.data, stream.size}) && fill(stream)) {
-  }
-  if (std::string_view(stream.data, stream.size).starts_with(mark)) {
-    stream.data += mark.size();
-    stream.size -= mark.size();
-  }
-  return stream.size > 0 || fill(stream);
-}
-
 void open_text_input_memory(TextStream& stream, const char* text,
                             std::size_t size) {
   reset(stream, -1, false, false);
@@ -90,12 +88,12 @@ void open_text_input_memory(TextStream& stream, const char* text,
   skip_mark(stream);
 }
 
-// Reads what the kernel gives of a file input after the bytes not yet
-// taken, into the whole buffer when all are taken. Returns false at the end
-// of the file, with the buffer full, and on a failing read, which sets
-// failed.
-static bool fill(TextStream& stream) {
-  if (!stream.is_open || stream.fd < 0 || stream.source_ended) return false;
+bool read_ahead(TextStream& stream) {
+  if (!stream.is_open || stream.writing || stream.fd < 0 ||
+      stream.source_ended) {
+    return false;
+  }
+  // All taken: the next bytes fill the whole buffer.
   if (stream.position == stream.size) {
     stream.data = stream.buffer;
     stream.position = 0;
@@ -115,19 +113,17 @@ static bool fill(TextStream& stream) {
   return !stream.at_start || skip_mark(stream);
 }
 
-bool read_ahead(TextStream& stream) { return !stream.writing && fill(stream); }
-
 // Ends the input at the Ctrl-Z just read, and tells whether anything came
-// after it: one more read at most, and only of bytes already there, never
-// from a terminal, where it would take what the user types on, nor from a
-// pipe whose writer waits for our output.
+// after it: one more read at most, of bytes already there, never from a
+// terminal (it would take what the user types on) nor from a pipe whose
+// writer waits for our output.
 static void end_at_ctrl_z(TextStream& stream) {
   stream.at_end = true;
   struct pollfd look = {stream.fd, POLLIN, 0};
   stream.bytes_after_end =
       stream.position < stream.size ||
       (stream.fd >= 0 && ::isatty(stream.fd) == 0 && ::poll(&look, 1, 0) == 1 &&
-       (look.revents & POLLIN) != 0 && fill(stream));
+       (look.revents & POLLIN) != 0 && read_ahead(stream));
 }
 
 std::size_t read_text_line(TextStream& stream, char* line,
@@ -142,7 +138,7 @@ std::size_t read_text_line(TextStream& stream, char* line,
   // A byte at a time across refills.
   std::size_t length = 0;
   while (length < max_length && !stream.at_end) {
-    if (stream.position == stream.size && !fill(stream)) {
+    if (stream.position == stream.size && !read_ahead(stream)) {
       stream.at_end = true;
       break;
     }

@@ -16,8 +16,8 @@ constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{256} * 1024;
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.
 constexpr char DOS_END_OF_FILE = '\x1A';
 
-// The UTF-8 byte-order mark of Windows editors: every input stream skips it
-// at the very start of its input and reads it anywhere else.
+// The UTF-8 byte-order mark of Windows editors: an input skips it at its
+// very start and reads it anywhere else.
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
 constexpr std::size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
 
@@ -33,15 +33,14 @@ struct TextStreamState {
   bool line_feed_ends = false;   // See use_line_feed_ends().
   bool at_start = false;         // Nothing read: a byte-order mark may come.
   bool bytes_after_end = false;  // Bytes stood after the Ctrl-Z, unread.
-  bool source_ended = false;     // Its end is not asked for again (a
-                                 // terminal would wait for a second Ctrl-D).
+  bool source_ended = false;     // Not read again: a terminal would wait.
   char last_flushed = 0;         // The last byte handed on; '\n' before any.
   // Reading: the bytes not yet taken are data[position, size).
   // Writing: buffer[0, size) waits for the next flush.
   const char* data = nullptr;
   std::size_t position = 0;
   std::size_t size = 0;
-  char* memory = nullptr;  // A memory output target in place of fd.
+  char* memory = nullptr;  // A memory output's target, in place of fd.
   std::size_t memory_capacity = 0;
   std::size_t memory_size = 0;
 };
@@ -54,11 +53,11 @@ struct TextStream : TextStreamState {
 };
 
 // The openings return false, leaving the stream closed, when the file cannot
-// be opened (for input: is a directory). An attached descriptor is not the
-// stream's to close; an input one may be a pipe or a terminal. A memory
-// input reads the size bytes at text, which must outlive it, as a file of
-// them. A memory output keeps at most capacity bytes at target and fails
-// past them. An attached output goes out at once on a terminal.
+// be opened (for input: is a directory). An attached descriptor, which may
+// be a pipe or a terminal, is not the stream's to close. A memory input
+// reads the size bytes at text, which must outlive it. A memory output keeps
+// at most capacity bytes at target and fails past them. An attached output
+// goes out at once on a terminal.
 bool open_text_input(TextStream& stream, const char* path);
 bool attach_text_input(TextStream& stream, int fd);
 void open_text_input_memory(TextStream& stream, const char* text,
@@ -69,20 +68,19 @@ void open_text_output_memory(TextStream& stream, char* target,
 void attach_text_output(TextStream& stream, int fd);
 
 // Reads more of a file input into data[position, size) without taking any
-// of it. Returns false at the end of the input, with the buffer full, on a
+// of it. Returns false at the end of the file, with the buffer full, on a
 // failing read (which sets failed), and for any other stream.
 bool read_ahead(TextStream& stream);
 
-// Reads the next line into line, which must hold max_length + 1 bytes: the
-// bytes up to the next line feed, CRs dropped, at most max_length of them
-// (the rest, line feed and all, comes with the next read), then a zero.
-// Returns its length. The end of the file, a Ctrl-Z or a failing read (which
-// sets failed) sets at_end; from then on every read gives an empty line.
+// Reads the bytes up to the next line feed, CRs dropped, at most max_length
+// of them (the rest comes with the next read), and a zero into line (room for
+// max_length + 1); returns their count. The end of the file, a Ctrl-Z or a
+// failing read (which sets failed) sets at_end; then every read gives "".
 std::size_t read_text_line(TextStream& stream, char* line,
                            std::size_t max_length);
 
-// A line seen in place: length bytes at text, no line end; next is where the
-// line after it starts. Valid until the next read from the stream.
+// A line seen in place, valid until the next read from the stream: length
+// bytes at text, no line end; the line after it starts at next.
 struct TextLine {
   const char* text;
   std::size_t length;
@@ -142,22 +140,21 @@ void put_number(TextStream& stream, std::uint64_t value);
 // line ends (DosLiteral's, or LF alone after use_line_feed_ends()).
 void put_bytes(TextStream& stream, const char* text, std::size_t length);
 
-// Makes an output stream end its lines with LF alone, as the system does:
-// put_text() then drops every CR. Call before the first put; kept until the
-// stream is opened again.
+// Makes an output stream end its lines with LF alone: put_text() then drops
+// every CR. Call before the first put; kept until the stream is reopened.
 inline void use_line_feed_ends(TextStream& stream) {
   stream.line_feed_ends = true;
 }
 
-// Hands the buffered output on. Returns false when the stream has failed,
-// now or earlier; after a failure output is dropped.
+// Hands the buffered output on; returns !failed. After a failure output is
+// dropped.
 bool flush_text(TextStream& stream);
 
 // True when an output stream has taken text and its last byte is no '\n'.
 bool ends_inside_line(const TextStream& stream);
 
-// Flushes an output stream and closes its file unless it was attached.
-// Returns !failed; closing a closed stream only reports.
+// Flushes an output stream and closes its file unless it was attached;
+// returns !failed. Closing a closed stream only reports.
 bool close_text(TextStream& stream);
 
 // A string literal in DOS form, made when compiling: DosLiteral{"a\nb"}

@@ -9,7 +9,7 @@
 
 namespace refmill {
 
-// The identity that stat() or fstat() gave, result being what it returned.
+// What stat() or fstat() gave, result being what it returned.
 static FileIdentity identity_of(int result, const struct stat& status) {
   if (result != 0) return FileIdentity{};
   return {true, S_ISREG(status.st_mode),

@@ -7,7 +7,6 @@
 namespace refmill {
 
 // What the driver asks of the system beyond the text streams.
-
 constexpr int STANDARD_INPUT = 0;
 constexpr int STANDARD_OUTPUT = 1;
 constexpr int STANDARD_ERROR = 2;
@@ -29,9 +28,9 @@ bool is_same_file(const FileIdentity& a, const FileIdentity& b);
 
 bool is_terminal(int fd);
 
-// Reads the first bytes, at most capacity, of the regular file that path
-// names, and returns how many; 0 for a file that cannot be read and for
-// anything else (reading a FIFO or a device could wait or take others' data).
+// Reads at most capacity bytes from the start of the regular file that path
+// names and returns how many: 0 for anything else, as reading a FIFO or a
+// device could wait or take others' data.
 std::size_t read_file_start(const char* path, char* bytes,
                             std::size_t capacity);
 

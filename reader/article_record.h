@@ -6,27 +6,24 @@
 
 namespace refmill {
 
-// One input line of a multi-line field.
+// A slot holds one input line of a multi-line field; a field's slots hold
+// its lines and the empty slot that ends them: 9 lines of authors and title;
+// 400 of keywords, address and abstract under -M, otherwise 9, 9 and 73 (the
+// slots past them cost no memory).
 constexpr std::size_t SLOT_WIDTH = 512;
-// Slots of authors and title: 9 lines and the empty slot that ends them.
 constexpr std::size_t FIELD_SLOTS = 10;
-// Slots of keywords, address and abstract: 400 lines under -M and the empty
-// slot; otherwise 9, 9 and 73 lines, and the slots past them cost no memory.
 constexpr std::size_t LONG_FIELD_SLOTS = 401;
 constexpr std::size_t SHORT_FIELD_LINES = FIELD_SLOTS - 1;
 constexpr std::size_t ABSTRACT_LINES = 73;
 constexpr std::size_t MODERN_FIELD_LINES = LONG_FIELD_SLOTS - 1;
-// source and journal: up to 511 characters, with room.
+// Source and journal hold up to 511 characters; pages, volume and year 19;
+// first_author as much of the authors as a first author takes, with room for
+// a zero and for looks of 16 bytes; key 95; month "jan" to "dec".
 constexpr std::size_t SOURCE_WIDTH = 520;
-// pages, volume and year: at most 19 characters each.
 constexpr std::size_t NUMBER_WIDTH = 20;
-// first_author: as much of the author field as a first author takes, with
-// room for a zero and for looks of 16 bytes.
 constexpr std::size_t FIRST_AUTHOR_SPAN = 64;
 constexpr std::size_t FIRST_AUTHOR_WIDTH = 80;
-// key: a citation key of at most 95 characters.
 constexpr std::size_t CITATION_KEY_WIDTH = 96;
-// month: "jan" to "dec".
 constexpr std::size_t MONTH_WIDTH = 4;
 
 // The tags of the fields a record takes, in the order of their warnings, a
@@ -113,9 +110,8 @@ constexpr LossSet loss_bit(Loss loss) {
 // The losses for which the record is dropped.
 constexpr LossSet DROPPING_LOSSES = loss_bit(Loss::author_lines) - 1;
 
-// The fields of one article in fixed-width, zero-terminated buffers. A
-// multi-line field holds one input line a slot and ends at its first empty
-// slot after the first, which the reader always leaves within the field.
+// The fields of one article in fixed-width, zero-terminated buffers; a
+// multi-line field ends at its first empty slot after the first.
 struct ArticleRecord {
   char authors[FIELD_SLOTS][SLOT_WIDTH];
   char title[FIELD_SLOTS][SLOT_WIDTH];
@@ -128,9 +124,9 @@ struct ArticleRecord {
   char document[SLOT_WIDTH];
   char address[LONG_FIELD_SLOTS][SLOT_WIDTH];
   char abstract[LONG_FIELD_SLOTS][SLOT_WIDTH];
-  // While keys are made: the start of the author field as read (of its
-  // second line when the first is empty), so that the key does not depend
-  // on the rewrite. The first author ends at a zero or comma.
+  // For keys: the start of the authors as read (of the second line when the
+  // first is empty), which the rewrite does not change; ends at a zero or
+  // comma.
   char first_author[FIRST_AUTHOR_WIDTH];
   std::uint64_t first_line;      // The line number of the "Author" line.
   char key[CITATION_KEY_WIDTH];  // Made by the record loop.
@@ -139,8 +135,8 @@ struct ArticleRecord {
   char issn[NUMBER_WIDTH];
   char month[MONTH_WIDTH];
   LossSet losses;
-  // The lines and tags that the warnings of the losses name: each set with
-  // its loss (a tag's line with its tag) and read only then.
+  // What the warnings of the losses name, set with each loss (a tag's line
+  // with its tag) and read only then.
   std::uint64_t second_author_line;
   std::uint64_t early_line;
   std::uint64_t cut_line;
@@ -151,9 +147,8 @@ struct ArticleRecord {
   std::uint64_t repeat_lines[FIELD_TAG_COUNT];
 };
 
-// Empties every field of record, its losses and taken_tags: the first
-// character of each buffer and of each slot up to a field's empty one (slots
-// past it, which no reader looks at, may keep older text).
+// Empties every field of record, its losses and taken_tags (slots past a
+// field's empty one, which no reader looks at, may keep older text).
 void clear_record(ArticleRecord& record);
 
 }  // namespace refmill

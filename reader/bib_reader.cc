@@ -19,8 +19,7 @@ static constinit std::size_t line_at = 0;
 static constinit bool line_ended = true;
 static constinit std::uint64_t line_count = 0;
 
-// The byte at the reading place, '\n' at the end of each line, or -1 at the
-// end of the file.
+// The next byte, '\n' at each line's end, -1 at the file's end.
 static int peek_byte() {
   if (line_at < line_length) {
     return static_cast<unsigned char>(bib_line[line_at]);
@@ -50,24 +49,18 @@ static int skip_white() {
   return peek_byte();
 }
 
-// Characters of field, type and macro names.
 static bool is_name_byte(int c) {
   return c > ' ' && std::strchr("\"#%'(),={}", c) == nullptr;
 }
 
-// A value being read into text, zero-terminated, its white space runs made
-// one space; or, without text, passed over.
+// A value read into text, cut to fit, each white space run one space; or,
+// without text, passed over.
 struct Value {
   char* text = nullptr;
   std::size_t capacity = 0;
   std::size_t length = 0;
   bool white = false;
 };
-
-static Value value_into(char* text, std::size_t capacity) {
-  text[0] = '\0';
-  return {text, capacity};
-}
 
 static void add_byte(Value& value, int c) {
   if (value.text == nullptr) return;
@@ -85,16 +78,13 @@ static void add_byte(Value& value, int c) {
   value.text[value.length] = '\0';
 }
 
-// How a part of an entry ended: read, a syntax error (the entry ends), or
-// the end of the file inside it.
+// How a part of an entry ended: read, a syntax error, or the file's end.
 enum class Parse { ok, syntax, open };
 
-// What a byte other than the one wanted means.
 static Parse unexpected(int c) { return c < 0 ? Parse::open : Parse::syntax; }
 
-// The macros of @string, names in lower case, in one block on the heap:
-// MACRO_SLOTS slots, then room for the values of half as many, the most
-// kept (a file holds a few hundred at most).
+// The @string macros by lower-case name, on the heap while a file is read:
+// the slots, then values for half as many (a file holds a few hundred).
 constexpr std::size_t MACRO_SLOTS = 4096;
 constexpr std::size_t MACRO_VALUE_SIZE = 1024;
 constexpr std::size_t NAME_SIZE = 64;
@@ -130,15 +120,14 @@ static void define_macro(const char* name, const char* value) {
   std::strcpy(macro.value, value);
 }
 
-// The value of a macro, "" for one not defined (bibtex warns of it and
-// reads on).
+// "" for a macro not defined, as bibtex reads on.
 static const char* macro_value(const char* name) {
   if (macros == nullptr) return "";
   const Macro& macro = macro_of(name);
   return macro.value != nullptr ? macro.value : "";
 }
 
-// Reads a name into out (cut to fit), in lower case. Returns its length.
+// Reads a name into out in lower case, cut to fit. Returns its length.
 static std::size_t read_name(char (&out)[NAME_SIZE]) {
   std::size_t length = 0;
   while (is_name_byte(peek_byte())) {
@@ -149,8 +138,8 @@ static std::size_t read_name(char (&out)[NAME_SIZE]) {
   return length;
 }
 
-// After the opening brace or quote: up to the closer outside the braces
-// within. A closing brace without its opening one is an error to bibtex.
+// After the opening brace or quote: up to the closer at depth 0. A lone
+// closing brace is an error to bibtex.
 static Parse read_delimited(Value& value, int closer) {
   for (int depth = 0;;) {
     int c = take_byte();
@@ -164,6 +153,7 @@ static Parse read_delimited(Value& value, int closer) {
 
 // A value: its parts joined by "#".
 static Parse read_value(Value& value) {
+  if (value.text != nullptr) value.text[0] = '\0';
   for (;;) {
     int c = skip_white();
     if (c == '{' || c == '"') {
@@ -196,7 +186,7 @@ static Parse read_string_entry(int closer) {
   skip_white();
   if (read_name(name) == 0) return Parse::syntax;
   static char text[MACRO_VALUE_SIZE];
-  Value value = value_into(text, sizeof text);
+  Value value{text, sizeof text};
   Parse parse = expect_byte('=');
   if (parse == Parse::ok) parse = read_value(value);
   if (parse != Parse::ok) return parse;
@@ -204,7 +194,6 @@ static Parse read_string_entry(int closer) {
   return expect_byte(closer);
 }
 
-// The fields kept of an entry, and their room.
 enum { DOI, URL, YEAR, DATE, VOLUME, PAGES, AUTHOR, TITLE, FIELD_COUNT };
 static constexpr std::string_view FIELD_NAMES[FIELD_COUNT] = {
     "doi", "url", "year", "date", "volume", "pages", "author", "title"};
@@ -213,7 +202,7 @@ static char field_texts[FIELD_COUNT][FIELD_SIZE];
 static char key_text[CITATION_KEY_WIDTH];
 static constinit ArticleRecord article{};
 
-// The fields after the key, up to the closing brace or parenthesis.
+// The fields after the key, up to the closer.
 static Parse read_fields(int closer) {
   for (int c = skip_white(); c != closer; c = skip_white()) {
     if (c != ',') return unexpected(c);
@@ -226,7 +215,7 @@ static Parse read_fields(int closer) {
     Value value;
     for (int field = 0; field < FIELD_COUNT; ++field) {
       if (name == FIELD_NAMES[field]) {
-        value = value_into(field_texts[field], FIELD_SIZE);
+        value = {field_texts[field], FIELD_SIZE};
       }
     }
     parse = read_value(value);
@@ -236,8 +225,8 @@ static Parse read_fields(int closer) {
   return Parse::ok;
 }
 
-// Reads the key, up to a comma, white space or the closer. Returns its
-// length, 0 for a key longer than key_text holds: no key -K makes is as long.
+// Reads the key up to a comma, white space or the closer. Returns its
+// length, 0 for one longer than any key -K makes.
 static std::size_t read_key(int closer) {
   std::size_t length = 0;
   skip_white();
@@ -265,17 +254,15 @@ static std::string_view command_letters(std::string_view name) {
   return {};
 }
 
-// Writes the plain text of the length bytes of TeX at text to out, cap
-// bytes with the zero, cut to fit: braces and "$" dropped, letter commands
-// as their letters, other commands and accents dropped, "\&" as "&".
-static void put_tex_as_text(const char* text, std::size_t length, char* out,
-                            std::size_t cap) {
+// Writes the length bytes of TeX at text to out (cap bytes, cut to fit) as
+// plain text: braces, "$", accents and commands but the letters' dropped.
+static void put_tex_as_text(std::string_view text, char* out, std::size_t cap) {
   std::size_t count = 0;
   auto put = [&](char c) {
     if (count + 1 < cap) out[count++] = c;
   };
-  const char* end = text + length;
-  for (const char* at = text; at < end; ++at) {
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end; ++at) {
     char c = *at;
     if (c == '{' || c == '}' || c == '$') continue;
     if (c != '\\' || at + 1 == end) {
@@ -300,8 +287,7 @@ static void put_tex_as_text(const char* text, std::size_t length, char* out,
   out[count] = '\0';
 }
 
-// Whether the word holds initials only: at most three letters, each a
-// capital or a letter beyond ASCII, or a short word ending in a dot.
+// At most three letters, each a capital or beyond ASCII, or ending in a dot.
 static bool is_initials(std::string_view word) {
   std::size_t letters = 0;
   bool small = false;
@@ -310,12 +296,10 @@ static bool is_initials(std::string_view word) {
     ++letters;
     small = small || !(is_ascii_capital(c) || (c & 0x80) != 0);
   }
-  if (word.ends_with('.')) return letters <= 3;
-  return !small && letters > 0 && letters <= 3;
+  return letters <= 3 && (word.ends_with('.') || (!small && letters > 0));
 }
 
-// Takes the next word of text at brace depth 0 off its front, a braced word
-// whole, and the white space after it.
+// Takes the next word at brace depth 0 and its white space off text.
 static std::string_view next_word(std::string_view& text) {
   text = trimmed(text);
   std::size_t end = 0;
@@ -329,20 +313,18 @@ static std::string_view next_word(std::string_view& text) {
   return word;
 }
 
-// The first letter of a word, its braces and commands passed over, is
-// small: the word is of the von part.
+// The first letter, braces and commands passed over, is small: a von word.
 static bool starts_small(std::string_view word) {
   char text[64];
-  put_tex_as_text(word.data(), word.size(), text, sizeof text);
+  put_tex_as_text(word, text, sizeof text);
   for (const char* c = text; *c != '\0'; ++c) {
     if (is_ascii_letter(*c)) return !is_ascii_capital(*c);
   }
   return false;
 }
 
-// The surname of a name written "First von Last": the words after the
-// initials, as the export writes them; for given names written out, the
-// von part and the last word, as bibtex takes them.
+// The surname of "First von Last": the words after the initials, as the
+// export has it; after given names, the von part and the last word.
 static std::string_view surname_of(std::string_view name) {
   std::string_view rest = name;
   std::string_view word = next_word(rest);
@@ -357,15 +339,14 @@ static std::string_view surname_of(std::string_view name) {
                                    name.data() + name.size() - word.data())});
 }
 
-// Whether the text starts with the word "and", in any case.
 static bool starts_with_and(std::string_view text) {
   return text.size() >= 4 && ascii_lower(text[0]) == 'a' &&
          ascii_lower(text[1]) == 'n' && ascii_lower(text[2]) == 'd' &&
          is_white(text[3]);
 }
 
-// The first author of the author field names, in the form that the export
-// gives: "A " and the surname for a person, a name in braces as it is.
+// The first author of names in the export's form: "A " and the surname for
+// a person, a name in braces as it is.
 static void put_first_author(std::string_view names) {
   std::string_view name = names;
   std::size_t comma = names.npos;
@@ -387,20 +368,18 @@ static void put_first_author(std::string_view names) {
   std::string_view word = next_word(rest);
   if (word.size() >= 2 && word.front() == '{' && word.back() == '}' &&
       rest.empty()) {
-    put_tex_as_text(name.data(), name.size(), out, FIRST_AUTHOR_SPAN);
+    put_tex_as_text(name, out, FIRST_AUTHOR_SPAN);
     return;
   }
   out[0] = 'A';
   out[1] = ' ';
-  // "von Last, First", unless the part before the comma starts with
-  // initials: a list of "First Last" names joined by commas, as refmill
-  // writes them without -,.
+  // "von Last, First", unless initials come first: "First Last" names
+  // joined by commas, as refmill writes them without -,.
   if (comma < name.size()) {
     std::string_view before(name.data(), comma);
     std::string_view words = before;
     if (comma > 0 && !is_initials(next_word(words))) {
-      // "von Last, Jr, First": the export writes the suffix after the
-      // surname ("CS Bullock Iii").
+      // "von Last, Jr, First": the export has "CS Bullock Iii".
       std::size_t second = name.find(',', comma + 1);
       if (second != name.npos) before = {name.data(), second};
       char surname[FIRST_AUTHOR_SPAN];
@@ -408,14 +387,12 @@ static void put_first_author(std::string_view names) {
       for (char c : before) {
         if (c != ',' && size + 1 < sizeof surname) surname[size++] = c;
       }
-      put_tex_as_text(surname, size, out + 2, FIRST_AUTHOR_SPAN - 2);
+      put_tex_as_text({surname, size}, out + 2, FIRST_AUTHOR_SPAN - 2);
       return;
     }
     name = before;
   }
-  std::string_view surname = surname_of(name);
-  put_tex_as_text(surname.data(), surname.size(), out + 2,
-                  FIRST_AUTHOR_SPAN - 2);
+  put_tex_as_text(surname_of(name), out + 2, FIRST_AUTHOR_SPAN - 2);
 }
 
 static int hex_value(char c) {
@@ -426,18 +403,16 @@ static int hex_value(char c) {
 
 template <std::size_t N>
 static void put_field_text(char (&out)[N], int field) {
-  put_tex_as_text(field_texts[field], std::strlen(field_texts[field]), out, N);
+  put_tex_as_text(field_texts[field], out, N);
 }
 
-// The entry's values in article, as BibEntryHandler tells.
 static void fill_article() {
   const char* doi = field_texts[DOI];
   if (doi[0] == '\0') {
     const char* resolver = std::strstr(field_texts[URL], "doi.org/");
     doi = resolver != nullptr ? resolver + 8 : "";
   }
-  // A link holds the DOI percent-encoded, as -M writes one that TeX would
-  // take as commands.
+  // -M percent-encodes a DOI in a link where TeX would read commands.
   bool link = doi != field_texts[DOI];
   std::size_t length = 0;
   for (; *doi != '\0' && length + 1 < sizeof article.doi; ++doi) {
@@ -463,7 +438,7 @@ static void fill_article() {
   put_first_author(field_texts[AUTHOR]);
 }
 
-// The @comment that the reading place stands in, by its opening sign.
+// The @comment being read and its opener.
 static constinit int comment_depth = 0;
 static constinit int comment_opener = 0;
 
@@ -524,8 +499,8 @@ BibResult read_bibliography(const char* path, BibEntryHandler handler) {
       if (entry.key != nullptr) copy_text(result.key, key_text);
       break;
     }
-    // @comment's text is read as text between entries, by bibtex too: the
-    // entries inside it are seen by bibtex only.
+    // bibtex reads @comment's text as between entries, and so sees what
+    // biber does not.
     if (entry.key == nullptr) continue;
     if (parse == Parse::syntax) entry.counted = false;
     if (entry.counted) fill_article();

@@ -9,15 +9,12 @@
 namespace refmill {
 
 // A reader of .bib files as users keep them (-A): entries in braces or
-// parentheses, of any type; @string macros expanded; @preamble and the text
-// between entries passed over; values in braces, quotes, bare numbers or
-// macro names, joined with "#"; field names in any case; CR LF or LF;
-// bytes beyond ASCII as they stand (UTF-8 or code page 850).
+// parentheses, @string macros expanded, @preamble and text between entries
+// passed over, values in braces, quotes, numbers or macros joined by "#".
 
-// An entry. key views its key during the handler's call; key_length is 0
-// for none, or for one longer than any citation key. counted is false for
-// an entry that some readers of the file do not see: inside "@comment{...}",
-// after "%" on its line, or one that ends in a syntax error.
+// An entry; key views its key during the handler's call, key_length 0 for
+// none or one longer than any citation key. counted is false for an entry
+// inside "@comment{...}", after "%" on its line, or ending in a syntax error.
 struct BibEntry {
   const char* key;
   std::size_t key_length;
@@ -25,11 +22,9 @@ struct BibEntry {
   bool counted;
 };
 
-// Takes each entry and, for a counted one, an article valid during the call
-// that holds plain text, TeX accents and braces taken off: doi (from "doi",
-// else from a "url" of doi.org), year (from "year", else "date"), volume,
-// pages, title (its first slot) and first_author in the export's form, as
-// make_base_key() reads it ("A " and the surname, or a name in braces).
+// Takes each entry and, for a counted one, its article (valid during the
+// call) in plain text: doi (else a doi.org "url"), year (else "date"),
+// volume, pages, title[0] and first_author as make_base_key() reads it.
 using BibEntryHandler = void (*)(const BibEntry& entry,
                                  const ArticleRecord& article);
 
@@ -37,15 +32,13 @@ enum class BibStatus { ok, cannot_open, unbalanced };
 
 struct BibResult {
   BibStatus status;
-  std::uint64_t line;            // unbalanced: the line of the open entry,
-  char key[CITATION_KEY_WIDTH];  // and its key.
+  std::uint64_t line;            // unbalanced: the open entry's line
+  char key[CITATION_KEY_WIDTH];  // and key.
 };
 
-// Reads the .bib file at path and hands its entries to handler in order.
-// Stops at a file that cannot be opened or read (cannot_open) and at an
-// entry that the file's end leaves open (unbalanced). A syntax error ends
-// the entry where it stands, as bibtex does; reading goes on at the next
-// "@". Prints nothing.
+// Hands the entries of the .bib file at path to handler in order. Stops at
+// a file that cannot be read and at an entry left open at its end; a syntax
+// error ends the entry, as bibtex does. Prints nothing.
 BibResult read_bibliography(const char* path, BibEntryHandler handler);
 
 }  // namespace refmill

@@ -1,5 +1,7 @@
 #include "reader/line_reader.h"
 
+#include <cstring>
+
 #include "platform/dos_text.h"
 #include "reader/text.h"
 
@@ -13,8 +15,9 @@ static_assert(LINE_BUFFER_SIZE > LINE_READ_LENGTH &&
 constexpr std::size_t TAG_END_COLUMN = VALUE_COLUMN - 1;
 constexpr std::size_t TAG_WIDTH = TAG_END_COLUMN - 1;
 
-constinit LineState line_state{
+constexpr LineState START{
     "", 0, FieldTag::other, 0, false, false, Loss::short_line, 0, 1, {}};
+constinit LineState line_state = START;
 constinit bool bad_line = false;
 
 // The rule that a malformed line breaks: its first wrong column, a tab
@@ -29,8 +32,8 @@ static Loss broken_rule(const char* line, std::size_t length) {
 }
 
 // The tag of the text at tag, up to a zero or width characters, less its
-// white space; a bare word with white space or more than TAG_WIDTH
-// characters is none.
+// white space; with bare_word, text holding white space or longer than the
+// tag area is none.
 static FieldTag tag_of_text(const char* tag, std::size_t width,
                             bool bare_word) {
   char head[VALUE_COLUMN];
@@ -49,7 +52,6 @@ static FieldTag tag_of_text(const char* tag, std::size_t width,
 void read_line_in_buffer() {
   char* line = line_state.line_buffer;
   std::size_t length = read_text_line(input_stream, line, LINE_READ_LENGTH);
-  // A read cut at LINE_READ_LENGTH leaves the rest of the line to the next.
   line_state.line_number = line_state.next_line_number;
   if (length != LINE_READ_LENGTH) ++line_state.next_line_number;
   // A short line's zero serves as its empty value; a zero ends the value.
@@ -78,10 +80,7 @@ void read_line_in_buffer() {
 }
 
 void reset_line_reader() {
-  line_state = LineState{};
-  line_state.line_value = "";
-  line_state.tag = FieldTag::other;
-  line_state.next_line_number = 1;
+  line_state = START;
   bad_line = false;
 }
 

@@ -43,8 +43,8 @@ static bool has_record_tag() {
 }
 
 // Hands keep() the current line's value and those of the continuation lines
-// after it, up to a tagged or blank line and, with stop_at_empty, one without
-// a value. A malformed line has the tag_char of the line before.
+// after it, up to a tagged or blank line and, with stop_at_empty, an empty
+// one. A malformed line has the tag_char of the line before.
 template <typename Keep>
 static void take_continued(bool stop_at_empty, Keep keep) {
   do {
@@ -91,8 +91,9 @@ static void take_source(ArticleRecord& record, bool modern_fields) {
     length += taken;
   });
   record.source[length] = '\0';
-  if (!split_source(record, length))
+  if (!split_source(record, length)) {
     record.losses |= loss_bit(Loss::volume_length);
+  }
   if (modern_fields) copy_text(record.month, source_month(record.source));
 }
 
@@ -103,8 +104,8 @@ static bool note_loss(ArticleRecord& record, Loss loss) {
   return true;
 }
 
-// Notes loss for tag, the current line's: the tag in tags (emptied with a
-// new loss), with its first line in lines.
+// Notes loss for the current line's tag in tags (emptied with a new loss),
+// with its first line in lines.
 static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
                      TagSet& tags, std::uint64_t (&lines)[FIELD_TAG_COUNT]) {
   if (note_loss(record, loss)) tags = 0;
@@ -113,7 +114,7 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
   lines[static_cast<unsigned>(tag)] = line_state.line_number;
 }
 
-// Takes the field of tag that the current line starts. Returns false for a
+// Takes the field that the current line starts. Returns false for a
 // one-line field, which leaves the reader on its line; a multi-line one
 // leaves it on the line that ended it.
 [[gnu::always_inline]] static inline bool take_field(ArticleRecord& record,
@@ -172,45 +173,6 @@ static void note_tag(ArticleRecord& record, Loss loss, FieldTag tag,
   return false;
 }
 
-static bool is_wanted(const RecordReader& reader, FieldTag tag) {
-  return (reader.wanted & tag_bit(tag)) != 0;
-}
-
-// The lines since the last blank line in the search for an "Author" line:
-// the first, whether one has a record's tag, the first malformed one's rule.
-struct PassedBlock {
-  std::uint64_t first_line = 0;
-  bool record_tag = false;
-  Loss fault = Loss::no_author_line;
-};
-
-// Under -M the fields before the "Author" line are taken, and from the first
-// on bad_line stays set: a malformed line among them drops the record.
-// Otherwise each wanted tag among them is noted as dropped.
-static void take_early_field(ArticleRecord& record,
-                             const RecordReader& reader) {
-  bool modern = reader.options.modern_fields;
-  FieldTag tag = line_state.tag;
-  bool wanted = !bad_line && is_wanted(reader, tag);
-  if (wanted && modern) {
-    if (note_loss(record, Loss::fields_before_author)) {
-      record.early_line = line_state.line_number;
-    }
-    if (!take_field(record, reader, tag)) read_line();
-    return;
-  }
-  if (wanted) {
-    note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
-             record.tag_lines);
-  }
-  // A malformed line before the first field (a header with no blank line
-  // after it) drops nothing.
-  if (!modern || (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
-    bad_line = false;
-  }
-  read_line();
-}
-
 // Reads up to the next well-formed "Author" line. Returns false, with
 // bad_line set, when the input ends first or a block whose fields -M took
 // ends without one. A last "Author" line without a line feed is kept under
@@ -218,83 +180,87 @@ static void take_early_field(ArticleRecord& record,
 static bool find_author_line(ArticleRecord& record,
                              const RecordReader& reader) {
   bool modern = reader.options.modern_fields;
-  PassedBlock block;
-  bad_line = false;
-  read_line();
   for (;;) {
-    if (bad_line && block.fault == Loss::no_author_line) {
-      block.fault = line_state.bad_line_loss;
+    // The lines passed over since the last blank line: the first, whether
+    // one has a record's tag, the first malformed one's rule.
+    std::uint64_t first_line = 0;
+    bool record_tag = false;
+    Loss fault = Loss::no_author_line;
+    bad_line = false;
+    read_line();
+    for (;;) {
+      if (bad_line && fault == Loss::no_author_line) {
+        fault = line_state.bad_line_loss;
+      }
+      if (input_stream.at_end || line_state.blank_line) break;
+      if (first_line == 0) first_line = line_state.line_number;
+      FieldTag tag = line_state.tag;
+      if ((!bad_line || modern) && tag == FieldTag::author) return true;
+      record_tag = record_tag || has_record_tag();
+      // Under -M the fields before the "Author" line are taken, and from the
+      // first on bad_line stays set: a malformed line among them drops the
+      // record. Otherwise each wanted tag among them is noted as dropped.
+      bool wanted = !bad_line && (reader.wanted & tag_bit(tag)) != 0;
+      if (wanted && modern) {
+        if (note_loss(record, Loss::fields_before_author)) {
+          record.early_line = line_state.line_number;
+        }
+        if (!take_field(record, reader, tag)) read_line();
+        continue;
+      }
+      if (wanted) {
+        note_tag(record, Loss::dropped_before_author, tag, record.early_tags,
+                 record.tag_lines);
+      }
+      // A malformed line before the first field (a header with no blank line
+      // after it) drops nothing.
+      if (!modern ||
+          (record.losses & loss_bit(Loss::fields_before_author)) == 0) {
+        bad_line = false;
+      }
+      read_line();
     }
     bool at_end = input_stream.at_end;
-    bool author = line_state.tag == FieldTag::author;
-    if (at_end && !line_state.blank_line && !bad_line && author) {
-      if (modern) break;
+    if (at_end && !line_state.blank_line && !bad_line &&
+        line_state.tag == FieldTag::author) {
+      if (modern) return true;
       note_loss(record, Loss::last_line_cut);
       record.cut_line = line_state.line_number;
     }
-    if (at_end || line_state.blank_line) {
-      if (block.record_tag && reader.options.report_dropped_record) {
-        reader.options.report_dropped_record(block.first_line, block.fault);
-      }
-      if (at_end) {
-        // No record: what its fields before lost is no loss.
-        record.losses &= loss_bit(Loss::last_line_cut);
-        bad_line = true;
-        return false;
-      }
-      // Fields that -M took go with their block.
-      bool took_fields =
-          (record.losses & loss_bit(Loss::fields_before_author)) != 0;
-      record.losses = 0;
-      if (took_fields) {
-        bad_line = true;
-        return false;
-      }
-      block = PassedBlock{};
-      bad_line = false;
-      read_line();
-      continue;
+    if (record_tag && reader.options.report_dropped_record) {
+      reader.options.report_dropped_record(first_line, fault);
     }
-    if (block.first_line == 0) block.first_line = line_state.line_number;
-    if ((!bad_line || modern) && author) break;
-    block.record_tag = block.record_tag || has_record_tag();
-    take_early_field(record, reader);
+    // At the end no record: what its fields before lost is no loss. Fields
+    // that -M took go with their block.
+    bool took_fields =
+        (record.losses & loss_bit(Loss::fields_before_author)) != 0;
+    record.losses &= at_end ? loss_bit(Loss::last_line_cut) : 0;
+    if (at_end || took_fields) {
+      bad_line = true;
+      return false;
+    }
   }
-  return true;
 }
 
-// Keeps the start of the author lines as read, for a key that is the same
-// under every option: a fixed copy costs less than a look for the comma.
-static void keep_first_author(ArticleRecord& record) {
-  static_assert(
-      FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
-      "the copy stays within the slot and leaves room for a zero");
-  const char* line =
-      record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
-  std::memcpy(record.first_author, line, FIRST_AUTHOR_SPAN);
-  record.first_author[FIRST_AUTHOR_SPAN] = '\0';
-}
-
-// Reads the lines after the author lines. The end of the input is tested
-// after a field, which a last line without a line feed may continue.
+// Reads the lines after the author lines, passing over those up to a blank
+// line or one that stops. The end of the input is tested after a field,
+// which a last line without a line feed may continue.
 static void take_fields(ArticleRecord& record, const RecordReader& reader) {
-  // Passes over the lines up to a blank line or one that stops.
   const TagSet stops = reader.wanted | tag_bit(FieldTag::author);
-  auto pass_over = [stops] {
-    read_lines_while([stops](const PlainLine& plain) {
-      return plain.continuation ||
-             (plain.line.length != 0 && (stops & tag_bit(plain.tag)) == 0);
-    });
-  };
   if (line_state.blank_line) return;
   for (;;) {
     FieldTag tag = line_state.tag;
-    bool wanted = is_wanted(reader, tag);
+    bool wanted = (reader.wanted & tag_bit(tag)) != 0;
     // A second "Author" line: the blank line before it held spaces.
     if (tag == FieldTag::author && note_loss(record, Loss::second_author)) {
       record.second_author_line = line_state.line_number;
     }
-    if (!wanted || !take_field(record, reader, tag)) pass_over();
+    if (!wanted || !take_field(record, reader, tag)) {
+      read_lines_while([stops](const PlainLine& plain) {
+        return plain.continuation ||
+               (plain.line.length != 0 && (stops & tag_bit(plain.tag)) == 0);
+      });
+    }
     if (line_state.blank_line) return;
     if (input_stream.at_end && !reader.options.modern_fields) {
       if ((stops & tag_bit(line_state.tag)) != 0) {
@@ -306,23 +272,49 @@ static void take_fields(ArticleRecord& record, const RecordReader& reader) {
   }
 }
 
+// Slots past a field's empty one are left alone: 512 bytes apart, their
+// heads fall into a few cache sets, and clearing all of them missed the
+// cache on nearly each one.
+template <std::size_t N>
+static void clear_field(char (&slots)[N][SLOT_WIDTH]) {
+  slots[0][0] = '\0';
+  for (std::size_t i = 1; i < N && slots[i][0] != '\0'; ++i) {
+    slots[i][0] = '\0';
+  }
+}
+
+void clear_record(ArticleRecord& record) {
+  clear_field(record.authors);
+  clear_field(record.title);
+  clear_field(record.keywords);
+  clear_field(record.address);
+  clear_field(record.abstract);
+  for (char* text :
+       {record.source, record.document, record.journal, record.pages,
+        record.volume, record.year, record.first_author, record.key, record.doi,
+        record.issn, record.month}) {
+    text[0] = '\0';
+  }
+  record.first_line = 0;
+  record.losses = 0;
+  record.second_author_line = 0;
+  record.taken_tags = 0;
+}
+
 RecordReader make_record_reader(const ReaderOptions& options) {
   bool modern = options.modern_fields;
-  RecordReader reader{options,
-                      tag_bit(FieldTag::title) | tag_bit(FieldTag::source) |
-                          tag_bit(FieldTag::pages) |
-                          tag_bit(FieldTag::document),
-                      modern ? LONG_FIELD_SLOTS : FIELD_SLOTS,
-                      modern ? LONG_FIELD_SLOTS : ABSTRACT_LINES + 1};
-  auto want = [&reader](FieldTag tag, bool wanted) {
-    if (wanted) reader.wanted |= tag_bit(tag);
+  auto bit_if = [](bool wanted, FieldTag tag) {
+    return wanted ? tag_bit(tag) : TagSet{0};
   };
-  want(FieldTag::keywords, options.write_keywords);
-  want(FieldTag::abstract, options.write_abstract);
-  want(FieldTag::address, options.write_address);
-  want(FieldTag::doi, modern || options.find_duplicates);
-  want(FieldTag::issn, modern);
-  return reader;
+  TagSet wanted = tag_bit(FieldTag::title) | tag_bit(FieldTag::source) |
+                  tag_bit(FieldTag::pages) | tag_bit(FieldTag::document) |
+                  bit_if(options.write_keywords, FieldTag::keywords) |
+                  bit_if(options.write_abstract, FieldTag::abstract) |
+                  bit_if(options.write_address, FieldTag::address) |
+                  bit_if(modern || options.find_duplicates, FieldTag::doi) |
+                  bit_if(modern, FieldTag::issn);
+  return {options, wanted, modern ? LONG_FIELD_SLOTS : FIELD_SLOTS,
+          modern ? LONG_FIELD_SLOTS : ABSTRACT_LINES + 1};
 }
 
 void read_record(const RecordReader& reader, ArticleRecord& record) {
@@ -330,8 +322,16 @@ void read_record(const RecordReader& reader, ArticleRecord& record) {
   if (!find_author_line(record, reader)) return;
   record.first_line = line_state.line_number;
   take_lines(record, record.authors, FIELD_SLOTS, Loss::author_lines);
+  // The start of the author lines as read, for a key the same under every
+  // option: a fixed copy costs less than a look for the comma.
+  static_assert(
+      FIRST_AUTHOR_SPAN < FIRST_AUTHOR_WIDTH && FIRST_AUTHOR_SPAN <= SLOT_WIDTH,
+      "the copy stays within the slot and leaves room for a zero");
   if (options.write_keys || options.find_duplicates) {
-    keep_first_author(record);
+    const char* line =
+        record.authors[0][0] != '\0' ? record.authors[0] : record.authors[1];
+    std::memcpy(record.first_author, line, FIRST_AUTHOR_SPAN);
+    record.first_author[FIRST_AUTHOR_SPAN] = '\0';
   }
   if (!options.modern_fields) {
     rewrite_authors(record.authors, options.author_form);

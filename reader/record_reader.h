@@ -10,10 +10,9 @@
 
 namespace refmill {
 
-// Called, while set, for each block of lines with a record's tag that the
-// search for an "Author" line passed over: a record dropped, with the
-// block's first line and the rule its first malformed line broke, or
-// Loss::no_author_line.
+// Called for each block of lines with a record's tag that the search for an
+// "Author" line passed over: its first line and the rule its first malformed
+// line broke, or Loss::no_author_line.
 using DroppedRecordReport = void (*)(std::uint64_t first_line, Loss reason);
 
 // What the record reader takes of each record.
@@ -30,8 +29,8 @@ struct ReaderOptions {
   DroppedRecordReport report_dropped_record = nullptr;
 };
 
-// The record reader of a run: its options, the fields they take and the
-// slots of keywords and address, and of abstract.
+// The options, the fields they take, the slots of keywords and address, and
+// of abstract.
 struct RecordReader {
   ReaderOptions options;
   TagSet wanted;
@@ -42,30 +41,22 @@ struct RecordReader {
 RecordReader make_record_reader(const ReaderOptions& options);
 
 // Reads the next record of input_stream into record, just emptied by
-// clear_record(), and prints nothing:
-// - skips to the next well-formed "Author" line; the lines before it since
-//   the last blank line are lost, each wanted tag among them noted, but
-//   under modern_fields, which takes their fields, a malformed line among
-//   them drops the record;
-// - takes the author lines (9), keeps their start in first_author while
-//   write_keys or find_duplicates is on, and rewrites them in author_form
-//   unless modern_fields is on;
-// - takes the fields up to the blank line that ends the record or the end of
-//   the input: "Page(s)", "Source" (its lines joined, then split_source()),
-//   "Document" (upper-cased), "Title", and those the options ask for (9, 9
-//   and 73 lines of "KeyWords+", "Address" and "Abstract"; 400 each under
-//   modern_fields). Of a field given twice the later is kept; other lines
-//   are passed over. A last line without a line feed is kept when it
-//   continues a field; one that starts a field is taken under modern_fields
-//   and noted in cut_line otherwise.
-// On return bad_line is clear when a record was read, and set when the input
-// ended first or the record is to be dropped. record.losses holds what was
-// dropped or cut.
+// clear_record(); prints nothing. The lines before its "Author" line since
+// the last blank line are passed over, each wanted tag noted; under
+// modern_fields their fields are taken and a malformed line among them drops
+// the record. Then the author lines (9; first_author kept for write_keys or
+// find_duplicates; rewritten in author_form unless modern_fields), and the
+// fields up to the blank line or the end: "Source" joined and split, the
+// "Document" upper-cased, 9, 9 and 73 lines of "KeyWords+", "Address" and
+// "Abstract" (400 each under modern_fields); of a field given twice the later.
+// A last line without a line feed that starts a field is taken under
+// modern_fields, noted in cut_line otherwise. On return bad_line is clear
+// when a record was read, set when the input ended first or the record is
+// to be dropped; record.losses holds what was dropped or cut.
 void read_record(const RecordReader& reader, ArticleRecord& record);
 
 // Whether the length bytes at tag are a tag that no export's header holds:
-// "Author", "Title", "Source", "Page(s)", "Document", "KeyWords+",
-// "Abstract" or "Address".
+// "Author" or "Title" to "Address".
 bool is_record_tag(const char* tag, std::size_t length);
 
 }  // namespace refmill

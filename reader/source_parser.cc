@@ -93,8 +93,7 @@ bool split_source(ArticleRecord& record, std::size_t length) {
   return volume_whole;
 }
 
-// The macro of the month of which the word is the name or its start, or
-// nullptr. Each name starts with its macro.
+// The macro of the month that word is the name or a start of, or nullptr.
 static const char* month_of_word(std::string_view word) {
   static constexpr std::string_view NAMES[] = {
       "january", "february", "march",     "april",   "may",      "june",

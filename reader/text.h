@@ -9,9 +9,8 @@
 
 namespace refmill {
 
-// Text helpers of the reader and the writers. Characters are bytes of the DOS
-// code page: bytes 128 to 255 are letters, never white space or digits
-// (<cctype> is not used: its answers depend on the locale and char's sign).
+// Characters are bytes of the DOS code page: 128 to 255 are letters (not
+// <cctype>, whose answers depend on the locale and char's sign).
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
 constexpr bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -53,8 +52,7 @@ constexpr std::uint64_t hash_text(std::string_view text) {
   return hash;
 }
 
-// The 8 bytes at bytes as a number, byte i in bits 8 * i on every machine,
-// so that hashes of stored text are the same everywhere.
+// The 8 bytes at bytes, byte i in bits 8 * i on every machine.
 inline std::uint64_t load_word(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, 8);
@@ -64,15 +62,14 @@ inline std::uint64_t load_word(const char* bytes) {
   return word;
 }
 
-// One step of the word-at-a-time hashes of the article set and the journal
-// cache: word folded into state.
+// One step of the hashes of the article set and the journal cache.
 constexpr std::uint64_t mix_into(std::uint64_t state, std::uint64_t word) {
   state = (state ^ word) * 0xC2B2AE3D27D4EB4Fu;
   return state ^ state >> 29;
 }
 
-// Copies the length characters at src into dst, cut to fit; dst always ends
-// with a zero. Returns false when the text had to be cut.
+// Copies the length characters at src into dst, cut to fit, and a zero.
+// Returns false when the text had to be cut.
 template <std::size_t N>
 bool copy_text(char (&dst)[N], const char* src, std::size_t length) {
   std::size_t kept = length < N - 1 ? length : N - 1;
@@ -94,8 +91,7 @@ inline void uppercase_in_place(char* text) {
   }
 }
 
-// The same for the length characters at text, eight at a time: the array
-// must hold them rounded up to whole words.
+// The same for the length characters at text, eight at a time.
 template <std::size_t N>
 void uppercase_in_place(char (&text)[N], std::size_t length) {
   static_assert(N % 8 == 0, "whole words");

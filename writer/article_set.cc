@@ -26,9 +26,9 @@ static const unsigned char* get_varint(const unsigned char* in,
   }
 }
 
-// Packs text, trimmed and in lower case: a decimal number without a leading
-// zero (as_number) as 2 * number + 1, anything else as 2 * length and its
-// bytes, so that equal values are equal bytes.
+// Packs text trimmed and in lower case, equal values as equal bytes: a
+// number (as_number, no leading zero) as 2 * number + 1, else 2 * length
+// and the bytes.
 static unsigned char* put_value(std::string_view text, unsigned char* out,
                                 bool as_number) {
   text = trimmed(text);
@@ -45,7 +45,6 @@ static unsigned char* put_value(std::string_view text, unsigned char* out,
   return out;
 }
 
-// The DOI in lower case, its prefix dropped; its length.
 static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
   std::size_t length = 0;
   for (; doi[length] != '\0'; ++length) out[length] = ascii_lower(doi[length]);
@@ -71,15 +70,14 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
 void identify_article(const ArticleRecord& record, std::string_view base_key,
                       ArticleIdentity& identity) {
   std::size_t doi = identify_doi(record.doi, identity.doi);
-  // Every DOI begins with "10.": it is not kept.
+  // Every DOI begins with "10.", which is not kept.
   std::size_t kept = doi > 0 ? doi - 3 : 0;
   unsigned char* at = put_varint(2 * kept, identity.packed);
   std::memcpy(at, identity.doi + doi - kept, kept);
   at = put_value(record.year, at + kept, true);
   at = put_value(record.volume, at, true);
   at = put_value({record.pages, std::strcspn(record.pages, "-")}, at, true);
-  // The key's surname and title word, joined by "/": the surname is letters
-  // only, so the first digit starts the year.
+  // The key's surname (letters only, up to the year) and title word.
   std::size_t surname = 0;
   while (surname < base_key.size() && !is_digit(base_key[surname])) ++surname;
   char name[CITATION_KEY_WIDTH];
@@ -98,7 +96,7 @@ void identify_article(const ArticleRecord& record, std::string_view base_key,
 
 enum { DOI, YEAR, VOLUME, PAGE, NAME, VALUES };
 
-// The packed values of an article, each with its length or number.
+// An article's packed values, each with its length or number.
 struct PackedArticle {
   std::string_view values[VALUES];
   const unsigned char* end;
@@ -122,7 +120,6 @@ static bool is_empty(std::string_view value) {
   return value.size() == 1 && value[0] == '\0';
 }
 
-// Which of year, volume and page an article has, a bit each.
 static unsigned known_values(const PackedArticle& article) {
   unsigned known = 0;
   for (int i = YEAR; i <= PAGE; ++i) {
@@ -131,20 +128,17 @@ static unsigned known_values(const PackedArticle& article) {
   return known;
 }
 
+// By DOI, a value that either lacks is no difference; by name, none may lack.
 static bool is_same_article(const PackedArticle& a, const PackedArticle& b) {
-  if (is_empty(a.values[DOI]) || is_empty(b.values[DOI])) {
-    for (int i = YEAR; i <= NAME; ++i) {
-      if (is_empty(a.values[i]) || a.values[i] != b.values[i]) return false;
-    }
-    return true;
-  }
-  for (int i = YEAR; i <= PAGE; ++i) {
-    if (a.values[i] != b.values[i] && !is_empty(a.values[i]) &&
-        !is_empty(b.values[i])) {
+  bool by_name = is_empty(a.values[DOI]) || is_empty(b.values[DOI]);
+  for (int i = YEAR; i <= (by_name ? NAME : PAGE); ++i) {
+    if (is_empty(a.values[i]) || is_empty(b.values[i])) {
+      if (by_name) return false;
+    } else if (a.values[i] != b.values[i]) {
       return false;
     }
   }
-  return a.values[DOI] == b.values[DOI];
+  return by_name || a.values[DOI] == b.values[DOI];
 }
 
 static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
@@ -162,16 +156,14 @@ static std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   return state ^ state >> 33;
 }
 
-// The ways an article is looked up. Each DOI has a group slot, for its
-// newest article. Once a DOI has several (given to articles that differ in
-// year, volume or page), each also has a member slot, by its DOI and those
-// of year, volume and page it has, so that a record with all three finds
-// its article without reading the others. An article with all of year,
-// volume, page and name has a name slot.
+// The ways to an article. Each DOI has a group slot, for its newest
+// article. Once a DOI has several (differing in year, volume or page), each
+// has a member slot too, by the DOI and the year, volume and page it has:
+// a record with all three finds its article without reading the others. An
+// article with all of year, volume, page and name has a name slot.
 enum Way : std::uint64_t { GROUP = 1, NAMED, MEMBER };
 
-// The member hash of article, whose DOI's hash is doi_hash, under the year,
-// volume and page that known names, the others taken as not known.
+// The member hash of article under the year, volume and page in known.
 static std::uint64_t member_hash(std::uint64_t doi_hash,
                                  const PackedArticle& article, unsigned known) {
   if (article_hashes_collide) return 0;
@@ -181,7 +173,6 @@ static std::uint64_t member_hash(std::uint64_t doi_hash,
     if ((known >> (i - YEAR) & 1) != 0) {
       const char* value = article.values[i].data();
       get_varint(reinterpret_cast<const unsigned char*>(value), number);
-      // A number is its packed form; a text, its hash.
       if ((number & 1) == 0) number = hash_bytes(article.values[i], MEMBER);
     }
     state = mix_into(state, number);
@@ -189,15 +180,13 @@ static std::uint64_t member_hash(std::uint64_t doi_hash,
   return state;
 }
 
-// The sets of known values that members of groups have, a bit each: a
-// whole record looks up its article under each.
+// The sets of known values that members have, a bit each.
 static constinit unsigned member_patterns = 0;
 
-// The articles, packed one after the other on the heap; and a table of
-// slots, open addressing with quadratic probes. A slot holds the high half
-// of its hash, which places it (a larger table places a slot by what it
-// holds) and spares reading the articles that only share its path; MANY on
-// a group slot of several; and 1 + the offset of its article.
+// The articles packed one after the other, and a table of slots (open
+// addressing, quadratic probes). A slot holds the high half of its hash,
+// which places it and spares reading articles that only share its path;
+// MANY on a group slot of several; and 1 + its article's offset.
 static constinit unsigned char* packed_bytes = nullptr;
 static constinit std::size_t packed_size = 0;
 static constinit std::size_t packed_capacity = 0;
@@ -218,9 +207,8 @@ static std::uint64_t& first_slot(std::uint64_t hash) {
   return slots[static_cast<std::size_t>(hash >> 32) & (slot_count - 1)];
 }
 
-// Calls visit(slot) for the slots on the path of hash that hold its high
-// half, up to the first empty slot, which it returns; nullptr once visit()
-// returns true.
+// Calls visit(slot) for the slots on hash's path that hold its high half
+// up to the first empty one, which it returns; nullptr once visit() is true.
 template <typename Visit>
 static std::uint64_t* probe(std::uint64_t hash, Visit visit) {
   std::uint64_t* slot = &first_slot(hash);
@@ -236,8 +224,8 @@ static void insert_slot(std::uint64_t hash, std::uint64_t slot) {
   *probe(hash, [](std::uint64_t) { return false; }) = slot;
 }
 
-// At most 85 % of the slots are taken: the fingerprints in the slots keep
-// the longer paths cheap, and the table takes 10 to 19 bytes a slot.
+// At most 85 % of the slots are taken: the high halves keep longer paths
+// cheap.
 static bool make_slot_room() {
   if ((slots_used + 4) * 20 <= slot_count * 17) return true;
   std::size_t count = slot_count == 0 ? 1024 : 2 * slot_count;
@@ -260,7 +248,6 @@ static void add_slot(std::uint64_t hash, std::size_t offset) {
   ++slots_used;
 }
 
-// Whether seen, a stored article, is the one looked up; sets match if so.
 static bool matches(const PackedArticle& seen, const PackedArticle& article,
                     ArticleMatch& match) {
   if (!is_same_article(seen, article)) return false;
@@ -279,15 +266,11 @@ static bool find_in_path(std::uint64_t hash, const PackedArticle& article,
          }) == nullptr;
 }
 
-// Finds the article among those of the group slot group: a whole one by
-// the member slots, any other among all of the group, newest first.
+// A whole article in a group of several by the member slots, any other
+// among the group's, newest first.
 static bool find_in_group(std::uint64_t group, std::uint64_t doi_hash,
                           const PackedArticle& article, ArticleMatch& match) {
-  std::size_t at = offset_in(group);
-  if ((group & MANY) == 0) {
-    return matches(unpack(packed_bytes + at), article, match);
-  }
-  if (known_values(article) == 7) {
+  if ((group & MANY) != 0 && known_values(article) == 7) {
     for (unsigned known = 8; known-- > 0;) {
       if ((member_patterns >> known & 1) != 0 &&
           find_in_path(member_hash(doi_hash, article, known), article, match)) {
@@ -296,7 +279,7 @@ static bool find_in_group(std::uint64_t group, std::uint64_t doi_hash,
     }
     return false;
   }
-  for (;;) {
+  for (std::size_t at = offset_in(group);;) {
     PackedArticle seen = unpack(packed_bytes + at);
     if (matches(seen, article, match)) return true;
     std::uint64_t back;
@@ -313,11 +296,11 @@ static void add_member(std::size_t offset, std::uint64_t doi_hash) {
   add_slot(member_hash(doi_hash, member, known), offset);
 }
 
-// Stores the article after the others, followed by how far back the one
-// before it of its DOI stands (0: none) and where it was seen.
+// Stores the article, then how far back the one before it of its DOI
+// stands (0: none) and its origin.
 static bool add_packed(const ArticleIdentity& identity, ArticleOrigin origin,
                        std::size_t back) {
-  // The place and the distance take at most 10 bytes each.
+  // Three varints of at most 10 bytes.
   std::size_t size = identity.size + 30;
   if (packed_size + size >= OFFSET_BITS) return false;
   if (packed_size + size > packed_capacity) {
@@ -343,7 +326,7 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
   bool has_doi = !is_empty(doi);
   bool named = known_values(article) == 7 && !is_empty(article.values[NAME]);
   if (!has_doi && !named) return ArticleLookup::added;
-  // Room first: the group slot found is then where it stays.
+  // Room first, so that the group slot found stays where it is.
   if (!make_slot_room()) return ArticleLookup::out_of_memory;
   std::uint64_t group_hash = has_doi ? hash_bytes(doi, GROUP) : 0;
   const char* year = article.values[YEAR].data();
@@ -352,7 +335,7 @@ ArticleLookup find_or_add_article(const ArticleIdentity& identity,
       named ? hash_bytes({year, static_cast<std::size_t>(name.end() - year)},
                          NAMED)
             : 0;
-  // Both paths' first slots at once: in a large set they miss the cache.
+  // Both paths at once: in a large set they miss the cache.
   if (has_doi) __builtin_prefetch(&first_slot(group_hash));
   if (named) __builtin_prefetch(&first_slot(named_hash));
   std::uint64_t* group = nullptr;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/code_page.h"
-#include "platform/letter_case.h"
 #include "reader/text.h"
 #include "writer/modern_words.h"
 

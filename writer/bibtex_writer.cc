@@ -5,16 +5,14 @@
 
 #include "platform/code_page.h"
 #include "reader/text.h"
-#include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
 
 // BibTeX takes the entry type as one word and skips an entry whose type is
-// empty. With -e or -u the type holds only ASCII letters and digits, a
-// letter beyond ASCII as its base letters (RESUME for RÉSUMÉ), in capitals,
-// so that -u output is UTF-8 from its first byte.
+// empty. With -e or -u it holds only ASCII letters and digits in capitals, a
+// letter beyond ASCII as its base letters (RESUME for RÉSUMÉ).
 static void write_entry_type(Entry& entry, const char (&document)[SLOT_WIDTH]) {
   bool safe = entry.options->text.latex_safe || entry.options->text.utf8;
   // The usual type is one word already.
@@ -53,15 +51,13 @@ void write_bibtex_entry(Entry& entry, const ArticleRecord& record) {
     write_modern_bibtex_entry(entry, record);
     return;
   }
-  // The entry opens with a line end, so that it never shares a line with
-  // what came before.
+  // A line end first: the entry never shares a line with what came before.
   bool line_feeds = output_stream.line_feed_ends;
   gather_literal<"\n@">(entry, line_feeds);
   write_entry_type(entry, record.document);
   gather_literal<"{">(entry);
   if (entry.options->write_keys) gather_buffer(entry, record.key);
-  // Continuation lines start under the first character after "={", under
-  // "note" as under "abstract", so the label can change without them.
+  // Continuation lines start after "={", under "note" as under "abstract".
   gather_literal<",\n  author={">(entry, line_feeds);
   write_text_lines(entry, record.authors, 11, Loss::author_braces);
   gather_literal<"},\n  title={">(entry, line_feeds);

@@ -8,13 +8,11 @@ namespace refmill {
 
 // Writes record as one BibTeX entry through entry (the -M entry with
 // modern_fields): a line end, "@", the type (document less its white space,
-// ARTICLE when that leaves nothing), "{", the key with write_keys, ",",
-// then author, title, journal, year, volume, pages, and address, keywords
-// and the abstract (as "note", or "abstract" with abstract_label) when they
-// hold a line, and "}" with no line end. year, volume and pages stand bare
-// when they are a run of digits, in braces else ("{}" when empty); all
-// other text goes in entry.options->text. Notes in entry.losses the braces
-// that -e mended.
+// ARTICLE when that leaves nothing), "{", the key with write_keys, ",", then
+// author, title, journal, year, volume, pages, and address, keywords and the
+// abstract ("note", or "abstract" with abstract_label) when they hold a line,
+// and "}" with no line end. A number stands bare when it is a run of digits,
+// in braces else; text in entry.options->text, -e's mends noted in losses.
 void write_bibtex_entry(Entry& entry, const ArticleRecord& record);
 
 }  // namespace refmill

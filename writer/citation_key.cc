@@ -65,15 +65,14 @@ static std::size_t count_leading_letters(const char* bytes) {
   std::uint64_t from_a = low + (0x80 - 'a') * EVERY_BYTE;
   std::uint64_t past_z = low + (0x80 - 'z' - 1) * EVERY_BYTE;
   std::uint64_t others = (~from_a | past_z | word) & 0x80 * EVERY_BYTE;
-  return others == 0 ? 8
-                     : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+  // 8 when all are letters: countr_zero(0) is 64.
+  return static_cast<std::size_t>(std::countr_zero(others)) / 8;
 }
 
 // Writes the key letters of the word at text to out, at most room of them,
 // moves text past the word and returns their number. ASCII letters go 8 at a
-// time while they lie before limit, the end of the text's array, and are
-// written whole: out needs 8 bytes past room. Inline: a call cost as much as
-// the few letters of a word.
+// time while they lie before limit (the end of text's array), written whole:
+// out needs 8 bytes past room. Inline: a call cost as much as a short word.
 [[gnu::always_inline]] static inline std::size_t fold_word(
     const char*& text, const KeyBytes& kinds, char* out, std::size_t room,
     const char* limit) {
@@ -120,8 +119,8 @@ static constexpr std::uint64_t pack_letters(const char* word) {
   return packed;
 }
 
-// The stop words packed in a perfect hash: the first factor of a fixed
-// sequence under which no two share a slot.
+// The stop words in a perfect hash: the first factor of a fixed sequence
+// under which no two share a slot.
 constexpr unsigned STOP_WORD_BITS = 7;
 struct StopWordTable {
   std::uint64_t factor;
@@ -149,7 +148,7 @@ static constexpr StopWordTable STOP_WORDS = [] {
 }();
 
 // Whether the length key letters at letters (8 bytes readable) are a stop
-// word; none has more than 8 letters.
+// word, none of which has more than 8 letters.
 static bool is_stop_word(const char* letters, std::size_t length) {
   if (length == 0 || length > 8) return false;
   std::uint64_t word =
@@ -157,14 +156,6 @@ static bool is_stop_word(const char* letters, std::size_t length) {
   return STOP_WORDS.slots[stop_word_slot(word, STOP_WORDS.factor)] == word;
 }
 
-static bool names_body(const char* letters, std::size_t length) {
-  return length != 0 && !(length == 3 && (std::memcmp(letters, "the", 3) == 0 ||
-                                          std::memcmp(letters, "for", 3) == 0));
-}
-
-// A person's surname is every word after the initials, joined, or the one
-// word of a name of one word; a corporate author's its first word that
-// names_body().
 [[gnu::always_inline]] static inline std::size_t put_surname(
     const char (&name)[FIRST_AUTHOR_WIDTH], char* key) {
   const char* limit = std::end(name);
@@ -186,7 +177,10 @@ static bool names_body(const char* letters, std::size_t length) {
   if (!corporate && words != 1) return length;
   for (const char* c = name; at_word(c, NAME_KEY_BYTES);) {
     length = fold_word(c, NAME_KEY_BYTES, key, MAX_NAME_LETTERS, limit);
-    if (!corporate || names_body(key, length)) return length;
+    if (!corporate) return length;
+    bool the_or_for = length == 3 && (std::memcmp(key, "the", 3) == 0 ||
+                                      std::memcmp(key, "for", 3) == 0);
+    if (length != 0 && !the_or_for) return length;
   }
   return 0;
 }
@@ -225,10 +219,9 @@ static std::size_t put_year(const char (&year)[NUMBER_WIDTH], char* out) {
   return length;
 }
 
-// The hashes of the key less none, one and two of its last bytes (any
-// number for a key shorter than that), from one pass of 8 bytes at a time:
-// the words are read whole, so the buffer has 8 bytes past the key. The high
-// half of a hash places a slot, the low bits tag it.
+// The hashes of the key less none, one and two of its last bytes, from one
+// pass of 8 bytes at a time (so 8 readable past the key). The high half of a
+// hash places a slot, the low bits tag it.
 using KeyHashes = std::array<std::uint64_t, 3>;
 
 [[gnu::always_inline]] static inline KeyHashes hash_key(const char* key,
@@ -274,8 +267,8 @@ static std::size_t count_of(const KeySet& set, std::uint64_t hash) {
   return *find_slot(set, hash) & COUNT_MASK;
 }
 
-// Whether the key less its last letter or two has gone past the suffix
-// that those letters make: it gave the key. Keys hold small letters only.
+// Whether the key less its last letter or two has gone past the suffix that
+// those letters make, so gave the key.
 [[gnu::always_inline]] static inline bool is_taken_by_shorter(
     const KeySet& set, const char* key, std::size_t length,
     const KeyHashes& hashes) {
@@ -313,8 +306,7 @@ void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
   std::uint32_t* slot = find_slot(set, hash);
   char* end = key + base_length;
   if (*slot != 0 || set.used < key_set_capacity(set.slot_count)) {
-    // The suffixes before the count are taken; the base key itself was
-    // found new when its slot was.
+    // The suffixes before the count are taken; a new slot is a new base.
     for (std::size_t index = *slot & COUNT_MASK; index < SUFFIX_COUNT;
          ++index) {
       std::size_t length = base_length + put_suffix(index, end);

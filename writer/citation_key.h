@@ -9,37 +9,33 @@
 namespace refmill {
 
 // Citation keys (-K): made from the record alone, the same under every
-// option, never written twice in one output. The most letters that the
-// surname and the title word give a key:
+// option, never written twice in one output.
 constexpr std::size_t MAX_NAME_LETTERS = 32;
 constexpr std::size_t MAX_WORD_LETTERS = 24;
 constexpr std::size_t MAX_BASE_KEY_LENGTH =
     MAX_NAME_LETTERS + 4 + MAX_WORD_LETTERS;
 
-// Writes the base key of record to key and returns its length: in lower
-// case ASCII letters and digits, the surname of record.first_author (up to
-// its first comma), record.year when it is four digits, and the first title
-// word that is not a stop word (an English article, preposition or
-// conjunction, "is", "are", "its"); "anon" when all three are missing. A
-// person's surname is every word after the initials, joined ("F van
-// Harreveld": vanharreveld); a corporate author's (is_corporate_word()) its
-// first word but "The" and "for"; a name of one word is its own surname.
-// Letters of code page 850 or UTF-8 are written as their key_letters(). The
-// surname keeps letters only, the title word digits too.
+// Writes the base key of record to key and returns its length, in lower
+// case ASCII: the surname of record.first_author, record.year when it is
+// four digits, the first title word that is not a stop word; "anon" when all
+// are missing. A person's surname is every word after the initials, joined
+// ("F van Harreveld": vanharreveld); a corporate author's
+// (is_corporate_word()) its first word but "The" and "for"; a name of one
+// word is its own. Other letters become their key_letters(); the surname
+// keeps letters only, the title word digits too.
 std::size_t make_base_key(const ArticleRecord& record,
                           char (&key)[CITATION_KEY_WIDTH]);
 
 constexpr std::size_t SUFFIX_COUNT = 1 + 26 + 26 * 26;  // "", "a".."zz".
 
-// The keys given so far, exactly, in the caller's slot_count slots (all zero
-// at first), at most three in four of them used: for each base key met and
-// each key reserved, how many suffixes it has gone through. A slot holds 22
-// bits of the key's hash: two keys mistaken for one (below one in a million
-// at 300,000) cost an unneeded suffix, never a key twice.
+// The keys given, exactly, in the caller's slot_count (< 2^32) slots, all
+// zero at first, at most three in four used: for each base key and key
+// reserved, the suffixes it has gone through, tagged by 22 bits of its hash
+// (two keys taken for one cost an unneeded suffix, never a key twice).
 struct KeySet {
   std::uint32_t* slots;
-  std::size_t slot_count;    // Fewer than 2^32.
-  std::size_t used;          // Slots taken.
+  std::size_t slot_count;
+  std::size_t used;
   std::size_t hyphened = 0;  // Keys reserved that hold a hyphen.
 };
 
@@ -49,20 +45,17 @@ constexpr std::size_t key_set_capacity(std::size_t slot_count) {
   return slot_count / 4 * 3;
 }
 
-// Appends to the base key in key, of base_length bytes, the first suffix
-// that makes a key set has not given, and notes it. When all are taken, or
-// the base key is new and set is full, appends "-" and line (the record's
-// "Author" line) instead, and a suffix only if a reserved key took that.
+// Appends to the base key (base_length bytes) the first suffix set has not
+// given, and notes it. When all are taken, or the key is new and set full,
+// appends "-" and line instead, with a suffix only if a reserved key took it.
 void make_key_unique(KeySet& set, char (&key)[CITATION_KEY_WIDTH],
                      std::size_t base_length, std::uint64_t line);
 
-// make_base_key() and make_key_unique() with record.first_line, into
-// record.key, once per record written, in the order of the output.
+// Both of the above with record.first_line, into record.key.
 void assign_citation_key(KeySet& set, ArticleRecord& record);
 
-// Marks the length bytes at key (ASCII case ignored) as a key given.
-// Returns false only when set is full; a key no record could get takes no
-// room.
+// Marks the length bytes at key (ASCII case ignored) as given. False only
+// when set is full; a key no record could get takes no room.
 bool reserve_key(KeySet& set, const char* key, std::size_t length);
 
 // Empties set; costs nothing while it is empty.

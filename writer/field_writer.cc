@@ -1,12 +1,6 @@
 #include "writer/field_writer.h"
 
 #include <cassert>
-#include <cstring>
-#include <string_view>
-
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "writer/latex_text.h"
 
 namespace refmill {
 
@@ -25,8 +19,8 @@ void gather_bytes(Entry& entry, const char* text, std::size_t length) {
   entry.length += length;
 }
 
-// Appends line of the field latex_text scanned last, through a buffer of its
-// own when its room might not fit the entry buffer.
+// Appends line of the field scanned last, through wide_line when its room
+// might not fit the entry buffer.
 static void gather_latex_line(Entry& entry, std::size_t line) {
   std::size_t room = latex_line_room(entry.latex, line);
   if (room <= ENTRY_BUFFER_SIZE) {
@@ -40,8 +34,7 @@ static void gather_latex_line(Entry& entry, std::size_t line) {
                static_cast<std::size_t>(end - entry.wide_line));
 }
 
-// Notes mended when -e wrote a brace of the text scanned last as a command,
-// and a letter written as "?".
+// Notes mended when -e wrote a brace as a command, and a letter lost as "?".
 static void note_mended(Entry& entry, LossSet mended) {
   if (entry.options->text.latex_safe && entry.latex.braces_mended) {
     entry.losses |= mended;
@@ -57,13 +50,12 @@ static void drop_white_end(Entry& entry) {
   }
 }
 
-// Room for a line start: nothing is handed on inside a line, so the white
+// Room for a line start; nothing is handed on inside a line, so the white
 // space it starts with can be dropped.
 constexpr std::size_t LINE_START_ROOM = 16;
 
-// Starts a continuation line: a line end and spaces spaces, the usual
-// indentation as one copy of LINE_START, whose spaces not needed are
-// overwritten by what follows or lie past the entry's end.
+// Starts a continuation line: a line end and spaces spaces, the usual ones as
+// one copy of LINE_START whose spaces not needed count for nothing.
 static inline void gather_line_start(Entry& entry, std::size_t spaces) {
   static constexpr Literal LINE_START{"\n              "};
   static_assert(LINE_START.dos.length == LINE_START_ROOM);
@@ -134,8 +126,7 @@ void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
       gather_latex_line(entry, i - first_scanned);
     }
     if (joint.empty()) continue;
-    // The white space the line starts with goes, unless a wide line handed
-    // on the entry meanwhile.
+    // The white space the line starts with goes, unless it was handed on.
     std::size_t end = start;
     while (end < entry.length && is_white(entry.text[end])) ++end;
     if (end != start) {

@@ -27,26 +27,21 @@ struct WriterOptions {
   bool physrev_title = true;    // -t clears.
 };
 
-// The entry being written, gathered in text with the line ends that
-// output_stream wants (LF alone after use_line_feed_ends()) and handed on
-// whole; a piece that does not fit sends on what is gathered first, so an
-// entry of any size comes out whole and in order. Record text holds no line
-// end and is copied as it stands. Owned by the record loop, which sets
-// options before the first record and reads losses after each one.
+// The entry being written, gathered in text with output_stream's line ends
+// and handed on whole; a piece that does not fit sends on what is gathered
+// first, so an entry of any size comes out in order. Owned by the record
+// loop, which sets options first and reads losses after each record.
 constexpr std::size_t ENTRY_BUFFER_SIZE = std::size_t{8} * 1024;
 
 struct Entry {
   const WriterOptions* options;
-  // What the writers changed of the record they wrote last, such as braces
-  // that -e mended.
-  LossSet losses;
+  LossSet losses;  // What the writers changed of the records, such as braces.
   std::size_t length;       // Of what is gathered at text.
   std::size_t field_count;  // Of the -M entry.
   char text[ENTRY_BUFFER_SIZE];
   // Scratch space: the field -e or -u scans, a line of it too wide for the
-  // entry buffer, and the author, title and keyword lines -M makes anew for
-  // each record (the writers only read the record), one keyword as it is
-  // gathered with a block to spare.
+  // entry buffer, the lines -M makes anew for each record, and one keyword
+  // as it is gathered, with a block to spare.
   LatexField latex;
   char wide_line[latex_text_room(SOURCE_WIDTH)];
   char modern_authors[FIELD_SLOTS][SLOT_WIDTH];
@@ -58,9 +53,8 @@ struct Entry {
 // Hands what is gathered to output_stream and empties the entry buffer.
 void put_gathered_text(Entry& entry);
 
-// Where count (at most ENTRY_BUFFER_SIZE) more bytes go, after handing on
-// what is gathered when fewer are free; the caller adds what it wrote to
-// entry.length.
+// Where count (at most ENTRY_BUFFER_SIZE) more bytes go, room made; the
+// caller adds what it wrote to entry.length.
 inline char* entry_room(Entry& entry, std::size_t count) {
   if (ENTRY_BUFFER_SIZE - entry.length < count) put_gathered_text(entry);
   return entry.text + entry.length;
@@ -99,14 +93,12 @@ struct Literal {
   }
 };
 
-// Appends a literal with the line ends the output wants:
-// gather_literal<"},\n  title={">(entry). A writer of many pieces passes
-// the form as line_feeds: each store into the entry would make the
-// stream's flag a load again.
+// Appends a literal with the output's line ends: gather_literal<"}">(entry).
+// A writer of many pieces reads the stream's form once, as line_feeds.
 template <Literal LITERAL>
 void gather_literal(Entry& entry,
                     bool line_feeds = output_stream.line_feed_ends) {
-  // The DOS form is the longer; both arrays hold its length.
+  // Both arrays hold the length of the DOS form, the longer.
   constexpr std::size_t LENGTH = LITERAL.dos.length;
   constexpr std::size_t LF_LENGTH = sizeof LITERAL.text / 2 - 1;
   static_assert(LENGTH <= ENTRY_BUFFER_SIZE);
@@ -116,9 +108,9 @@ void gather_literal(Entry& entry,
   entry.length += plain ? LF_LENGTH : LENGTH;
 }
 
-// Appends the text in buffer and returns true when it is short: fewer than
-// SCAN_BLOCK bytes before its zero, one at least, none of them marked in
-// unwanted (bit i for buffer[i]). Appends nothing for any other text.
+// Appends the text in buffer and returns true when it is short: 1 to
+// SCAN_BLOCK - 1 bytes before its zero, none marked in unwanted (bit i for
+// buffer[i]). Appends nothing for any other text.
 template <std::size_t N>
 bool gather_short_text(Entry& entry, const char (&buffer)[N],
                        unsigned unwanted) {
@@ -130,8 +122,7 @@ bool gather_short_text(Entry& entry, const char (&buffer)[N],
       (unwanted & ((1u << length) - 1)) != 0) {
     return false;
   }
-  // The whole block goes in; what follows the text is overwritten later or
-  // lies past the entry's end.
+  // The whole block goes in; the bytes past the text count for nothing.
   std::memcpy(entry_room(entry, SCAN_BLOCK), buffer, SCAN_BLOCK);
   entry.length += length;
   return true;
@@ -140,12 +131,9 @@ bool gather_short_text(Entry& entry, const char (&buffer)[N],
 // Appends a multi-line field in entry.options->text: the first slot's text,
 // then each further slot up to the first empty one, at most slot_count in
 // all, on a line of its own after indent - 1 spaces (at least none). With a
-// joint (16 bytes at most), the lines go on one line instead, joined by it,
-// the white space around each dropped (-M). Lines that are plain go in as
-// they are looked at; from the first that is not, the rest of the field is
-// scanned and written in the form. With unbraced, the lines of slots less
-// the braces protect_title() put in, a line is looked at there. mended is
-// noted in entry.losses when -e mended braces.
+// joint (16 bytes at most) the lines go on one line, joined by it, the white
+// space around each dropped (-M). unbraced, the slots before protect_title(),
+// is where a line is tested for plain text. Notes mended when -e mends braces.
 void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH] = nullptr,
@@ -160,8 +148,7 @@ void write_text_lines(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
 }
 
 // True when the field holds a line: in its first slot, or in its second
-// after a tagged line without a value (exports put whole addresses and
-// abstracts there).
+// after a tagged line without a value, as exports write some addresses.
 template <std::size_t N>
 bool has_lines(const char (&slots)[N][SLOT_WIDTH]) {
   return slots[0][0] != '\0' || (N > 1 && slots[1][0] != '\0');
@@ -179,8 +166,7 @@ void write_lines_field(Entry& entry, const char (&slots)[N][SLOT_WIDTH],
   gather_literal<"}">(entry);
 }
 
-// Appends the text in the size bytes at text (journal, pages, volume,
-// year) up to its zero, in the form.
+// Appends the text in the size bytes at text up to its zero, in the form.
 void write_formed_text(Entry& entry, const char* text, std::size_t size,
                        LossSet mended);
 
@@ -206,8 +192,8 @@ inline bool gather_bare_digits(Entry& entry, const char (&number)[N]) {
   return true;
 }
 
-// Appends a number of the record (volume, pages, year): digits as they
-// stand, anything else as write_text() does.
+// Appends a number of the record (volume, pages, year) as write_text() does,
+// digits a block at a time.
 template <std::size_t N>
 void gather_number_text(Entry& entry, const char (&number)[N]) {
   if (number[0] != '\0' && !gather_bare_digits(entry, number)) {

@@ -208,8 +208,8 @@ static void put_iso4(Gathered& out, std::string_view index) {
 }
 
 // The forms made so far: an export names few journals, most of them many
-// times. Filled up to 3/4, then left as it is; a journal or form too long
-// for a slot is made every time.
+// times. Filled up to 3/4; a journal or form too long for a slot is made
+// every time.
 constexpr std::size_t CACHE_SLOTS = 1024;
 struct CachedJournal {
   char journal[48];
@@ -221,8 +221,8 @@ struct CachedJournal {
 static constinit CachedJournal cached_journals[CACHE_SLOTS]{};
 static constinit std::size_t cached_journal_count = 0;
 
-// The user's tables: for each key, its form, the two in one block of the
-// heap, key first; sorted by key, equal keys in the order of the lines.
+// The user's tables, each key and its form in one block of the heap; sorted
+// by key, equal keys in the order of the lines.
 struct UserEntry {
   std::string_view key, form;
   std::size_t order;
@@ -252,9 +252,9 @@ static bool add_user_entry(std::string_view key, std::string_view form) {
   return true;
 }
 
-// The index form that the word table gives for a written form: each word
-// whose form the table holds (Trans., Inf., R.) as its index word, the
-// others in capitals without their dots.
+// The index form that the word table gives for a written form: a word
+// whose form it holds (Trans., Inf., R.) as its index word, the others in
+// capitals without their dots.
 static void put_table_index(Gathered& out, std::string_view form) {
   std::size_t i = 0;
   while (i < form.size()) {
@@ -302,8 +302,7 @@ static bool add_table_line(std::string_view left, std::string_view right) {
          add_user_entry(table_key, right);
 }
 
-// The place of the first separator at or after start outside double
-// quotes, or the line's size.
+// The first separator at or after start outside double quotes, or size.
 static std::size_t find_separator(std::string_view line, std::size_t start,
                                   char separator) {
   bool quoted = false;
@@ -386,8 +385,7 @@ static const char (&written(std::string_view form))[SOURCE_WIDTH] {
   return written_journal;
 }
 
-// Apart from journal_form(), which it would slow: nearly every call of that
-// finds its form kept.
+// Apart from journal_form(), which nearly always finds its form kept.
 [[gnu::noinline]] static const char (&make_journal_form(
     const char (&journal)[SOURCE_WIDTH], JournalStyle style))[SOURCE_WIDTH] {
   // Static: the unknown words point into it.

@@ -12,10 +12,9 @@
 
 namespace refmill {
 
-// The first byte from text[from] on, before text[size], that is a zero or
-// of class STOP, or size: a block at a time, since nearly all the text of
-// an export is plain. With COPY, the blocks looked at are copied to copy
-// (room for size bytes) on the way.
+// The first byte of text[from] to text[size] that is a zero or of class
+// STOP, or size: a block at a time, since nearly all text is plain. With
+// COPY, the bytes looked at are copied to copy on the way.
 template <ByteClass STOP, bool COPY = false>
 static std::size_t find_stop(const char* text, std::size_t from,
                              std::size_t size, char* copy = nullptr) {
@@ -39,173 +38,134 @@ static std::size_t find_stop(const char* text, std::size_t from,
   return i;
 }
 
-// The first byte of text[from] to text[size] that the form does not copy.
+// The first byte of text[from] to text[size] that the form does not copy
+// as it stands; with COPY, the bytes before it are copied to copy. With
+// neither form, no class: the zero alone ends the line.
+template <bool COPY = false>
 static std::size_t find_special(TextForm form, const char* text,
-                                std::size_t from, std::size_t size) {
-  return form.latex_safe ? find_stop<TEX_SPECIAL>(text, from, size)
-                         : find_stop<HIGH_BYTE>(text, from, size);
+                                std::size_t from, std::size_t size,
+                                char* copy = nullptr) {
+  return form.latex_safe ? find_stop<TEX_SPECIAL, COPY>(text, from, size, copy)
+         : form.utf8     ? find_stop<HIGH_BYTE, COPY>(text, from, size, copy)
+                         : find_stop<ByteClass{}, COPY>(text, from, size, copy);
 }
 
-static void begin_field(LatexField& field, TextForm form) {
+// The braces of one kind that wait for a partner, at one end of the field's
+// brace stack: each takes a byte of the field, so the ends never meet.
+struct BraceStack {
+  Place* const bottom;
+  std::ptrdiff_t step;  // 1 up from the first entry, -1 down from the last.
+  Place* top = bottom;
+};
+
+static void open_brace(LatexField& field, BraceStack& stack, Place place) {
+  field.paired[place] = false;
+  *stack.top = place;
+  stack.top += stack.step;
+}
+
+// Pairs a closing brace with the last open one above floor.
+static void close_brace(LatexField& field, BraceStack& stack, Place place,
+                        const Place* floor) {
+  field.paired[place] = stack.top != floor;
+  if (stack.top == floor) {
+    field.braces_mended = true;
+  } else {
+    stack.top -= stack.step;
+    field.paired[*stack.top] = true;
+  }
+}
+
+// Pairs the "$" signs from left to right over the whole field, and the
+// braces outside math; the "\{" inside each formula pair apart. The group
+// braces of a formula pair, or it would not be one.
+static void scan_pairing(LatexField& field) {
+  BraceStack groups{field.brace_stack, 1};
+  BraceStack literals{field.brace_stack + LATEX_FIELD_BYTES - 1, -1};
+  Place* math_floor = literals.top;  // Where a formula's "\{" begin.
+  bool open = false;                 // A "$" waits for its partner.
+  bool in_math = false;
+  for (std::size_t line = 0; line < field.line_count; ++line) {
+    field.starts_in_math[line] = in_math;
+    const char* text = field.lines[line].data();
+    std::size_t length = field.lines[line].size();
+    std::size_t i = field.first_special[line];
+    while ((i = find_stop<TEX_PAIRING>(text, i, length)) < length) {
+      bool escaped = text[i] == '\\';
+      ControlSequence control = escaped
+                                    ? read_control(text + i, length - i, false)
+                                    : ControlSequence{1, nullptr, text[i]};
+      Place place = field.start[line] + static_cast<Place>(i);
+      i += control.length;
+      char c = control.symbol;
+      if (!is_one_of(c, escaped ? "{}" : "${}")) continue;
+      if (escaped && c == '{') {
+        open_brace(field, literals, place);
+      } else if (escaped) {
+        close_brace(field, literals, place,
+                    in_math ? math_floor : literals.bottom);
+      } else if (c == '$' && !open) {
+        open = true;
+        in_math =
+            is_good_math({field.lines + line, field.line_count - line}, i);
+        field.paired[place] = in_math;
+        math_floor = literals.top;
+      } else if (c == '$') {
+        open = false;
+        field.paired[place] = in_math;
+        if (in_math && literals.top != math_floor) field.braces_mended = true;
+        if (in_math) literals.top = math_floor;
+        in_math = false;
+      } else if (in_math) {
+        field.paired[place] = true;
+      } else if (c == '{') {
+        open_brace(field, groups, place);
+      } else {
+        close_brace(field, groups, place, groups.bottom);
+      }
+    }
+  }
+  if (groups.top != groups.bottom || literals.top != literals.bottom) {
+    field.braces_mended = true;
+  }
+}
+
+// Scans count lines of width bytes, up to an empty one after the first.
+static void scan(LatexField& field, const char* text, std::size_t width,
+                 std::size_t count, TextForm form) {
   field.line_count = 0;
   field.form = form;
   field.braces_mended = false;
   field.letters_lost = false;
   field.start[0] = 0;
-}
-
-static void add_line(LatexField& field, const char* text, std::size_t size) {
-  std::size_t line = field.line_count++;
-  size = std::min(size, LATEX_FIELD_BYTES - field.start[line]);
-  std::size_t first = find_special(field.form, text, 0, size);
-  std::size_t length = first + strnlen(text + first, size - first);
-  field.lines[line] = {text, length};
-  field.start[line + 1] = static_cast<Place>(field.start[line] + length);
-  field.first_special[line] = static_cast<std::uint16_t>(first);
-  field.has_pairing[line] = false;
-  field.starts_in_math[line] = false;
-}
-
-// Calls visit(column, place, symbol, escaped) for each "$", brace, "\{" and
-// "\}" of line, in order.
-template <typename Visit>
-static void visit_pairing(const LatexField& field, std::size_t line,
-                          Visit visit) {
-  const char* text = field.lines[line].data();
-  std::size_t length = field.lines[line].size();
-  if (field.first_special[line] == length) return;
-  for (std::size_t i =
-           find_stop<TEX_PAIRING>(text, field.first_special[line], length);
-       i < length; i = find_stop<TEX_PAIRING>(text, i, length)) {
-    if (text[i] != '\\') {
-      visit(i, field.start[line] + i, text[i], false);
-      ++i;
-      continue;
-    }
-    ControlSequence control = read_control(text + i, length - i, false);
-    if (control.symbol == '{' || control.symbol == '}') {
-      visit(i, field.start[line] + i, control.symbol, true);
-    }
-    i += control.length;
+  for (std::size_t line = 0; line < count; ++line, text += width) {
+    if (line > 0 && text[0] == '\0') break;
+    std::size_t size = std::min(width, LATEX_FIELD_BYTES - field.start[line]);
+    std::size_t first = find_special(form, text, 0, size);
+    std::size_t length = first + strnlen(text + first, size - first);
+    field.lines[line] = {text, length};
+    field.start[line + 1] = static_cast<Place>(field.start[line] + length);
+    field.first_special[line] = static_cast<std::uint16_t>(first);
+    field.starts_in_math[line] = false;
+    field.line_count = line + 1;
   }
-}
-
-// Pairs the "$" signs from left to right over the whole field.
-static void scan_dollars(LatexField& field) {
-  bool open = false;
-  std::size_t open_line = 0;
-  std::size_t open_column = 0;
-  Place open_place = 0;
-  for (std::size_t line = 0; line < field.line_count; ++line) {
-    visit_pairing(field, line, [&](std::size_t i, Place place, char c, bool) {
-      field.has_pairing[line] = true;
-      if (c != '$') return;
-      if (!open) {
-        open = true;
-        open_line = line;
-        open_column = i;
-        open_place = place;
-        return;
-      }
-      bool math = is_good_math({field.lines + open_line, line - open_line + 1},
-                               open_column + 1, i);
-      field.paired[open_place] = math;
-      field.paired[place] = math;
-      open = false;
-    });
-  }
-  if (open) field.paired[open_place] = false;
-}
-
-// The braces of one kind that wait for a partner.
-struct BraceStack {
-  Place* entries;
-  std::size_t size = 0;
-};
-
-static void open_brace(LatexField& field, BraceStack& stack, Place place) {
-  field.paired[place] = false;
-  stack.entries[stack.size++] = place;
-}
-
-// Pairs a closing brace with the last open one above floor.
-static void close_brace(LatexField& field, BraceStack& stack, Place place,
-                        std::size_t floor) {
-  field.paired[place] = stack.size != floor;
-  if (stack.size == floor) {
-    field.braces_mended = true;
-  } else {
-    field.paired[stack.entries[--stack.size]] = true;
-  }
-}
-
-// Pairs the braces outside math over the whole field, and the "\{" inside
-// each formula apart. The group braces of a formula pair, or it would not
-// be one.
-static void scan_braces(LatexField& field) {
-  BraceStack groups{field.group_stack};
-  BraceStack literals{field.literal_stack};
-  std::size_t math_floor = 0;  // Where a formula's "\{" begin in literals.
-  bool in_math = false;
-  for (std::size_t line = 0; line < field.line_count; ++line) {
-    field.starts_in_math[line] = in_math;
-    if (!field.has_pairing[line]) continue;
-    visit_pairing(
-        field, line, [&](std::size_t, Place place, char c, bool escaped) {
-          if (escaped && c == '{') {
-            open_brace(field, literals, place);
-          } else if (escaped) {
-            close_brace(field, literals, place, in_math ? math_floor : 0);
-          } else if (c == '$' && field.paired[place] && !in_math) {
-            in_math = true;
-            math_floor = literals.size;
-          } else if (c == '$' && field.paired[place]) {
-            in_math = false;
-            if (literals.size > math_floor) field.braces_mended = true;
-            literals.size = math_floor;
-          } else if (c != '$' && in_math) {
-            field.paired[place] = true;
-          } else if (c == '{') {
-            open_brace(field, groups, place);
-          } else if (c == '}') {
-            close_brace(field, groups, place, 0);
-          }
-        });
-  }
-  if (groups.size > 0 || literals.size > 0) field.braces_mended = true;
-}
-
-static void scan_field(LatexField& field) {
-  if (!field.form.latex_safe) return;
-  scan_dollars(field);
-  scan_braces(field);
+  if (form.latex_safe) scan_pairing(field);
 }
 
 void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, TextForm form) {
-  begin_field(field, form);
-  slot_count = std::min(slot_count, LONG_FIELD_SLOTS);
-  for (std::size_t i = 0; i < slot_count; ++i) {
-    if (i > 0 && slots[i][0] == '\0') break;
-    add_line(field, slots[i], SLOT_WIDTH);
-  }
-  scan_field(field);
+  scan(field, slots[0], SLOT_WIDTH, std::min(slot_count, LONG_FIELD_SLOTS),
+       form);
 }
 
 void scan_latex_text(LatexField& field, const char* text, std::size_t size,
                      TextForm form) {
-  begin_field(field, form);
-  add_line(field, text, size);
-  scan_field(field);
+  scan(field, text, size, 1, form);
 }
 
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out) {
-  // With neither form, no class: the zero alone ends the line.
-  std::size_t first =
-      form.latex_safe ? find_stop<TEX_SPECIAL, true>(text, 0, size, out)
-      : form.utf8     ? find_stop<HIGH_BYTE, true>(text, 0, size, out)
-                      : find_stop<ByteClass{}, true>(text, 0, size, out);
+  std::size_t first = find_special<true>(form, text, 0, size, out);
   return first == size || text[first] == '\0' ? first : NOT_PLAIN;
 }
 
@@ -220,8 +180,7 @@ static char* put(char* out, const Texts&... texts) {
   return out;
 }
 
-// The count bytes of text from text[i] on, without the range check of
-// substr(), which would throw.
+// text.substr(i, count) without its range check.
 static std::string_view bytes(std::string_view text, std::size_t i,
                               std::size_t count) {
   return {text.data() + i, count};
@@ -233,12 +192,6 @@ struct Line {
   std::string_view text;
   const bool* paired;
 };
-
-// A control character: a line end or a page break is a space to TeX's
-// eyes, anything else it refuses.
-static const char* control_character_form(char c) {
-  return c == '\n' || c == '\r' || c == '\v' || c == '\f' ? " " : "?";
-}
 
 // The brace, "{" or "\{", of count bytes at text[i]: as it stands when it
 // has its partner, else as a command that prints it.
@@ -369,8 +322,11 @@ static char* put_special(Line& line, char* out, std::size_t i,
   if (is_one_of(c, in_math ? "&%#" : "&%#_")) {
     return put(out, "\\", bytes(line.text, i, 1));
   }
-  bool control = (byte < ' ' && c != '\t') || byte == 0x7F;
-  if (control) return put(out, control_character_form(c));
+  if ((byte < ' ' && c != '\t') || byte == 0x7F) {
+    // A line end or a page break is a space to TeX, any other control an
+    // error.
+    return put(out, is_one_of(c, "\n\r\v\f") ? " " : "?");
+  }
   if (in_math) return put(out, bytes(line.text, i, 1));
   if (c == '^') return put(out, "\\^{}");
   if (c == '<') return put(out, "\\textless{}");
@@ -383,7 +339,6 @@ char* put_latex_line(LatexField& field, std::size_t line_index, char* out) {
   Line line{field, field.lines[line_index],
             field.paired + field.start[line_index]};
   std::string_view text = line.text;
-  if (!field.form.latex_safe && !field.form.utf8) return put(out, text);
   // What is not special outside math is copied inside too.
   bool in_math = field.starts_in_math[line_index];
   std::size_t i = field.first_special[line_index];

@@ -23,17 +23,15 @@ struct TextForm {
 // A field is scanned whole, then written a line at a time. The scan pairs
 // the "$" signs left to right across lines (a pair is math when it holds
 // good math, tex_math.h) and the braces inside and outside math apart.
-// With latex_safe, a line goes out with:
-// - "&", "%", "#" escaped, in math too; outside math "_", "^", "<", ">",
-//   "|" escaped or as text commands;
-// - a math pair of "$" as "{$...$}" (bibtex keeps its case), any other "$"
-//   as "\$";
-// - a math-only command put in math with its arguments and scripts; a text
-//   command or an accent kept when its argument is there; "\ " and "\,"
-//   braced; any other backslash as \textbackslash{};
-// - a brace or "\{" without a partner as a command that prints it;
-// - a letter beyond ASCII as latex_letter() gives it, "?" for a byte
-//   without a meaning in text (a line end is a space).
+// With latex_safe, a line goes out with "&", "%", "#" escaped, in math too,
+// and outside math "_", "^", "<", ">", "|" escaped or as text commands; a
+// math pair of "$" as "{$...$}" (bibtex keeps its case), any other "$" as
+// "\$"; a math-only command put in math with its arguments and scripts; a
+// text command or an accent kept when its argument is there; "\ " and "\,"
+// braced; any other backslash as \textbackslash{}; a brace or "\{" without
+// a partner as a command that prints it; a letter beyond ASCII as
+// latex_letter() gives it, "?" for a byte without a meaning in text (a line
+// end is a space).
 
 // The most bytes put_latex_line() writes for one byte, and for a line.
 constexpr std::size_t LATEX_GROWTH = LATEX_FORM_MAX + 4;
@@ -48,13 +46,12 @@ constexpr std::size_t LATEX_FIELD_BYTES = LONG_FIELD_SLOTS * SLOT_WIDTH;
 using Place = std::uint32_t;
 static_assert(LATEX_FIELD_BYTES <= 0xFFFFFFFF, "a place fits 32 bits");
 
-// The field last scanned: the writing's scratch space (1.4 MB), owned by the
+// The field last scanned: the writing's scratch space (1 MB), owned by the
 // record loop.
 struct LatexField {
   std::string_view lines[LONG_FIELD_SLOTS];
   Place start[LONG_FIELD_SLOTS + 1];              // Where each line starts.
   std::uint16_t first_special[LONG_FIELD_SLOTS];  // Its first byte not plain.
-  bool has_pairing[LONG_FIELD_SLOTS];             // A "$" or a brace.
   bool starts_in_math[LONG_FIELD_SLOTS];
   std::size_t line_count;
   TextForm form;
@@ -62,9 +59,8 @@ struct LatexField {
   bool letters_lost;   // put_latex_line() wrote a letter as "?".
   // At each "$" and brace: a "$" of a math pair, a brace with its partner.
   bool paired[LATEX_FIELD_BYTES];
-  // Open braces waiting for their partners ("\{" takes two bytes).
-  Place group_stack[LATEX_FIELD_BYTES];
-  Place literal_stack[LATEX_FIELD_BYTES / 2];
+  // Open braces waiting for partners: "{" from the bottom, "\{" from the top.
+  Place brace_stack[LATEX_FIELD_BYTES];
 };
 
 // Scans the slots of a field up to the first empty one after the first, at
@@ -73,19 +69,17 @@ struct LatexField {
 void scan_latex_field(LatexField& field, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, TextForm form);
 
-// The same for the text in the size bytes at text, up to its zero, as one
-// line.
+// The same for the size bytes at text, up to a zero, as one line.
 void scan_latex_text(LatexField& field, const char* text, std::size_t size,
                      TextForm form);
 
 // What copy_plain_line() returns for a line that is not plain.
 constexpr std::size_t NOT_PLAIN = SIZE_MAX;
 
-// Copies the text in the size bytes at text, up to its zero, to out (room
-// for size bytes) and returns its length when put_latex_line() would write
-// it as it stands in form after plain lines; else NOT_PLAIN, out holding
-// nothing of use. So the plain lines at the start of a field, nearly all of
-// an export, need no scan: they hold no "$" and no brace to pair.
+// Copies the size bytes at text, up to a zero, to out (room for size bytes)
+// and returns their length when put_latex_line() would write them as they
+// stand after plain lines, else NOT_PLAIN: the plain lines that start a
+// field, nearly all of an export, need no scan.
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out);
 
@@ -100,8 +94,7 @@ inline std::size_t latex_line_room(const LatexField& field, std::size_t line) {
 }
 
 // Writes line (from 0) of the field to out, which has latex_line_room()
-// bytes, and returns the end of what it wrote (no zero, no line end); sets
-// field.letters_lost when it wrote a letter as "?".
+// bytes, and returns the end of what it wrote (no zero, no line end).
 char* put_latex_line(LatexField& field, std::size_t line, char* out);
 
 }  // namespace refmill

@@ -1,13 +1,11 @@
 #include "writer/physrev_writer.h"
 
-#include "writer/field_writer.h"
 #include "writer/journal_names.h"
 #include "writer/modern_writer.h"
 
 namespace refmill {
 
-// The indentation is the BibTeX entry's for the same field, not the text's
-// before it here.
+// The indentation is the BibTeX entry's for the same field.
 void write_physrev_item(Entry& entry, const ArticleRecord& record) {
   if (entry.options->modern_fields) {
     write_modern_physrev_item(entry, record);

@@ -153,19 +153,18 @@ static std::size_t read_math_part(MathCheck& check, const char* text,
   return 1;
 }
 
-bool is_good_math(std::span<const std::string_view> lines, std::size_t begin,
-                  std::size_t end) {
+bool is_good_math(std::span<const std::string_view> lines, std::size_t begin) {
   MathCheck check;
-  for (std::size_t line = 0; line < lines.size(); ++line) {
+  for (std::size_t line = 0; line < lines.size() && check.good; ++line) {
     const char* text = lines[line].data();
-    std::size_t i = line == 0 ? begin : 0;
-    std::size_t line_end = line + 1 == lines.size() ? end : lines[line].size();
+    std::size_t length = lines[line].size();
     feed(check, MathPart::skip);
-    while (i < line_end && check.good) {
-      i += read_math_part(check, text, i, line_end);
+    for (std::size_t i = line == 0 ? begin : 0; i < length && check.good;) {
+      if (text[i] == '$') return is_whole_formula(check);
+      i += read_math_part(check, text, i, length);
     }
   }
-  return is_whole_formula(check);
+  return false;
 }
 
 // Whether the formula read so far wants more: a group or an argument.

@@ -11,10 +11,10 @@ namespace refmill {
 // that pair, every script and argument there and no script doubled, only
 // commands that plain LaTeX knows in math).
 
-// Whether TeX takes the formula that runs from lines.front()[begin] to
-// lines.back()[end], its line ends counting as spaces.
-bool is_good_math(std::span<const std::string_view> lines, std::size_t begin,
-                  std::size_t end);
+// Whether TeX takes the formula that runs from lines.front()[begin] to the
+// next "$" of the lines, its line ends counting as spaces; false without a
+// "$".
+bool is_good_math(std::span<const std::string_view> lines, std::size_t begin);
 
 // Where a math-only command at text[i] outside math ends when it is put in
 // math: after its arguments, which must be there in braces on this line of

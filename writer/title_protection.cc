@@ -9,7 +9,6 @@
 
 #include "platform/byte_scan.h"
 #include "platform/code_page.h"
-#include "platform/letter_case.h"
 #include "reader/text.h"
 #include "writer/proper_nouns_table.h"
 #include "writer/tex_commands.h"
@@ -42,10 +41,9 @@ static constexpr auto NOUN_TABLE = [] {
   return slots;
 }();
 
-// A first look that refuses nearly every word: by its first byte, a
-// capital, and its length in UTF-8 or in code page 850 (where a letter of
-// two bytes is one), the kinds of second byte (bits 0 to 26) and of last
-// byte (bits 32 to 58) of the listed words: a small ASCII letter, or 26.
+// A first look that refuses nearly every word: by its first capital and its
+// length in UTF-8 or code page 850, the kinds (a small ASCII letter, or 26)
+// of the second byte (bits 0 to 26) and last byte (bits 32 to 58) listed.
 static constexpr auto BYTE_KINDS = [] {
   std::array<std::uint8_t, 256> kinds{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -79,15 +77,9 @@ static constexpr auto FIRST_LOOK = [] {
   return kinds;
 }();
 
-static bool is_listed(std::string_view word) {
-  for (std::size_t slot = slot_of(word); NOUN_TABLE[slot] != 0;
-       slot = (slot + 1) % NOUN_SLOTS) {
-    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == word) return true;
-  }
-  return false;
-}
-
-bool is_proper_noun(const char* word, std::size_t length) {
+// True when the word (length bytes of code page 850 or UTF-8) is one of
+// PROPER_NOUNS, its letters in the same case.
+static bool is_proper_noun(const char* word, std::size_t length) {
   if (length < 2 || length > LONGEST_PROPER_NOUN ||
       !is_ascii_capital(word[0])) {
     return false;
@@ -97,26 +89,32 @@ bool is_proper_noun(const char* word, std::size_t length) {
        1) == 0) {
     return false;
   }
-  std::string_view text(word, length);
-  if (std::ranges::none_of(
-          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-    return is_listed(text);
-  }
   // The word in UTF-8, as the table holds it.
+  std::string_view text(word, length);
   char utf8[LONGEST_PROPER_NOUN + 4];
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < length;) {
-    if (size > LONGEST_PROPER_NOUN) return false;
-    Letter letter = decode_letter(word + i, length - i);
-    size += put_utf8(letter.code, utf8 + size);
-    i += letter.length;
+  if (std::ranges::any_of(
+          text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < length;) {
+      if (size > LONGEST_PROPER_NOUN) return false;
+      Letter letter = decode_letter(word + i, length - i);
+      size += put_utf8(letter.code, utf8 + size);
+      i += letter.length;
+    }
+    text = {utf8, size};
   }
-  return is_listed({utf8, size});
+  for (std::size_t slot = slot_of(text); NOUN_TABLE[slot] != 0;
+       slot = (slot + 1) % NOUN_SLOTS) {
+    if (PROPER_NOUNS[NOUN_TABLE[slot] - 1U] == text) return true;
+  }
+  return false;
 }
 
-// The letter beyond ASCII at text; of length 0 for a symbol ("+-"), which
-// ends a word.
-static Letter word_letter(const char* text, std::size_t room) {
+// The letter at text, of ASCII or beyond; of length 0 for anything else, a
+// symbol ("+-") among them.
+static Letter letter_at(const char* text, std::size_t room) {
+  auto byte = static_cast<unsigned char>(*text);
+  if (byte < 0x80) return {byte, is_ascii_letter(*text) ? 1u : 0u};
   Letter letter = decode_letter(text, room);
   if (!is_capital_letter(letter.code) && !is_small_letter(letter.code)) {
     letter.length = 0;
@@ -137,33 +135,25 @@ static Word read_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   Word word;
   std::size_t i = start;
   for (;;) {
-    unsigned c = static_cast<unsigned char>(line[i]);
-    bool capital = c - 'A' < 26u;
-    std::size_t length = 1;
-    if (c - '0' < 10u) {
+    if (is_digit(line[i])) {
       word.digit = true;
       ++i;
       continue;
     }
-    if (c >= 0x80) {
-      Letter letter = word_letter(line + i, SLOT_WIDTH - i);
-      if (letter.length == 0) break;
-      capital = is_capital_letter(letter.code);
-      length = letter.length;
-    } else if (!capital && c - 'a' >= 26u) {
-      break;
-    }
+    Letter letter = letter_at(line + i, SLOT_WIDTH - i);
+    if (letter.length == 0) break;
+    bool capital = is_capital_letter(letter.code);
     word.later_capital = word.later_capital || (capital && i != start);
     word.capital = word.capital || capital;
     ++word.letters;
-    i += length;
+    i += letter.length;
   }
   word.length = i - start;
   return word;
 }
 
-// The word at line[start], measured a block at a time when it is of ASCII
-// and shorter than a block, as nearly every word is.
+// The word at line[start], a block at a time when it is of ASCII and
+// shorter than a block, as nearly every word is.
 static Word measure_word(const char (&line)[SLOT_WIDTH], std::size_t start) {
   if (start + SCAN_BLOCK > SLOT_WIDTH) return read_word(line, start);
   const char* block = line + start;
@@ -196,25 +186,19 @@ static bool is_in_capitals(const char (*title)[SLOT_WIDTH],
     const char* line = title[slot];
     std::size_t letters = 0;  // Of the word being read.
     for (std::size_t i = 0;;) {
-      auto byte = static_cast<unsigned char>(line[i]);
-      if (is_ascii_letter(line[i]) || byte >= 0x80) {
-        Letter letter = byte < 0x80 ? Letter{byte, 1}
-                                    : word_letter(line + i, SLOT_WIDTH - i);
-        if (letter.length != 0) {
-          if (byte < 0x80 ? !is_ascii_capital(line[i])
-                          : !is_capital_letter(letter.code)) {
-            return false;
-          }
-          ++letters;
-          i += letter.length;
-          continue;
-        }
+      Letter letter = letter_at(line + i, SLOT_WIDTH - i);
+      if (letter.length != 0) {
+        if (!is_capital_letter(letter.code)) return false;
+        ++letters;
+        i += letter.length;
+        continue;
       }
       if (letters >= 2) ++long_words;
       letters = 0;
-      if (byte == '\0') break;
-      i += byte == '\\' ? read_control(line + i, SLOT_WIDTH - i, false).length
-                        : 1;
+      if (line[i] == '\0') break;
+      i += line[i] == '\\'
+               ? read_control(line + i, SLOT_WIDTH - i, false).length
+               : 1;
     }
   }
   return long_words >= 2;
@@ -246,12 +230,13 @@ struct TitleScan {
   bool backslash_at_end = false;  // A backslash alone ended the last line.
 };
 
-// The scan of one line: what was taken ends at next; a control sequence
-// ends at command_end, a backslash alone at backslash_end.
+// The scan of one line, of length bytes with the braces put in: what was
+// taken ends at next, the last control sequence at command_end, a backslash
+// alone at backslash_end. nouns and shapes tell what is protected.
 struct LineScan {
-  std::size_t length;  // Of the line, braces put in included.
-  bool nouns;          // Proper nouns are protected,
-  bool shapes;         // and the other words and commands.
+  std::size_t length;
+  bool nouns;
+  bool shapes;
   std::size_t next = 0;
   std::size_t command_end = SIZE_MAX;
   std::size_t backslash_end = SIZE_MAX;
@@ -270,11 +255,9 @@ static bool brace(char (&line)[SLOT_WIDTH], LineScan& scan, std::size_t at,
   return true;
 }
 
-// Whether the word at line[start] is protected by its shape: a capital after
-// its first letter, a capital and a digit, or one capital alone, but not
-// "A", the article, and not a letter glued to TeX around it ("\'E", "X{"),
-// which is part of a word. A brace after a backslash alone would make the
-// two a "\{".
+// Whether the word at line[start] is protected by its shape (see
+// protect_title()); a capital alone glued to TeX ("\'E", "X{") is part of a
+// word, and a brace after a backslash alone would make a "\{".
 static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
                                 std::size_t start, const Word& word,
                                 const LineScan& scan) {
@@ -287,9 +270,8 @@ static bool has_protected_shape(const char (&line)[SLOT_WIDTH],
          next != '}';
 }
 
-// Takes the control sequence at line[i], counting "\{" and "\}", and braces a
-// command named with a capital first that takes no argument ("{\TeX}").
-// Returns the index after it.
+// Takes the control sequence at line[i], counting "\{" and "\}", braced when
+// a capital command without argument ("{\TeX}"). Returns the index after it.
 static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
                                 TitleScan& title, LineScan& scan) {
   ControlSequence control = read_control(line + i, SLOT_WIDTH - i, false);
@@ -311,8 +293,7 @@ static std::size_t take_control(char (&line)[SLOT_WIDTH], std::size_t i,
 }
 
 // Takes the word that holds line[i], a capital or a byte beyond ASCII,
-// braced when it is a proper noun or has a protected shape. Returns the
-// index after it.
+// braced when a proper noun or of a protected shape. Returns the index after.
 static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
                              const TitleScan& title, LineScan& scan) {
   // A capital inside a word (after a letter or a digit) starts none.
@@ -337,8 +318,7 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   return end;
 }
 
-// Takes the marked byte at line[i] and what belongs to it; returns the
-// index after it.
+// Takes the marked byte at line[i] and what belongs to it, as above.
 static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
                                TitleScan& title, LineScan& scan) {
   switch (line[i]) {
@@ -358,9 +338,8 @@ static std::size_t take_marked(char (&line)[SLOT_WIDTH], std::size_t i,
   }
 }
 
-// Most bytes of a title (small letters, digits, spaces, punctuation) need
-// nothing: a block at a time, only capitals, bytes beyond ASCII, the TeX
-// that counts and the line's zero are looked at. Returns the line's length.
+// Protects a line, a block at a time: only capitals, bytes beyond ASCII, the
+// TeX that counts and the zero are looked at. Returns the line's length.
 static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
                                 TitleScan& title, bool nouns, bool shapes) {
   LineScan scan{length, nouns, shapes};
@@ -391,9 +370,9 @@ static std::size_t protect_line(char (&line)[SLOT_WIDTH], std::size_t length,
   return scan.length;
 }
 
-void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count) {
+void protect_title(char (&title)[FIELD_SLOTS][SLOT_WIDTH]) {
   std::size_t line_count = 1;
-  while (line_count < slot_count && title[line_count][0] != '\0') ++line_count;
+  while (line_count < FIELD_SLOTS && title[line_count][0] != '\0') ++line_count;
   if (is_in_capitals(title, line_count)) return;
   TitleScan scan{count_paired_dollars(title, line_count)};
   for (std::size_t slot = 0; slot < line_count; ++slot) {

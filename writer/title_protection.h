@@ -1,39 +1,26 @@
 #ifndef REFMILL_WRITER_TITLE_PROTECTION_H_
 #define REFMILL_WRITER_TITLE_PROTECTION_H_
 
-#include <cstddef>
-
 #include "reader/article_record.h"
 
 namespace refmill {
 
 // Puts braces, in place, around the parts of a title whose capitals must
-// survive a style that lower-cases titles: a word (a run of letters, of
-// ASCII, code page 850 or UTF-8, and digits) with a capital after its first
-// letter ("GeV", "McDonald"), with a capital and a digit ("3D"), or of one
-// capital but "A" ("Type I"); a word that is_proper_noun() and has no ASCII
-// letter or digit or byte beyond ASCII right before it ("{Bose}-{Einstein}");
-// a command named with a capital first that takes no argument ("{\TeX}";
-// not "\Big", "\Make...", amsmath's "\Hat" and the like, or one before "{").
-// Math ($...$, paired from left to right over the title, a last "$" without
-// a partner being text) and the inside of braces (every brace counts, "\{"
-// too, as for BibTeX) are left as they are, as is a title with no small
-// letter and two words of two letters or more. Braces go only around runs
-// without braces or "$", so -e pairs the title's own as before. The text is
-// never cut: braces that would take a line past SLOT_WIDTH - 1 bytes are
+// survive a style that lower-cases titles: a word (letters of ASCII, code
+// page 850 or UTF-8, and digits) with a capital after its first letter
+// ("GeV", "McDonald"), with a capital and a digit ("3D"), or of one capital
+// but "A" ("Type I"); one of PROPER_NOUNS as listed, not right after an ASCII
+// letter or digit or a byte beyond ASCII ("{Bose}-{Einstein}"); a command
+// named with a capital first that takes no argument ("{\TeX}"; not "\Big",
+// "\Make...", amsmath's "\Hat" and the like, or one before "{"). Math ($...$
+// paired from left to right, a last "$" alone being text), the inside of
+// braces (every brace counts, "\{" too, as for BibTeX) and a title with no
+// small letter and two words of two letters or more are left as they are.
+// Braces go only around runs without braces or "$", so -e pairs the title's
+// own as before; those that would take a line past SLOT_WIDTH - 1 bytes are
 // left out, those of proper nouns first in. Reads the slots up to the first
 // empty one after the first.
-void protect_title(char (*title)[SLOT_WIDTH], std::size_t slot_count);
-
-template <std::size_t N>
-void protect_title(char (&title)[N][SLOT_WIDTH]) {
-  protect_title(title, N);
-}
-
-// True when the word (length bytes of code page 850 or UTF-8) is one of
-// PROPER_NOUNS exactly, its letters in the same case: a proper noun or
-// adjective whose capital a title keeps ("Bose", "Raman", "British").
-bool is_proper_noun(const char* word, std::size_t length);
+void protect_title(char (&title)[FIELD_SLOTS][SLOT_WIDTH]);
 
 }  // namespace refmill
 

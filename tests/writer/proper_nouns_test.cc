@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/code_page.h"
-#include "platform/letter_case.h"
+#include "reader/text.h"
 #include "writer/proper_nouns_table.h"
 #include "writer/title_protection.h"
 
@@ -32,7 +32,11 @@ TEST(ProperNounsTable, SortedUniqueAndCapitalised) {
   }
   for (const char* common : {"May", "March", "August", "Turkey", "Mercury",
                              "Bill", "Green", "Bell", "Killing", "Earth"}) {
-    EXPECT_FALSE(is_proper_noun(common, std::strlen(common))) << common;
+    std::string line = std::string("of ") + common;
+    char title[FIELD_SLOTS][SLOT_WIDTH] = {};
+    copy_text(title[0], line.c_str());
+    protect_title(title);
+    EXPECT_EQ(line, title[0]) << "not listed";
   }
 }
 
@@ -55,7 +59,7 @@ TEST(ProperNouns, BracedInTitlesAcrossBlocks) {
       {line_end, line_end},  // No room left for braces.
   };
   for (const Case& c : cases) {
-    char title[2][SLOT_WIDTH] = {};
+    char title[FIELD_SLOTS][SLOT_WIDTH] = {};
     std::memcpy(title[0], c.line.data(), c.line.size());
     protect_title(title);
     EXPECT_EQ(std::string_view(title[0]), c.expected) << c.line;
