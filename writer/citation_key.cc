@@ -9,8 +9,8 @@
 
 #include "platform/code_page.h"
 #include "reader/text.h"
+#include "writer/author_rewrite.h"
 #include "writer/key_stop_words.h"
-#include "writer/modern_names.h"
 
 namespace refmill {
 

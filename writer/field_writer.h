@@ -11,8 +11,8 @@
 #include "platform/dos_text.h"
 #include "reader/article_record.h"
 #include "reader/text.h"
+#include "writer/author_rewrite.h"
 #include "writer/latex_text.h"
-#include "writer/modern_names.h"
 
 namespace refmill {
 

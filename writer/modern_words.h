@@ -21,6 +21,24 @@ inline constexpr struct {
 } NAME_SUFFIXES[] = {{"jr", "Jr."},  {"sr", "Sr."}, {"ii", "II"},
                      {"iii", "III"}, {"iv", "IV"},  {"v", "V"}};
 
+// The bytes of a name that TeX takes as commands, and the text that
+// put_name_text() writes for each.
+inline constexpr struct {
+  char byte;
+  std::string_view text;
+} NAME_TEXT_FORMS[] = {{'\\', "\\textbackslash{}"},
+                       {'{', "\\textbraceleft{}"},
+                       {'}', "\\textbraceright{}"},
+                       {'^', "\\^{}"},
+                       {'$', "\\$"},
+                       {'&', "\\&"},
+                       {'%', "\\%"},
+                       {'#', "\\#"},
+                       {'_', "\\_"}};
+
+// The bytes of a DOI that TeX takes as commands.
+inline constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
+
 // The resolver prefixes that exports write before a DOI.
 inline constexpr std::string_view DOI_PREFIXES[] = {"https://doi.org/",
                                                     "http://doi.org/",

@@ -7,9 +7,9 @@
 
 #include "platform/byte_scan.h"
 #include "reader/text.h"
+#include "writer/author_rewrite.h"
 #include "writer/field_writer.h"
 #include "writer/journal_names.h"
-#include "writer/modern_names.h"
 #include "writer/modern_words.h"
 #include "writer/page_range.h"
 #include "writer/physrev_writer.h"
@@ -30,14 +30,11 @@ static void make_modern_lines(Entry& entry, const ArticleRecord& record) {
   protect_title(entry.modern_title);
 }
 
-// The bytes of a DOI that TeX takes as commands: apsrev4-2 sets the DOI as
-// text where there are no pages.
-constexpr std::string_view DOI_SPECIALS = "_&^$%#~{}\\";
-
 // Writes the DOI, less white space and a resolver prefix, as doi={...}; one
 // that holds DOI_SPECIALS as the link url={https://doi.org/...}, those
-// percent-encoded, which every style reads whole. One that holds a byte no
-// DOI holds is left out and noted.
+// percent-encoded, which every style reads whole (apsrev4-2 sets the DOI as
+// text where there are no pages). One that holds a byte no DOI holds is
+// left out and noted.
 static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   std::string_view text = trimmed(doi);
   // Nearly every DOI starts "10.", with no prefix.
@@ -59,8 +56,7 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
        at += SCAN_BLOCK) {
     const char* block = doi + at;
     std::size_t low = begin > at ? begin - at : 0;
-    std::size_t high = end - at < SCAN_BLOCK ? end - at : SCAN_BLOCK;
-    unsigned in_text = (1u << high) - (1u << low);
+    unsigned in_text = (1u << std::min(end - at, SCAN_BLOCK)) - (1u << low);
     // Below "!" as signed bytes: the controls, the space and all beyond ASCII.
     foreign |= in_text & marks_of((ByteFlags(load_block(block)) < '!') |
                                   flag_bytes_equal(block, '\x7F'));
@@ -77,19 +73,18 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   if (special == 0) {
     gather_literal<",\n  doi={">(entry);
     gather_bytes(entry, text.data(), text.size());
-    gather_literal<"}">(entry);
-    return;
-  }
-  gather_literal<",\n  url={https://doi.org/">(entry);
-  for (char c : text) {
-    if (DOI_SPECIALS.find(c) == std::string_view::npos) {
-      gather_bytes(entry, &c, 1);
-      continue;
+  } else {
+    gather_literal<",\n  url={https://doi.org/">(entry);
+    for (char c : text) {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      auto byte = static_cast<unsigned char>(c);
+      const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
+      if (DOI_SPECIALS.find(c) == std::string_view::npos) {
+        gather_bytes(entry, &c, 1);
+      } else {
+        gather_bytes(entry, code, sizeof code);
+      }
     }
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    auto byte = static_cast<unsigned char>(c);
-    const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
-    gather_bytes(entry, code, sizeof code);
   }
   gather_literal<"}">(entry);
 }
@@ -129,16 +124,15 @@ static void write_number_if_any(Entry& entry, const char (&value)[N]) {
 // is 8 characters of one (7 digits, then a digit or an X), a hyphen after
 // the fourth or none.
 static bool make_standard_issn(std::string_view text, char (&out)[10]) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '-' && i == 4 && text.size() == 9) continue;
-    bool check = count == 7 && (c == 'X' || c == 'x');
-    if (count == 8 || (!is_digit(c) && !check)) return false;
-    out[count < 4 ? count : count + 1] = check ? 'X' : c;
-    ++count;
+  std::size_t hyphen = text.size() == 9 && text[4] == '-';
+  if (text.size() != 8 + hyphen) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    char c = text[i < 4 ? i : i + hyphen];
+    bool check = i == 7 && (c == 'X' || c == 'x');
+    if (!is_digit(c) && !check) return false;
+    out[i < 4 ? i : i + 1] = check ? 'X' : c;
   }
-  return count == 8;
+  return true;
 }
 
 static void write_issn(Entry& entry, const char (&issn)[NUMBER_WIDTH]) {
@@ -166,30 +160,32 @@ struct KeywordLines {
 constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 
 // Puts a keyword and the glue before it (", {A B}") after the lines: whole
-// where it fits, else a word at a time, the space before a word that fits
-// the line no longer made the line end. False when a word fits no line or
-// no line is left.
-static bool put_keyword(KeywordLines& out, std::string_view text) {
-  while (out.length + text.size() > KEYWORD_ROOM) {
+// where it fits, else a word at a time, breaking the line before a word
+// that no longer fits it. Where a word fits no line or no line is left, it
+// puts nothing and notes the cut.
+static void put_keyword(KeywordLines& out, std::string_view text) {
+  KeywordLines next = out;
+  while (next.length + text.size() > KEYWORD_ROOM) {
     std::size_t end = std::min(text.find(' ', 1), text.size());
     // A comma of the glue always fits: the line kept room for it.
-    if (out.length + end > KEYWORD_ROOM + (text[0] == ',')) {
-      if (text[0] != ' ' || out.line + 2 >= LONG_FIELD_SLOTS ||
+    if (next.length + end > KEYWORD_ROOM + (text[0] == ',')) {
+      if (text[0] != ' ' || next.line + 2 >= LONG_FIELD_SLOTS ||
           end - 1 > KEYWORD_ROOM) {
-        return false;
+        out.cut = true;
+        return;
       }
-      out.lines[out.line++][out.length] = '\0';
-      out.length = 0;
+      next.lines[next.line++][next.length] = '\0';
+      next.length = 0;
       text.remove_prefix(1);
       --end;
     }
-    std::memcpy(out.lines[out.line] + out.length, text.data(), end);
-    out.length += end;
+    std::memcpy(next.lines[next.line] + next.length, text.data(), end);
+    next.length += end;
     text.remove_prefix(end);
   }
-  std::memcpy(out.lines[out.line] + out.length, text.data(), text.size());
-  out.length += text.size();
-  return true;
+  std::memcpy(next.lines[next.line] + next.length, text.data(), text.size());
+  next.length += text.size();
+  out = next;
 }
 
 // Writes the keywords ("ADULT; ATTENTION;", "MENTAL RECALL") into
@@ -219,12 +215,8 @@ static bool make_modern_keywords(
         *--start = ' ';
         *--start = ',';
       }
-      KeywordLines before = out;
-      auto size = static_cast<std::size_t>(keyword + end - start);
-      if (!put_keyword(out, {start, size})) {
-        out = before;
-        out.cut = true;
-      }
+      put_keyword(out,
+                  {start, static_cast<std::size_t>(keyword + end - start)});
     }
     length = 0;
   };
@@ -311,15 +303,20 @@ void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record) {
 // What stands before the next part of an item.
 enum class Before { nothing, names, citation };
 
-// Writes a number of the citation between OPEN and CLOSE when there is one:
-// after GLUE when a part of the citation stands before it, after ",\n  "
-// when the names or the title do.
+// Starts a part of the item: after ",\n  " when the names or the title
+// stand before it, after GLUE when a part of the citation does.
+template <Literal GLUE = ",\n  ">
+static void start_part(Entry& entry, Before& before, Before part) {
+  if (before == Before::names) gather_literal<",\n  ">(entry);
+  if (before == Before::citation) gather_literal<GLUE>(entry);
+  before = part;
+}
+
+// Writes a number of the citation between OPEN and CLOSE when there is one.
 template <Literal GLUE, Literal OPEN, Literal CLOSE, std::size_t N>
 static void cite_number(Entry& entry, Before& before, const char (&number)[N]) {
   if (number[0] == '\0') return;
-  if (before == Before::names) gather_literal<",\n  ">(entry);
-  if (before == Before::citation) gather_literal<GLUE>(entry);
-  before = Before::citation;
+  start_part<GLUE>(entry, before, Before::citation);
   gather_literal<OPEN>(entry);
   gather_number_text(entry, number);
   gather_literal<CLOSE>(entry);
@@ -336,20 +333,18 @@ void write_modern_physrev_item(Entry& entry, const ArticleRecord& record) {
     before = Before::names;
   }
   if (entry.options->physrev_title && has_lines(entry.modern_title)) {
-    if (before == Before::names) gather_literal<",\n  ">(entry);
+    start_part(entry, before, Before::names);
     gather_literal<"\\textit{">(entry);
     write_text_lines(entry, entry.modern_title, 11, Loss::title_braces,
                      record.title);
     gather_literal<"}">(entry);
-    before = Before::names;
   }
   // The citation in APS style, "JOURNAL \textbf{76}, 013009 (2007)": the
   // parts the record has, the first page alone.
   if (record.journal[0] != '\0') {
-    if (before == Before::names) gather_literal<",\n  ">(entry);
+    start_part(entry, before, Before::citation);
     write_text(entry, journal_form(record.journal, JournalStyle::iso4),
                loss_bit(Loss::journal_braces));
-    before = Before::citation;
   }
   cite_number<" ", "\\textbf{", "}">(entry, before, record.volume);
   char page[PAGE_RANGE_WIDTH];

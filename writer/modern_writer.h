@@ -6,18 +6,16 @@
 
 namespace refmill {
 
-// The entries of -M, for today's styles, from the record as the reader
-// leaves it for -M (the author lines as the export has them). Every text is
-// written as entry.options->text asks, every field without a value left
-// out; entry.losses notes what had to change (names without room, braces
-// that -e mended, a DOI left out...).
+// The entries of -M, from the record as the reader leaves it for -M (the
+// author lines as the export has them), every text in entry.options->text,
+// every field without a value left out; entry.losses notes what had to
+// change.
 
-// Writes "@article{key," ("@misc{key," without a journal) and, each on a
-// line of its own, author (rewrite_modern_authors()), title
-// (protect_title()), journal, year, month, volume, pages (the range), doi
-// (less a resolver prefix; as a url when it holds a TeX special), issn
-// ("0022-3514"), affiliation, keywords (comma-separated), abstract; then
-// "}". An entry without any is given "note={no data}".
+// Writes "@article{key," ("@misc{key," without a journal), then author,
+// title, journal, year, month, volume, pages, doi (as a url where it holds
+// a TeX special), issn ("0022-3514"), affiliation, keywords
+// (comma-separated) and abstract, one line each, then "}"; an entry without
+// any is given "note={no data}".
 void write_modern_bibtex_entry(Entry& entry, const ArticleRecord& record);
 
 // Writes "\bibitem{key} names," (Phys. Rev. names), the title in \textit
