@@ -62,6 +62,8 @@ static inline void gather_line_start(Entry& entry, std::size_t spaces) {
   if (spaces > LINE_START.dos.length - 2) {
     gather_literal<"\n">(entry);
     for (; spaces > 0; --spaces) gather_literal<" ">(entry);
+    // The spaces took more than the room kept for a line start.
+    entry_room(entry, SLOT_WIDTH);
     return;
   }
   bool line_feeds = output_stream.line_feed_ends;

@@ -198,6 +198,23 @@ TEST(WriteFieldLines, CutsGatheredTextAnywhere) {
   }
 }
 
+// A line start wider than the room kept for one still leaves a full line's
+// room: a long line after it stays inside the entry buffer.
+TEST(WriteFieldLines, KeepsALineRoomAfterAWideIndent) {
+  const std::string long_line(SLOT_WIDTH - 1, 'x');
+  copy_text(slots[0], "a");
+  copy_text(slots[1], long_line.c_str());
+  slots[2][0] = '\0';
+  // After "a", just the room of a line start and a line is left.
+  const std::string filler(ENTRY_BUFFER_SIZE - (1 + 16 + SLOT_WIDTH), 'f');
+  capture_output();
+  gather_bytes(entry, filler.data(), filler.size());
+  write_text_lines(entry, slots, 41, Loss::title_braces);
+  EXPECT_LE(entry.length, ENTRY_BUFFER_SIZE);
+  EXPECT_EQ(filler + "a\r\n" + std::string(40, ' ') + long_line,
+            captured_output());
+}
+
 // One field in each form: the plain line before goes in as it stands, the
 // letter and the math after it as the form wants them; the braces put into
 // a line whose unbraced form is plain stay as they are.
