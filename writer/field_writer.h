@@ -64,7 +64,8 @@ inline char* entry_room(Entry& entry, std::size_t count) {
 void gather_bytes(Entry& entry, const char* text, std::size_t length);
 
 // Copies the text in the size bytes at text up to its zero (all of them
-// without one) to out, a span at a time, and returns its length.
+// without one) to out, which has room for size bytes, a span at a time, and
+// returns its length.
 inline std::size_t copy_to_zero(char* out, const char* text, std::size_t size) {
   std::size_t i = 0;
   for (; i + SCAN_SPAN <= size; i += SCAN_SPAN) {
@@ -94,7 +95,8 @@ struct Literal {
 };
 
 // Appends a literal with the output's line ends: gather_literal<"}">(entry).
-// A writer of many pieces reads the stream's form once, as line_feeds.
+// A writer of many pieces reads the stream's form once, as line_feeds: after
+// a store into the entry, which may alter any byte, the flag is loaded anew.
 template <Literal LITERAL>
 void gather_literal(Entry& entry,
                     bool line_feeds = output_stream.line_feed_ends) {
@@ -130,10 +132,11 @@ bool gather_short_text(Entry& entry, const char (&buffer)[N],
 
 // Appends a multi-line field in entry.options->text: the first slot's text,
 // then each further slot up to the first empty one, at most slot_count in
-// all, on a line of its own after indent - 1 spaces (at least none). With a
+// all, on a line of its own after indent - 1 spaces (none below 2). With a
 // joint (16 bytes at most) the lines go on one line, joined by it, the white
-// space around each dropped (-M). unbraced, the slots before protect_title(),
-// is where a line is tested for plain text. Notes mended when -e mends braces.
+// space around each dropped (-M). With unbraced, the slots before
+// protect_title(), a line whose unbraced form is plain goes in as it stands,
+// its new braces too. Notes mended when -e mends braces.
 void write_text_lines(Entry& entry, const char (*slots)[SLOT_WIDTH],
                       std::size_t slot_count, int indent, Loss mended,
                       const char (*unbraced)[SLOT_WIDTH] = nullptr,

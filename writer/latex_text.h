@@ -20,18 +20,21 @@ struct TextForm {
   bool utf8 = false;
 };
 
-// A field is scanned whole, then written a line at a time. The scan pairs
-// the "$" signs left to right across lines (a pair is math when it holds
-// good math, tex_math.h) and the braces inside and outside math apart.
-// With latex_safe, a line goes out with "&", "%", "#" escaped, in math too,
-// and outside math "_", "^", "<", ">", "|" escaped or as text commands; a
-// math pair of "$" as "{$...$}" (bibtex keeps its case), any other "$" as
-// "\$"; a math-only command put in math with its arguments and scripts; a
-// text command or an accent kept when its argument is there; "\ " and "\,"
-// braced; any other backslash as \textbackslash{}; a brace or "\{" without
-// a partner as a command that prints it; a letter beyond ASCII as
-// latex_letter() gives it, "?" for a byte without a meaning in text (a line
-// end is a space).
+// A field is scanned whole, then written a line at a time, as often and in
+// any order until the next scan. The scan pairs the "$" signs left to right
+// across lines (a pair is math when it holds good math, tex_math.h) and the
+// braces inside and outside math apart. With latex_safe, a line goes out so:
+// - "&", "%", "#" escaped, in math too; outside math "_", "^", "<", ">", "|"
+//   escaped or as text commands;
+// - a math pair of "$" as "{$...$}" (bibtex keeps its case), any other "$"
+//   as "\$";
+// - a math-only command put in math with its arguments and scripts; a text
+//   command or an accent kept when its argument is there; "\ " and "\,"
+//   braced; any other backslash as \textbackslash{};
+// - a brace or "\{" without a partner as a command that prints it;
+// - a letter beyond ASCII as latex_letter() gives it; "?" for a byte without
+//   a meaning in text (a line end or a page break is a space, a tab stays).
+// With utf8 alone, only the letters change.
 
 // The most bytes put_latex_line() writes for one byte, and for a line.
 constexpr std::size_t LATEX_GROWTH = LATEX_FORM_MAX + 4;
@@ -78,8 +81,8 @@ constexpr std::size_t NOT_PLAIN = SIZE_MAX;
 
 // Copies the size bytes at text, up to a zero, to out (room for size bytes)
 // and returns their length when put_latex_line() would write them as they
-// stand after plain lines, else NOT_PLAIN: the plain lines that start a
-// field, nearly all of an export, need no scan.
+// stand after plain lines, else NOT_PLAIN, with nothing of use in out: the
+// plain lines that start a field, nearly all of an export, need no scan.
 std::size_t copy_plain_line(const char* text, std::size_t size, TextForm form,
                             char* out);
 
@@ -93,8 +96,9 @@ inline std::size_t latex_line_room(const LatexField& field, std::size_t line) {
   return latex_text_room(field.lines[line].size());
 }
 
-// Writes line (from 0) of the field to out, which has latex_line_room()
-// bytes, and returns the end of what it wrote (no zero, no line end).
+// Writes line (from 0; none past line_count) of the field to out, which has
+// latex_line_room() bytes, and returns the end of what it wrote (no zero, no
+// line end). Sets field.letters_lost for a letter written as "?".
 char* put_latex_line(LatexField& field, std::size_t line, char* out);
 
 }  // namespace refmill

@@ -111,7 +111,7 @@ static MathPart letter_part(const LatexLetter& letter) {
 static constexpr auto ASCII_PARTS = [] {
   std::array<MathPart, 128> parts{};
   for (int byte = 0; byte < 128; ++byte) {
-    // Bytes that may stand as a script alone (K^+, x_*, a^(), and the
+    // Bytes that may stand alone as a script ("K^+", "x_*", "a^("), and the
     // control characters, which are written as "?".
     auto c = static_cast<char>(byte);
     bool scripted =

@@ -306,7 +306,8 @@ static std::size_t take_word(char (&line)[SLOT_WIDTH], std::size_t i,
   }
   std::size_t end = start + word.length;
   if (title.depth != 0 || title.math) return end;
-  // Which also tells that the word starts at i.
+  // Not right after an ASCII letter or digit or a byte beyond ASCII: which
+  // also tells that the word starts at i.
   bool noun = scan.nouns &&
               (i == 0 || (!is_ascii_alnum(line[i - 1]) &&
                           static_cast<unsigned char>(line[i - 1]) < 0x80)) &&
