@@ -13,7 +13,8 @@ constexpr std::size_t PAGE_RANGE_WIDTH = 2 * NUMBER_WIDTH;
 // Writes the pages ('1234-1240') to range as BibTeX and LaTeX set a range
 // ('1234--1240'): each run of hyphens with the white space around it as
 // "--", white space inside a page as one space; white space and hyphens at
-// either end dropped ('1234-' gives '1234'), all else copied ('L123--L130').
+// either end dropped ('1234-' gives '1234'), all else copied ('L123-L130'
+// gives 'L123--L130').
 // Always ends range with a zero.
 void make_page_range(const char (&pages)[NUMBER_WIDTH],
                      char (&range)[PAGE_RANGE_WIDTH]);

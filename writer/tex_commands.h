@@ -52,8 +52,8 @@ struct ControlSequence {
 };
 
 // Reads the control sequence at text[0], a backslash, of which length bytes
-// are there (a zero ends them too); a backslash before the end or a byte
-// beyond ASCII is alone. Without look_up, command stays null.
+// are there (a zero ends them too); a backslash at their end or before a
+// byte beyond ASCII is alone. Without look_up, command stays null.
 ControlSequence read_control(const char* text, std::size_t length,
                              bool look_up = true);
 
