@@ -254,8 +254,8 @@ static std::string_view command_letters(std::string_view name) {
   return {};
 }
 
-// Writes the length bytes of TeX at text to out (cap bytes, cut to fit) as
-// plain text: braces, "$", accents and commands but the letters' dropped.
+// Writes the TeX at text to out (cap bytes, cut to fit) as plain text:
+// braces, "$", accents and commands but the letters' dropped.
 static void put_tex_as_text(std::string_view text, char* out, std::size_t cap) {
   std::size_t count = 0;
   auto put = [&](char c) {
@@ -362,6 +362,7 @@ static void put_first_author(std::string_view names) {
       break;
     }
   }
+  // A value never starts with white space: comma still indexes name.
   name = trimmed(name);
   char* out = article.first_author;
   std::string_view rest = name;

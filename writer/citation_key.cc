@@ -267,8 +267,8 @@ static std::size_t count_of(const KeySet& set, std::uint64_t hash) {
   return *find_slot(set, hash) & COUNT_MASK;
 }
 
-// Whether the key less its last letter or two has gone past the suffix that
-// those letters make, so gave the key.
+// Whether the key (in lower case, as every key here is) less its last
+// letter or two has gone past the suffix those letters make, so gave it.
 [[gnu::always_inline]] static inline bool is_taken_by_shorter(
     const KeySet& set, const char* key, std::size_t length,
     const KeyHashes& hashes) {

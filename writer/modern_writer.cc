@@ -166,8 +166,9 @@ constexpr std::size_t KEYWORD_ROOM = SLOT_WIDTH - 2;
 static void put_keyword(KeywordLines& out, std::string_view text) {
   KeywordLines next = out;
   while (next.length + text.size() > KEYWORD_ROOM) {
+    // The next piece: the glue's comma, which always fits (the line kept
+    // room for it), or a word and the space before it, dropped at a break.
     std::size_t end = std::min(text.find(' ', 1), text.size());
-    // A comma of the glue always fits: the line kept room for it.
     if (next.length + end > KEYWORD_ROOM + (text[0] == ',')) {
       if (text[0] != ' ' || next.line + 2 >= LONG_FIELD_SLOTS ||
           end - 1 > KEYWORD_ROOM) {
