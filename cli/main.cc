@@ -17,7 +17,8 @@
 
 namespace refmill {
 
-// Every run ends here; a message channel that fails makes the status 1.
+// Every run ends here, the converted text first: it is complete before the
+// summary that reports it. A message channel that fails makes the status 1.
 [[noreturn]] static void end_run(int status) {
   close_text(output_stream);
   close_text(input_stream);
@@ -180,8 +181,9 @@ static bool holds_export_line(std::string_view bytes) {
 
 // An output that the run needs is refused: two names of one file; standard
 // input and output when they are one regular file (a terminal is fine); a
-// named output that is a bibliography of -A or holds an export in its first
-// 4 KiB (refmill a.ccod b.ccod, meant for two exports).
+// named output that is a bibliography of -A (standard output appended to it
+// with >> adds to it, as meant) or holds an export in its first 4 KiB
+// (refmill a.ccod b.ccod, meant for two exports).
 static void refuse_output_file() {
   if (output_file == CONSOLE_DEVICE) return;
   bool named_output = !is_standard_stream(output_file);

@@ -53,7 +53,8 @@ char next_option(int argument_count, char* const* argument_vector,
   if (options_ended) return OPTION_END;
   char letter = *option_cursor++;
   option_letter = static_cast<unsigned char>(letter);
-  // The cursor rested on no terminator, so letter is no zero for strchr().
+  // The cursor rested on no terminator, so letter is no zero for strchr();
+  // a marker such as ':' is no letter, though strchr() would find it.
   const char* entry = count_arguments(letter) > 0
                           ? nullptr
                           : std::strchr(option_string, letter);

@@ -10,7 +10,8 @@
 
 namespace refmill {
 
-// Bytes a stream buffers between system calls.
+// Bytes a stream buffers between system calls: writes of 256 KiB cost the
+// kernel less a byte than writes of 64 KiB; three streams stay below 1 MiB.
 constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{256} * 1024;
 
 // Ctrl-Z: in DOS text the end of the input, wherever it stands.

@@ -30,7 +30,7 @@ inline constexpr std::string_view TAG_NAMES[] = {
 // column 1 on, spaces around it), or FieldTag::other.
 inline FieldTag tag_of_head(const char* head) {
   // A hash of the first two letters sends each tag to a slot of its own,
-  // which holds the tag's head as load_word() reads bytes 0 and 3 on.
+  // which holds the tag's head as two words: its bytes 0 to 7 and 3 to 10.
   auto slot_of = [](unsigned char first, unsigned char second) {
     return ((first | second << 8) * 0x85u & 0xFFFF) >> 12;
   };
@@ -114,7 +114,7 @@ struct PlainLine {
   plain.tag = FieldTag::other;
   plain.continuation = false;
   if (plain.line.length == 0) return true;
-  // The line's end is no space: 11 spaces are a head of the line itself.
+  // The line ends at a byte below the space: 11 spaces lie within it.
   unsigned spaces = marks_of(flag_bytes_equal(text, ' '));
   plain.continuation = (spaces & HEAD) == HEAD;
   if (plain.continuation) return true;
@@ -150,7 +150,7 @@ inline void read_lines_while(Pass pass) {
     if (last != nullptr) {
       skip_line(input_stream, {at, 0, at});
       line_state.next_line_number += passed;
-      // What a malformed line after them keeps.
+      // A malformed line next keeps the tag_char of the last one passed.
       line_state.tag_char = last[1] != ' ' ? last[1] : '\0';
     }
   }

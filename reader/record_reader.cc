@@ -44,7 +44,10 @@ static bool has_record_tag() {
 
 // Hands keep() the current line's value and those of the continuation lines
 // after it, up to a tagged or blank line and, with stop_at_empty, an empty
-// one. A malformed line has the tag_char of the line before.
+// one. A malformed line has the tag_char of the line before: it ends the
+// field right after the tagged line and is taken after a continuation line.
+// The loop takes the lines that read_lines_while() does not pass over (a
+// long line's pieces, a tab in the value).
 template <typename Keep>
 static void take_continued(bool stop_at_empty, Keep keep) {
   do {

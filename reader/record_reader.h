@@ -29,13 +29,12 @@ struct ReaderOptions {
   DroppedRecordReport report_dropped_record = nullptr;
 };
 
-// The options, the fields they take, the slots of keywords and address, and
-// of abstract.
+// The options and what they come to, made once for the run.
 struct RecordReader {
   ReaderOptions options;
-  TagSet wanted;
-  std::size_t long_slots;
-  std::size_t abstract_slots;
+  TagSet wanted;               // The tags whose fields are taken.
+  std::size_t long_slots;      // Slots of "KeyWords+" and "Address".
+  std::size_t abstract_slots;  // Slots of "Abstract".
 };
 
 RecordReader make_record_reader(const ReaderOptions& options);
