@@ -226,10 +226,7 @@ static void refuse_input_not_an_export() {
     }
   }
   // A failing read is the conversion's to report.
-  if (input_stream.failed ||
-      look.find_first_not_of(" \t\n\v\f\r") == look.npos) {
-    return;
-  }
+  if (input_stream.failed || trimmed(look).empty()) return;
   if (look.find('\r') != look.npos && look.find('\n') == look.npos) {
     fatal({"Input file ", input_file,
            " has CR line ends only: convert them to CR LF or LF."});
