@@ -198,7 +198,8 @@ static void refuse_output_file() {
   if (same) fatal({"Input and output file are the same."});
   if (!named_output) return;
   static char probe[4096];
-  std::string_view start(probe, read_file_start(output_file, probe, 4096));
+  std::string_view start(probe,
+                         read_file_start(output_file, probe, sizeof probe));
   if (start.starts_with(BYTE_ORDER_MARK)) {
     start.remove_prefix(BYTE_ORDER_MARK_SIZE);
   }
