@@ -214,11 +214,11 @@ static void refuse_output_file() {
 // input are fine. The look reads up to 64 KiB, a Ctrl-Z or the first whole
 // line with a tag, so a pipe or a terminal is read no further than it must.
 static void refuse_input_not_an_export() {
+  constexpr std::size_t LOOK_SIZE = 65536;
   std::string_view look;
-  while (look.size() < 65536 && read_ahead(input_stream)) {
+  while (look.size() < LOOK_SIZE && read_ahead(input_stream)) {
     look = {input_stream.data + input_stream.position,
-            std::min<std::size_t>(input_stream.size - input_stream.position,
-                                  65536)};
+            std::min(input_stream.size - input_stream.position, LOOK_SIZE)};
     std::size_t end = look.find(DOS_END_OF_FILE);
     look = look.substr(0, end);
     if (end != look.npos ||
