@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "reader/text.h"
+#include "writer/modern_words.h"
 
 namespace refmill {
 
@@ -49,14 +50,13 @@ static std::size_t identify_doi(const char* doi, char (&out)[SLOT_WIDTH]) {
   std::size_t length = 0;
   for (; doi[length] != '\0'; ++length) out[length] = ascii_lower(doi[length]);
   std::string_view text = trimmed({out, length});
-  for (std::string_view prefix :
-       {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-        "http://dx.doi.org/", "doi:"}) {
-    if (text.starts_with("10.")) break;
-    if (text.starts_with(prefix)) {
-      text.remove_prefix(prefix.size());
-      text = trimmed(text);
-      break;
+  // The text is in lower case: only the prefixes in lower case match.
+  if (!text.starts_with("10.")) {
+    for (std::string_view prefix : DOI_PREFIXES) {
+      if (text.starts_with(prefix)) {
+        text = trimmed(text.substr(prefix.size()));
+        break;
+      }
     }
   }
   // A false match costs a record: what is no DOI matches nothing.

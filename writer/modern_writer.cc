@@ -76,12 +76,12 @@ static void write_doi(Entry& entry, const char (&doi)[SLOT_WIDTH]) {
   } else {
     gather_literal<",\n  url={https://doi.org/">(entry);
     for (char c : text) {
-      static constexpr char HEX[] = "0123456789ABCDEF";
-      auto byte = static_cast<unsigned char>(c);
-      const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
       if (DOI_SPECIALS.find(c) == std::string_view::npos) {
         gather_bytes(entry, &c, 1);
       } else {
+        static constexpr char HEX[] = "0123456789ABCDEF";
+        auto byte = static_cast<unsigned char>(c);
+        const char code[] = {'%', HEX[byte >> 4], HEX[byte & 15]};
         gather_bytes(entry, code, sizeof code);
       }
     }
